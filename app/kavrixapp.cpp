@@ -1,0 +1,80 @@
+#include "app/kavrixapp.h"
+
+#include "app/aboutdlg.h"
+#include "app/kavrixdoc.h"
+#include "mainframe/mainframe.h"
+#include "platform/profile.h"
+#include "res/icons.h"
+#include "res/resource.h"
+#include "res/strings.h"
+#include "tailview/kavrixview.h"
+
+#include <QFileDialog>
+
+namespace {
+const QString kOrganization = QStringLiteral("Orvana(주)");
+}
+
+CKavrixApp::CKavrixApp(std::unique_ptr<CProfile> profile)
+{
+    if (profile)
+        SetProfile(std::move(profile));
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+}
+
+CKavrixApp::~CKavrixApp()
+{
+    // Views and documents go before the templates that made them.
+    delete m_pMainWnd;
+}
+
+CMainFrame *CKavrixApp::MainFrame() const
+{
+    return static_cast<CMainFrame *>(m_pMainWnd);
+}
+
+bool CKavrixApp::InitInstance(const QStringList &paths)
+{
+    if (!GetProfile())
+        SetProfile(std::make_unique<CProfile>(kOrganization, LoadResString(IDS_APP_NAME)));
+
+    m_hAnimIcons[0] = LoadResIcon(IDR_MAINFRAME);
+    m_hAnimIcons[1] = LoadResIcon(IDI_NEWDATA);
+
+    LoadStdProfileSettings(12);
+
+    AddDocTemplate(new CMultiDocTemplate(
+        IDR_KAVRIXTYPE, [] { return new CKavrixDoc; }, [] { return new CChildFrame; },
+        [] { return new CKavrixView; }));
+
+    auto *frame = new CMainFrame;
+    m_pMainWnd = frame;
+    if (!frame->Create()) {
+        delete frame;
+        return false;
+    }
+
+    for (const QString &path : paths)
+        OpenDocumentFile(path);
+
+    frame->show();
+    return true;
+}
+
+void CKavrixApp::OnFileOpen()
+{
+    QFileDialog dialog(m_pMainWnd, LoadResString(IDS_OPEN_TITLE));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("All Files (*)"));
+    dialog.setObjectName(QStringLiteral("openFileDialog"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenDocumentFile(dialog.selectedFiles().constFirst());
+}
+
+void CKavrixApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainWnd);
+    dialog.exec();
+}

@@ -1,0 +1,63 @@
+#include "app/kavrixapp.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void SetUpParser(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Follows growing text files, such as logs."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to follow."),
+                                 QStringLiteral("[FILE...]"));
+}
+
+bool WantsInfoOnly(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        for (const char *option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Lumvue"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvana(주)"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.7"));
+
+    // --help and --version need no display.
+    if (WantsInfoOnly(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        SetUpParser(parser);
+        parser.process(core);
+        return 0;
+    }
+
+    // Placement, always on top, the lock-key lights and the tray need X11;
+    // on Wayland desktops this goes through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication qapp(argc, argv);
+    QCommandLineParser parser;
+    SetUpParser(parser);
+    parser.process(qapp);
+
+    CKavrixApp app;
+    if (!app.InitInstance(parser.positionalArguments()))
+        return 1;
+    return qapp.exec();
+}

@@ -1,0 +1,301 @@
+#include "platform/docview.h"
+
+#include "platform/winapp.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+
+// ---- CDocument
+
+CDocument::CDocument() = default;
+
+CDocument::~CDocument()
+{
+    if (m_pTemplate)
+        m_pTemplate->RemoveDocument(this);
+}
+
+bool CDocument::OnOpenDocument(const QString &)
+{
+    return true;
+}
+
+void CDocument::SetPathName(const QString &path, bool addToMRU)
+{
+    m_strPathName = path;
+    SetTitle(QFileInfo(path).fileName());
+    if (addToMRU)
+        if (CWinApp *app = CWinApp::Get())
+            app->AddToRecentFileList(path);
+}
+
+void CDocument::SetTitle(const QString &title)
+{
+    m_strTitle = title;
+    emit titleChanged(m_strTitle);
+}
+
+void CDocument::AddView(CView *view)
+{
+    if (!m_views.contains(view))
+        m_views.append(view);
+}
+
+void CDocument::RemoveView(CView *view)
+{
+    m_views.removeAll(view);
+    if (m_views.isEmpty()) {
+        // The document goes with its last view.
+        if (m_pTemplate)
+            m_pTemplate->RemoveDocument(this);
+        m_pTemplate = nullptr;
+        deleteLater();
+    }
+}
+
+// ---- CView
+
+CView::CView(QWidget *parent) : QWidget(parent) {}
+
+CView::~CView()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+void CView::AttachDocument(CDocument *doc)
+{
+    m_pDocument = doc;
+    doc->AddView(this);
+}
+
+bool CView::event(QEvent *event)
+{
+    if (DispatchPostedMessage(this, event))
+        return true;
+    return QWidget::event(event);
+}
+
+// ---- CMDIChildWnd
+
+CMDIChildWnd::CMDIChildWnd(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow)
+{
+    switch (nCmdShow & 3) {
+    case 3:
+        showMaximized();
+        break;
+    case 2:
+        showMinimized();
+        break;
+    default:
+        showNormal();
+        break;
+    }
+    if (QMdiArea *area = mdiArea())
+        area->setActiveSubWindow(this);
+}
+
+CView *CMDIChildWnd::GetActiveView() const
+{
+    return qobject_cast<CView *>(widget());
+}
+
+CDocument *CMDIChildWnd::GetActiveDocument() const
+{
+    CView *view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+// ---- CMultiDocTemplate
+
+// The child's caption follows its document's title, and so does the frame's.
+void CMultiDocTemplate::BindFrame(CDocument *doc, CMDIChildWnd *child, CView *view, CMDIFrameWnd *frame)
+{
+    view->AttachDocument(doc);
+    child->setWidget(view);
+    child->setWindowTitle(doc->GetTitle());
+    QObject::connect(doc, &CDocument::titleChanged, child, [child, frame](const QString &title) {
+        child->setWindowTitle(title);
+        frame->OnUpdateFrameTitle();
+    });
+    frame->MdiArea()->addSubWindow(child);
+}
+
+CMultiDocTemplate::CMultiDocTemplate(unsigned resourceId, DocFactory doc, FrameFactory frame,
+                                     ViewFactory view)
+    : m_nResourceId(resourceId), m_docFactory(std::move(doc)), m_frameFactory(std::move(frame)),
+      m_viewFactory(std::move(view))
+{
+}
+
+CMultiDocTemplate::~CMultiDocTemplate()
+{
+    for (CDocument *doc : m_documents)
+        doc->m_pTemplate = nullptr;
+}
+
+CDocument *CMultiDocTemplate::FindDocument(const QString &path) const
+{
+    for (CDocument *doc : m_documents)
+        if (doc->GetPathName() == path)
+            return doc;
+    return nullptr;
+}
+
+void CMultiDocTemplate::RemoveDocument(CDocument *doc)
+{
+    m_documents.removeAll(doc);
+}
+
+CDocument *CMultiDocTemplate::OpenDocumentFile(const QString &path, CMDIFrameWnd *frame,
+                                               bool addToMRU)
+{
+    if (!frame)
+        return nullptr;
+    CDocument *doc = m_docFactory();
+    if (!doc)
+        return nullptr;
+    doc->setParent(frame); // documents go with the frame at the latest
+    doc->m_pTemplate = this;
+    m_documents.append(doc);
+
+    CMDIChildWnd *child = m_frameFactory();
+    CView *view = m_viewFactory();
+    if (!child || !view) {
+        delete view;
+        delete child;
+        delete doc;
+        return nullptr;
+    }
+    BindFrame(doc, child, view, frame);
+
+    if (!doc->OnOpenDocument(path)) {
+        delete child; // takes the view and, with it, the document
+        return nullptr;
+    }
+    doc->SetPathName(path, addToMRU);
+    view->OnInitialUpdate();
+    child->ActivateFrame(-1);
+    return doc;
+}
+
+CMDIChildWnd *CMultiDocTemplate::CreateNewFrame(CDocument *doc, CMDIFrameWnd *frame)
+{
+    if (!doc || !frame)
+        return nullptr;
+    CMDIChildWnd *child = m_frameFactory();
+    CView *view = m_viewFactory();
+    if (!child || !view) {
+        delete view;
+        delete child;
+        return nullptr;
+    }
+    BindFrame(doc, child, view, frame);
+    view->OnInitialUpdate();
+    child->ActivateFrame(-1);
+    return child;
+}
+
+// ---- CMDIFrameWnd
+
+CMDIFrameWnd::CMDIFrameWnd(QWidget *parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this))
+{
+    m_pMdiArea->setObjectName(QStringLiteral("mdiClient"));
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+        OnUpdateFrameTitle();
+        emit activeChildChanged(qobject_cast<CMDIChildWnd *>(window));
+    });
+}
+
+CMDIFrameWnd::~CMDIFrameWnd()
+{
+    if (CWinApp *app = CWinApp::Get(); app && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
+}
+
+CMDIChildWnd *CMDIFrameWnd::MDIGetActive() const
+{
+    // currentSubWindow() still answers while the application is not the
+    // active one (another program has the focus).
+    return qobject_cast<CMDIChildWnd *>(m_pMdiArea->currentSubWindow());
+}
+
+QList<CMDIChildWnd *> CMDIFrameWnd::ChildFrames() const
+{
+    QList<CMDIChildWnd *> children;
+    for (QMdiSubWindow *window : m_pMdiArea->subWindowList())
+        if (auto *child = qobject_cast<CMDIChildWnd *>(window))
+            children.append(child);
+    return children;
+}
+
+CView *CMDIFrameWnd::GetActiveView() const
+{
+    CMDIChildWnd *child = MDIGetActive();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+CDocument *CMDIFrameWnd::GetActiveDocument() const
+{
+    CMDIChildWnd *child = MDIGetActive();
+    return child ? child->GetActiveDocument() : nullptr;
+}
+
+bool CMDIFrameWnd::RouteCommand(unsigned id)
+{
+    CMDIChildWnd *child = MDIGetActive();
+    CView *view = child ? child->GetActiveView() : nullptr;
+    CDocument *doc = view ? view->GetDocument() : nullptr;
+    CMultiDocTemplate *tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    return ::RouteCommand({view, doc, tmpl, child, this, CWinApp::Get()}, id);
+}
+
+CCmdUI CMDIFrameWnd::RouteUpdate(unsigned id)
+{
+    CMDIChildWnd *child = MDIGetActive();
+    CView *view = child ? child->GetActiveView() : nullptr;
+    CDocument *doc = view ? view->GetDocument() : nullptr;
+    CMultiDocTemplate *tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    return ::RouteUpdate({view, doc, tmpl, child, this, CWinApp::Get()}, id);
+}
+
+void CMDIFrameWnd::SetFrameTitle(const QString &title)
+{
+    m_strTitle = title;
+    OnUpdateFrameTitle();
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle()
+{
+    CDocument *doc = GetActiveDocument();
+    if (doc && !doc->GetTitle().isEmpty())
+        setWindowTitle(m_strTitle + QStringLiteral(" - ") + doc->GetTitle());
+    else
+        setWindowTitle(m_strTitle);
+}
+
+bool CMDIFrameWnd::event(QEvent *event)
+{
+    if (DispatchPostedMessage(this, event))
+        return true;
+    return QMainWindow::event(event);
+}
+
+QStringList DroppedLocalFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    return files;
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+// A small document/view layer on Qt: a document per opened path, a child
+// frame (an MDI sub-window) and a view per document window, a template that
+// binds the three, and command routing from the active view outwards.
+
+#include "platform/cmdtarget.h"
+#include "platform/messages.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QMdiArea;
+class CView;
+class CMDIChildWnd;
+class CMDIFrameWnd;
+class CMultiDocTemplate;
+
+class CDocument : public QObject, public CCmdTarget
+{
+    Q_OBJECT
+public:
+    CDocument();
+    ~CDocument() override;
+
+    virtual bool OnNewDocument() { return true; }
+    // Called before the path is set; false abandons the open.
+    virtual bool OnOpenDocument(const QString &path);
+
+    const QString &GetPathName() const { return m_strPathName; }
+    // Sets the path and the title (from the file name), and adds the path to
+    // the recent-file list when addToMRU is set.
+    virtual void SetPathName(const QString &path, bool addToMRU = true);
+    const QString &GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const QString &title);
+
+    virtual bool IsModified() const { return m_bModified; }
+    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    const QList<CView *> &GetViews() const { return m_views; }
+    CMultiDocTemplate *GetDocTemplate() const { return m_pTemplate; }
+
+signals:
+    void titleChanged(const QString &title);
+
+private:
+    friend class CView;
+    friend class CMultiDocTemplate;
+    void AddView(CView *view);
+    void RemoveView(CView *view);
+
+    QString m_strPathName;
+    QString m_strTitle;
+    bool m_bModified = false;
+    QList<CView *> m_views;
+    CMultiDocTemplate *m_pTemplate = nullptr;
+};
+
+class CView : public QWidget, public CCmdTarget, public CMessageTarget
+{
+    Q_OBJECT
+public:
+    explicit CView(QWidget *parent = nullptr);
+    ~CView() override;
+
+    CDocument *GetDocument() const { return m_pDocument; }
+    // Runs once, after the view's document window exists and the document is opened.
+    virtual void OnInitialUpdate() {}
+    intptr_t OnUserMessage(unsigned, intptr_t, intptr_t) override { return 0; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    friend class CMultiDocTemplate;
+    void AttachDocument(CDocument *doc);
+    QPointer<CDocument> m_pDocument;
+};
+
+class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget
+{
+    Q_OBJECT
+public:
+    explicit CMDIChildWnd(QWidget *parent = nullptr);
+
+    // Shows the window; nCmdShow as the window system's show commands
+    // (1 normal, 2 minimised, 3 maximised, -1 the default).
+    virtual void ActivateFrame(int nCmdShow = -1);
+    CView *GetActiveView() const;
+    CDocument *GetActiveDocument() const;
+};
+
+class CMultiDocTemplate : public CCmdTarget
+{
+public:
+    using DocFactory = std::function<CDocument *()>;
+    using FrameFactory = std::function<CMDIChildWnd *()>;
+    using ViewFactory = std::function<CView *()>;
+
+    CMultiDocTemplate(unsigned resourceId, DocFactory doc, FrameFactory frame, ViewFactory view);
+    ~CMultiDocTemplate() override;
+
+    unsigned GetResourceId() const { return m_nResourceId; }
+    const QList<CDocument *> &GetDocuments() const { return m_documents; }
+    CDocument *FindDocument(const QString &path) const;
+
+    // Creates document, frame and view for path inside frame; null on failure.
+    CDocument *OpenDocumentFile(const QString &path, CMDIFrameWnd *frame, bool addToMRU = true);
+    // Another frame and view on an open document (the Window menu's new window).
+    CMDIChildWnd *CreateNewFrame(CDocument *doc, CMDIFrameWnd *frame);
+
+private:
+    friend class CDocument;
+    static void BindFrame(CDocument *doc, CMDIChildWnd *child, CView *view, CMDIFrameWnd *frame);
+    void RemoveDocument(CDocument *doc);
+
+    unsigned m_nResourceId;
+    DocFactory m_docFactory;
+    FrameFactory m_frameFactory;
+    ViewFactory m_viewFactory;
+    QList<CDocument *> m_documents;
+};
+
+class CMDIFrameWnd : public QMainWindow, public CCmdTarget, public CMessageTarget
+{
+    Q_OBJECT
+public:
+    explicit CMDIFrameWnd(QWidget *parent = nullptr);
+    ~CMDIFrameWnd() override;
+
+    QMdiArea *MdiArea() const { return m_pMdiArea; }
+    CMDIChildWnd *MDIGetActive() const;
+    QList<CMDIChildWnd *> ChildFrames() const;
+    CView *GetActiveView() const;
+    CDocument *GetActiveDocument() const;
+
+    // Routes a command from the active view outwards to the application.
+    bool RouteCommand(unsigned id);
+    CCmdUI RouteUpdate(unsigned id);
+
+    // The caption: the frame's title, then " - " and the active document's title.
+    void SetFrameTitle(const QString &title);
+    void OnUpdateFrameTitle();
+
+    intptr_t OnUserMessage(unsigned, intptr_t, intptr_t) override { return 0; }
+
+signals:
+    // A document window was activated, or the last one went away.
+    void activeChildChanged(CMDIChildWnd *child);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QMdiArea *m_pMdiArea;
+    QString m_strTitle;
+};
+
+// Opens file names that the window system drops on a widget.
+QStringList DroppedLocalFiles(const class QMimeData *mime);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSettings;
+
+// The per-user settings store: sections of named integer and string values,
+// kept in one INI file. It behaves like the registry the settings were designed
+// for: value names match without regard to letter case, any character may
+// appear in a section or value name, a write is on disk when the call returns,
+// and nothing here ever fails loudly (an unreadable file reads as defaults, a
+// failed write is dropped).
+//
+// Names QSettings can hold as they are (letters, digits, inner blanks, Korean)
+// are stored as plain QSettings stores them, so the file stays editable by hand;
+// only names that need it are encoded.
+class CProfile
+{
+public:
+    // The profile of the organisation and application under the user's
+    // configuration folder: $XDG_CONFIG_HOME/<organization>/<application>.ini.
+    CProfile(const QString &organization, const QString &application);
+    // A profile kept in the given INI file (tests, tools).
+    explicit CProfile(const QString &iniPath);
+    ~CProfile();
+
+    CProfile(const CProfile &) = delete;
+    CProfile &operator=(const CProfile &) = delete;
+
+    QString FileName() const;
+
+    int GetProfileInt(const QString &section, const QString &entry, int defaultValue) const;
+    QString GetProfileString(const QString &section, const QString &entry,
+                             const QString &defaultValue = QString()) const;
+    // Both return false when the value could not be stored; callers may ignore it.
+    bool WriteProfileInt(const QString &section, const QString &entry, int value);
+    bool WriteProfileString(const QString &section, const QString &entry, const QString &value);
+
+    // Registry-style access to one section as a key.
+    // Opening fails while the section holds no value.
+    class Key
+    {
+    public:
+        bool IsOpen() const { return m_pProfile != nullptr; }
+        // Number of values in the section, read afresh from the file.
+        int ValueCount() const;
+        // Name of the value at index (0-based, in a stable order), empty
+        // string and false when index is out of range.
+        bool EnumValue(int index, QString &name) const;
+        QString QueryString(const QString &name, const QString &defaultValue = QString()) const;
+        // Deletes the value; false when it does not exist or cannot be deleted.
+        bool DeleteValue(const QString &name);
+        void Close() { m_pProfile = nullptr; }
+
+    private:
+        friend class CProfile;
+        CProfile *m_pProfile = nullptr;
+        QString m_strSection;
+    };
+    Key OpenSection(const QString &section);
+
+    // Every value name of a section as stored (original letter case).
+    QStringList ValueNames(const QString &section) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

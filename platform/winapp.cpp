@@ -1,0 +1,164 @@
+#include "platform/winapp.h"
+
+#include "platform/docview.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+
+namespace {
+CWinApp *g_pApp = nullptr;
+const QString kRecentSection = QStringLiteral("Recent File List");
+} // namespace
+
+CRecentFileList::CRecentFileList(CProfile *profile, int maxEntries)
+    : m_pProfile(profile), m_nMaxEntries(maxEntries)
+{
+}
+
+void CRecentFileList::ReadList()
+{
+    m_entries.clear();
+    if (!m_pProfile)
+        return;
+    for (int i = 1; i <= m_nMaxEntries; ++i) {
+        const QString path = m_pProfile->GetProfileString(kRecentSection, QStringLiteral("File%1").arg(i));
+        if (!path.isEmpty() && !m_entries.contains(path))
+            m_entries.append(path);
+    }
+}
+
+void CRecentFileList::WriteList() const
+{
+    if (!m_pProfile)
+        return;
+    for (int i = 1; i <= m_nMaxEntries; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        const QString value = i <= m_entries.size() ? m_entries[i - 1] : QString();
+        // Leave absent entries absent: fewer writes, and a first start stays clean.
+        if (value != m_pProfile->GetProfileString(kRecentSection, key))
+            m_pProfile->WriteProfileString(kRecentSection, key, value);
+    }
+}
+
+void CRecentFileList::Add(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_entries.removeAll(path);
+    m_entries.prepend(path);
+    while (m_entries.size() > m_nMaxEntries)
+        m_entries.removeLast();
+    WriteList();
+}
+
+void CRecentFileList::Remove(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    m_entries.removeAt(index);
+    WriteList();
+}
+
+QString NormalizeDocumentPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+CWinApp::CWinApp()
+{
+    g_pApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CWinApp *CWinApp::Get()
+{
+    return g_pApp;
+}
+
+void CWinApp::SetProfile(std::unique_ptr<CProfile> profile)
+{
+    m_pProfile = std::move(profile);
+}
+
+int CWinApp::GetProfileInt(const QString &section, const QString &entry, int defaultValue) const
+{
+    return m_pProfile ? m_pProfile->GetProfileInt(section, entry, defaultValue) : defaultValue;
+}
+
+QString CWinApp::GetProfileString(const QString &section, const QString &entry,
+                                  const QString &defaultValue) const
+{
+    return m_pProfile ? m_pProfile->GetProfileString(section, entry, defaultValue) : defaultValue;
+}
+
+bool CWinApp::WriteProfileInt(const QString &section, const QString &entry, int value)
+{
+    return m_pProfile && m_pProfile->WriteProfileInt(section, entry, value);
+}
+
+bool CWinApp::WriteProfileString(const QString &section, const QString &entry, const QString &value)
+{
+    return m_pProfile && m_pProfile->WriteProfileString(section, entry, value);
+}
+
+void CWinApp::LoadStdProfileSettings(int maxMru)
+{
+    m_pRecentFileList = std::make_unique<CRecentFileList>(m_pProfile.get(), maxMru);
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::AddToRecentFileList(const QString &path)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(path);
+}
+
+void CWinApp::AddDocTemplate(CMultiDocTemplate *docTemplate)
+{
+    m_templates.emplace_back(docTemplate);
+}
+
+CDocument *CWinApp::OpenDocumentFile(const QString &path)
+{
+    if (!m_pMainWnd || m_templates.empty())
+        return nullptr;
+    const QString clean = NormalizeDocumentPath(path);
+    if (clean.isEmpty())
+        return nullptr;
+    for (const auto &docTemplate : m_templates) {
+        if (CDocument *doc = docTemplate->FindDocument(clean)) {
+            // Already open: bring its first window forward instead.
+            for (CMDIChildWnd *child : m_pMainWnd->ChildFrames()) {
+                if (child->GetActiveDocument() == doc) {
+                    m_pMainWnd->MdiArea()->setActiveSubWindow(child);
+                    child->ActivateFrame(-1);
+                    break;
+                }
+            }
+            return doc;
+        }
+    }
+    return m_templates.front()->OpenDocumentFile(clean, m_pMainWnd);
+}
+
+void CWinApp::CloseAllDocuments()
+{
+    if (!m_pMainWnd)
+        return;
+    for (CMDIChildWnd *child : m_pMainWnd->ChildFrames())
+        delete child;
+}
+
+CMDIFrameWnd *AfxGetMainWnd()
+{
+    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
+}

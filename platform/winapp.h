@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/cmdtarget.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CProfile;
+class CDocument;
+class CMDIFrameWnd;
+class CMultiDocTemplate;
+
+// The recent-file list kept in the profile section "Recent File List" as
+// "File1" (most recent) to "FileN".
+class CRecentFileList
+{
+public:
+    CRecentFileList(CProfile *profile, int maxEntries);
+
+    void ReadList();
+    void WriteList() const;
+    // Puts path first, dropping an older entry of the same path and the oldest
+    // beyond the maximum; written to the profile at once.
+    void Add(const QString &path);
+    void Remove(int index);
+    const QStringList &Entries() const { return m_entries; }
+    int MaxEntries() const { return m_nMaxEntries; }
+
+private:
+    CProfile *m_pProfile;
+    int m_nMaxEntries;
+    QStringList m_entries;
+};
+
+// A path made absolute and lexically clean ("a/../b" is "b"); links are kept.
+QString NormalizeDocumentPath(const QString &path);
+
+// The application object: owns the profile, the document templates and the
+// recent-file list, and knows the main window.
+class CWinApp : public CCmdTarget
+{
+public:
+    // profile may be null until SetProfile.
+    CWinApp();
+    ~CWinApp() override;
+
+    // The one application object of the process, or null.
+    static CWinApp *Get();
+
+    void SetProfile(std::unique_ptr<CProfile> profile);
+    CProfile *GetProfile() const { return m_pProfile.get(); }
+    int GetProfileInt(const QString &section, const QString &entry, int defaultValue) const;
+    QString GetProfileString(const QString &section, const QString &entry,
+                             const QString &defaultValue = QString()) const;
+    bool WriteProfileInt(const QString &section, const QString &entry, int value);
+    bool WriteProfileString(const QString &section, const QString &entry, const QString &value);
+
+    // Reads the recent-file list with maxMru entries.
+    void LoadStdProfileSettings(int maxMru);
+    CRecentFileList *GetRecentFileList() const { return m_pRecentFileList.get(); }
+    void AddToRecentFileList(const QString &path);
+
+    void AddDocTemplate(CMultiDocTemplate *docTemplate); // takes ownership
+    const std::vector<std::unique_ptr<CMultiDocTemplate>> &GetDocTemplates() const
+    {
+        return m_templates;
+    }
+
+    // Opens path as a document in the main window, or activates the window of
+    // the document that already has this path. Null on failure.
+    virtual CDocument *OpenDocumentFile(const QString &path);
+    // Closes every document window without asking.
+    void CloseAllDocuments();
+
+    CMDIFrameWnd *m_pMainWnd = nullptr;
+
+private:
+    std::unique_ptr<CProfile> m_pProfile;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+};
+
+// The application's main window, or null.
+CMDIFrameWnd *AfxGetMainWnd();

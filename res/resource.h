@@ -1,0 +1,64 @@
+#pragma once
+
+// Command, resource and pane ids of the program.
+
+// Resources
+inline constexpr unsigned IDR_MAINFRAME = 128;      // frame, menu 128, toolbar 128, accelerators, icon 128
+inline constexpr unsigned IDR_KAVRIXTYPE = 129;     // document template, menu 129
+inline constexpr unsigned IDR_FAVORITES_BAR = 134;  // toolbar 134
+inline constexpr unsigned IDI_NEWDATA = 140;        // second frame of the new-data animation
+inline constexpr unsigned IDD_ABOUTBOX = 100;
+
+// Strings
+inline constexpr unsigned IDS_APP_NAME = 57344;     // "Lumvue"
+inline constexpr unsigned IDS_IDLE_MESSAGE = 57345; // " "
+inline constexpr unsigned IDS_OPEN_TITLE = 61440;
+inline constexpr unsigned IDS_ALL_FILES_FILTER = 61442;
+
+// Framework commands
+inline constexpr unsigned ID_FILE_OPEN = 57601;
+inline constexpr unsigned ID_FILE_CLOSE = 57602;
+inline constexpr unsigned ID_FILE_MRU_FILE1 = 57616;
+inline constexpr unsigned ID_EDIT_COPY = 57634;
+inline constexpr unsigned ID_EDIT_CUT = 57635;
+inline constexpr unsigned ID_EDIT_PASTE = 57637;
+inline constexpr unsigned ID_WINDOW_NEW = 57648;
+inline constexpr unsigned ID_WINDOW_ARRANGE = 57649;
+inline constexpr unsigned ID_WINDOW_CASCADE = 57650;
+inline constexpr unsigned ID_WINDOW_TILE_HORZ = 57651;
+inline constexpr unsigned ID_APP_ABOUT = 57664;
+inline constexpr unsigned ID_APP_EXIT = 57665;
+inline constexpr unsigned ID_NEXT_PANE = 57680;
+inline constexpr unsigned ID_PREV_PANE = 57681;
+
+// Program commands
+inline constexpr unsigned ID_BOOKMARK_SET = 32771;
+inline constexpr unsigned ID_BOOKMARK_PREV = 32772;
+inline constexpr unsigned ID_BOOKMARK_DELETE = 32773;
+inline constexpr unsigned ID_BOOKMARK_NEXT = 32774;
+inline constexpr unsigned ID_CLEAR = 32780;
+inline constexpr unsigned ID_SETUP = 32782;
+inline constexpr unsigned ID_BOOKMARK_DELETEALL = 32784;
+inline constexpr unsigned ID_START = 32786;
+inline constexpr unsigned ID_STOP = 32787;
+inline constexpr unsigned ID_ALWAYS_ON_TOP = 32789;
+inline constexpr unsigned ID_FAVORITE_LIST = 32796;
+inline constexpr unsigned ID_FAVORITE_ADD = 32797;
+inline constexpr unsigned ID_CLEAR_ALL = 32798;
+inline constexpr unsigned ID_MOVE_TO_TRAY = 32805;
+
+// Status bar panes and filter controls
+inline constexpr unsigned ID_SEPARATOR = 0;
+inline constexpr unsigned ID_PANE_FILEINFO = 130;
+inline constexpr unsigned ID_PANE_FILTER_TEXT = 131;
+inline constexpr unsigned ID_PANE_FILTER_CHECK = 132;
+inline constexpr unsigned ID_PANE_FILTER_SPIN = 133;
+inline constexpr unsigned ID_PANE_FILTER_COUNT = 134;
+inline constexpr unsigned ID_INDICATOR_CAPS = 0xE701;
+inline constexpr unsigned ID_INDICATOR_NUM = 0xE702;
+inline constexpr unsigned ID_INDICATOR_SCRL = 0xE703;
+inline constexpr unsigned IDC_FILTER_CHECK = 2000;
+inline constexpr unsigned IDC_FILTER_SPIN = 2001;
+
+// Timers
+inline constexpr unsigned ID_TIMER_POLL = 2024;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// What a tail view asks of the main window while it follows its file: the
+// filter settings, where to show the file size, and whom to tell about new data.
+class CFollowerFrame
+{
+public:
+    virtual ~CFollowerFrame() = default;
+    // Nonzero while the line filter is switched on.
+    virtual int IsFilterChecked() const = 0;
+    virtual QString GetFilterText() const = 0;
+    // Lines kept after each matching line.
+    virtual int GetFilterCount() const = 0;
+    virtual void SetFileInfoText(const QString &text) = 0;
+    // New data arrived in some followed file; the argument is not used.
+    virtual void SignalNewData(int reserved) = 0;
+};

@@ -1,0 +1,4 @@
+#include "tailview/kavrixview.h"
+
+CKavrixView::CKavrixView() = default;
+CKavrixView::~CKavrixView() = default;
