@@ -1,0 +1,79 @@
+#include "platform/sharedfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CSharedFile::~CSharedFile()
+{
+    Close();
+}
+
+bool CSharedFile::Open(const QString &path)
+{
+    Close();
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return false;
+    // Look before opening: opening some devices has side effects.
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // O_NONBLOCK: should the path have become a FIFO since the stat, the open
+    // must not wait for a writer.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void CSharedFile::Close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+qint64 CSharedFile::GetLength() const
+{
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return -1;
+    return info.st_size;
+}
+
+bool CSharedFile::Seek(qint64 offset)
+{
+    return m_fd >= 0 && offset >= 0 && ::lseek(m_fd, offset, SEEK_SET) == offset;
+}
+
+qint64 CSharedFile::Read(char *buffer, qint64 count)
+{
+    if (m_fd < 0 || count < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, buffer + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}

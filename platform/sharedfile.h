@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Read access to a file that other programs keep open and go on writing.
+// Only existing regular files open (links are followed); a FIFO, device,
+// directory or socket fails like a missing file, so opening never waits on
+// another process. Nothing is locked or written; the descriptor closes with
+// the object.
+class CSharedFile
+{
+public:
+    CSharedFile() = default;
+    ~CSharedFile();
+    CSharedFile(const CSharedFile &) = delete;
+    CSharedFile &operator=(const CSharedFile &) = delete;
+
+    // False when path is missing, unreadable or not a regular file.
+    bool Open(const QString &path);
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+
+    // Current length in bytes, or -1 on failure.
+    qint64 GetLength() const;
+    // Moves to offset from the beginning; false on failure.
+    bool Seek(qint64 offset);
+    // Reads up to count bytes; fewer only at the end of the file. -1 on failure.
+    qint64 Read(char *buffer, qint64 count);
+
+private:
+    int m_fd = -1;
+};

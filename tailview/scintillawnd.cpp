@@ -1,0 +1,260 @@
+#include "tailview/scintillawnd.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+const QString kDefaultFont = QStringLiteral("굴림체");
+constexpr long kWhite = 0xFFFFFF;
+
+// Styles of Scintilla's C-family lexer.
+enum : long {
+    SCE_C_COMMENT = 1,
+    SCE_C_COMMENTLINE = 2,
+    SCE_C_COMMENTDOC = 3,
+    SCE_C_NUMBER = 4,
+    SCE_C_WORD = 5,
+    SCE_C_STRING = 6,
+    SCE_C_CHARACTER = 7,
+    SCE_C_UUID = 8,
+    SCE_C_PREPROCESSOR = 9,
+    SCE_C_OPERATOR = 10,
+    SCE_C_WORD2 = 16, // keyword set 1: the filter words
+};
+
+// (style, foreground) pairs, ended by style -1. Colours are 0xBBGGRR.
+constexpr long kStyleColours[][2] = {
+    {SCE_C_COMMENT, 0x008000},  {SCE_C_COMMENTLINE, 0x008000}, {SCE_C_COMMENTDOC, 0x008000},
+    {SCE_C_NUMBER, 0xD20069},   {SCE_C_STRING, 0x879C8E},      {SCE_C_CHARACTER, 0x879C8E},
+    {SCE_C_UUID, 0xFFFF00},     {SCE_C_OPERATOR, 0x000000},    {SCE_C_PREPROCESSOR, 0x799182},
+    {SCE_C_WORD, 0xFF0000},     {SCE_C_WORD2, 0x0000FF},       {-1, 0},
+};
+
+} // namespace
+
+CScintillaWnd::CScintillaWnd() = default;
+CScintillaWnd::~CScintillaWnd() = default;
+
+long CScintillaWnd::Send(unsigned msg, unsigned long wParam, long lParam) const
+{
+    return m_bCreated ? SendScintilla(msg, wParam, lParam) : 0;
+}
+
+long CScintillaWnd::Send(unsigned msg, unsigned long wParam, const char *text) const
+{
+    return m_bCreated ? SendScintilla(msg, wParam, text) : 0;
+}
+
+bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRect &rect,
+                           QWidget *parent, unsigned id)
+{
+    if (m_bCreated || !parent)
+        return false;
+    setParent(parent);
+    setObjectName(windowName);
+    setFrameShape(QFrame::StyledPanel); // the sunken client edge
+    setGeometry(rect);
+    m_nCtrlId = id;
+    m_bCreated = true;
+
+    if (!m_bMarginSet) {
+        const long digit = Send(SCI_TEXTWIDTH, STYLE_LINENUMBER, "9");
+        Send(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(Margin::LineNumbers), 4 * digit + 10);
+        m_bMarginSet = true;
+    }
+    Send(SCI_SETMARGINLEFT, 0, 4);
+    InitStyles();
+    // Scintilla's Qt port draws double-byte code pages byte by byte as Latin-1
+    // (seen with QScintilla 2.13), so CP949 never shows as Hangul. The display
+    // runs in UTF-8 and every chunk is converted on its way in.
+    Send(SCI_SETCODEPAGE, SC_CP_UTF8);
+    Send(SCI_SETTABWIDTH, 4);
+    Send(SCI_SETSELFORE, 1, 0x0000FF);
+    Send(SCI_SETSELBACK, 1, 0x4DE6F7);
+    Send(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(Margin::Symbols), 16);
+    Send(SCI_SETCARETLINEVISIBLE, 1);
+    Send(SCI_SETCARETLINEBACK, 0xFFEEE0);
+    // The display is never saved, and undo history would grow with every
+    // appended chunk for as long as the file is followed.
+    Send(SCI_SETUNDOCOLLECTION, 0);
+
+    setVisible((style & WS_VISIBLE) != 0);
+    return true;
+}
+
+void CScintillaWnd::InitStyles()
+{
+    Send(SCI_SETLEXER, SCLEX_CPP);
+    Send(SCI_STYLESETFORE, STYLE_DEFAULT, 0L);
+    Send(SCI_STYLESETBACK, STYLE_DEFAULT, kWhite);
+    Send(SCI_STYLESETSIZE, STYLE_DEFAULT, 9);
+    Send(SCI_STYLESETFONT, STYLE_DEFAULT, kDefaultFont.toUtf8().constData());
+    for (const auto *pair = kStyleColours; pair[0][0] != -1; ++pair) {
+        Send(SCI_STYLESETFORE, static_cast<unsigned long>((*pair)[0]), (*pair)[1]);
+        Send(SCI_STYLESETBACK, static_cast<unsigned long>((*pair)[0]), kWhite);
+    }
+    Send(SCI_STYLESETFORE, STYLE_LINENUMBER, 0x808000);
+    Send(SCI_STYLESETBACK, STYLE_LINENUMBER, 0xEFEFEF);
+}
+
+void CScintillaWnd::ScrollToEnd()
+{
+    // The caret goes to the start of the last line, which scrolls into view.
+    Send(SCI_GOTOLINE, static_cast<unsigned long>(Send(SCI_GETLINECOUNT) - 1));
+}
+
+void CScintillaWnd::SetAllText(const char *text, qsizetype length)
+{
+    if (!text || !m_bCreated)
+        return;
+    m_decoder.Reset();
+    const QByteArray utf8 = m_decoder.Decode(text, length);
+    // SCI_SETTEXT would stop at the first zero byte.
+    Send(SCI_CLEARALL);
+    Send(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    ScrollToEnd();
+}
+
+void CScintillaWnd::AppendText(const char *text, qsizetype length)
+{
+    if (text && m_bCreated) {
+        const QByteArray utf8 = m_decoder.Decode(text, length);
+        if (!utf8.isEmpty())
+            Send(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    }
+    ScrollToEnd();
+}
+
+void CScintillaWnd::GetSelection(qint64 &start, qint64 &end) const
+{
+    start = Send(SCI_GETSELECTIONSTART);
+    end = Send(SCI_GETSELECTIONEND);
+}
+
+void CScintillaWnd::SetSelection(qint64 anchor, qint64 caret)
+{
+    Send(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+}
+
+void CScintillaWnd::SetHighlightWords(const QString &words)
+{
+    Send(SCI_SETKEYWORDS, 1, words.toUtf8().constData());
+}
+
+void CScintillaWnd::SetFontName(const QString &name)
+{
+    Send(SCI_STYLESETFONT, STYLE_DEFAULT, name.toUtf8().constData());
+}
+
+void CScintillaWnd::SetFontSize(int points)
+{
+    Send(SCI_STYLESETSIZE, STYLE_DEFAULT, points);
+}
+
+void CScintillaWnd::SetWrapMode(int mode)
+{
+    Send(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
+}
+
+void CScintillaWnd::ClearAll()
+{
+    Send(SCI_CLEARALL);
+}
+
+int CScintillaWnd::GetCurrentLineNo() const
+{
+    return static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SCI_GETCURRENTPOS))))
+           + 1;
+}
+
+void CScintillaWnd::AddBookmark(int line)
+{
+    Send(SCI_MARKERADD, static_cast<unsigned long>(line - 1), 0L);
+}
+
+void CScintillaWnd::DeleteBookmark(int line)
+{
+    if (Send(SCI_MARKERGET, static_cast<unsigned long>(line - 1)) & 1)
+        Send(SCI_MARKERDELETE, static_cast<unsigned long>(line - 1), 0L);
+}
+
+void CScintillaWnd::DeleteAllBookmarks()
+{
+    Send(SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+}
+
+void CScintillaWnd::GotoNextBookmark()
+{
+    const long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SCI_GETCURRENTPOS)));
+    const long found = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), 1);
+    if (found >= 0)
+        Send(SCI_GOTOLINE, static_cast<unsigned long>(found));
+}
+
+void CScintillaWnd::GotoPrevBookmark()
+{
+    const long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SCI_GETCURRENTPOS)));
+    if (line < 1)
+        return; // nothing lies before the first line
+    const long found = Send(SCI_MARKERPREVIOUS, static_cast<unsigned long>(line - 1), 1);
+    if (found >= 0)
+        Send(SCI_GOTOLINE, static_cast<unsigned long>(found));
+}
+
+bool CScintillaWnd::IsOwnKey(const QKeyEvent *e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_C:
+    case Qt::Key_F:
+        return ctrl;
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4:
+        return !ctrl;
+    default:
+        return false;
+    }
+}
+
+bool CScintillaWnd::PreTranslateKey(const QKeyEvent *e)
+{
+    if (!IsOwnKey(e))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_C:
+        Send(SCI_COPY);
+        break;
+    case Qt::Key_F2:
+        GotoPrevBookmark();
+        break;
+    case Qt::Key_F4:
+        GotoNextBookmark();
+        break;
+    default:
+        // Ctrl+F and F3 belong to the search; until it exists they are only
+        // kept from the text and from the main window's shortcuts.
+        break;
+    }
+    return true;
+}
+
+bool CScintillaWnd::event(QEvent *e)
+{
+    // The control's keys come before the main window's shortcuts (Ctrl+C
+    // copies here rather than reaching the frame's copy command).
+    if (e->type() == QEvent::ShortcutOverride && IsOwnKey(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
+    return QsciScintillaBase::event(e);
+}
+
+void CScintillaWnd::keyPressEvent(QKeyEvent *e)
+{
+    if (PreTranslateKey(e)) {
+        e->accept();
+        return;
+    }
+    QsciScintillaBase::keyPressEvent(e);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tailview/textdecoder.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QRect>
+#include <QString>
+
+// Window styles the view passes to Create.
+inline constexpr unsigned WS_CHILD = 0x40000000;
+inline constexpr unsigned WS_VISIBLE = 0x10000000;
+
+// The text display of a document view: one Scintilla control set up for log
+// text, with the operations the view needs. Text comes in as the file's CP949
+// bytes and is shown as UTF-8; positions and lines are the display's.
+// Until Create has run every operation does nothing and reports 0.
+class CScintillaWnd : public QsciScintillaBase
+{
+    Q_OBJECT
+public:
+    CScintillaWnd();
+    ~CScintillaWnd() override;
+
+    // Places the control in parent and sets it up; false when it cannot be made.
+    virtual bool Create(const QString &windowName, unsigned style, const QRect &rect, QWidget *parent,
+                        unsigned id);
+    bool IsCreated() const { return m_bCreated; }
+    unsigned GetDlgCtrlID() const { return m_nCtrlId; }
+
+    void InitStyles();
+
+    // Replaces the whole text with length bytes of the file (zero bytes
+    // included) and shows the last line. Does nothing for a null text.
+    void SetAllText(const char *text, qsizetype length);
+    // Adds length bytes at the end and shows the last line, also for a null text.
+    // A character cut by the end of the previous chunk is completed here.
+    void AppendText(const char *text, qsizetype length);
+    void GetSelection(qint64 &start, qint64 &end) const;
+    // Selects from anchor to caret and scrolls the caret into view.
+    void SetSelection(qint64 anchor, qint64 caret);
+    // Words shown in the highlight colour (space-separated).
+    void SetHighlightWords(const QString &words);
+    void SetFontName(const QString &name);
+    void SetFontSize(int points);
+    // 0 no wrapping, 1 wrapping at word boundaries.
+    void SetWrapMode(int mode);
+    void ClearAll();
+
+    // Bookmark lines are 1-based.
+    int GetCurrentLineNo() const;
+    void AddBookmark(int line);
+    void DeleteBookmark(int line);
+    void DeleteAllBookmarks();
+    // Neither walk wraps around: at the last (first) bookmark nothing moves.
+    void GotoNextBookmark();
+    void GotoPrevBookmark();
+
+    // Search state, used by the find commands.
+    int m_nSearchFlags = 0;
+    QString m_strFindText;
+    bool m_bMsgWhenFindEnd = false;
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    enum class Margin : unsigned long { LineNumbers = 0, Symbols = 1 };
+    static bool IsOwnKey(const QKeyEvent *e);
+    // The control's own keys; true when the key was consumed.
+    bool PreTranslateKey(const QKeyEvent *e);
+    void ScrollToEnd();
+    long Send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
+    long Send(unsigned msg, unsigned long wParam, const char *text) const;
+
+    bool m_bMarginSet = false;
+    bool m_bCreated = false;
+    unsigned m_nCtrlId = 0;
+    CTextDecoder m_decoder{"CP949"};
+};

@@ -1,0 +1,64 @@
+#include "tailview/tailfollower.h"
+
+PollResult CTailFollower::Unavailable()
+{
+    m_bReloadPending = true;
+    return PollResult::Unavailable;
+}
+
+bool CTailFollower::ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qint64 size)
+{
+    if (!SeekFile(file, offset))
+        return false;
+    const qint64 count = ReadFile(file, buffer, size);
+    if (count < 0 || count > size)
+        return false;
+    buffer[count] = '\0';
+    m_nChunkLength = count;
+    return true;
+}
+
+PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
+{
+    CSharedFile file;
+    if (size <= 0 || !file.Open(m_strPath))
+        return Unavailable();
+    const qint64 length = file.GetLength();
+    if (length < 0)
+        return Unavailable();
+    // The tail starts size bytes before the end, usually inside a line; that
+    // partial line is shown as it is.
+    const qint64 start = length > size ? length - size : 0;
+    if (!ReadChunk(file, start, buffer, size))
+        return Unavailable();
+    m_bReloadPending = false;
+    m_nReadPos = start + m_nChunkLength;
+    m_nFileLength = length;
+    return PollResult::DataAdded;
+}
+
+PollResult CTailFollower::ReadNewData(char *buffer, qint64 size)
+{
+    CSharedFile file;
+    if (size <= 0 || !file.Open(m_strPath))
+        return Unavailable();
+    const qint64 length = file.GetLength();
+    if (length < 0)
+        return Unavailable();
+    if (length > m_nReadPos) {
+        // One read per poll: a file far ahead catches up by size bytes a poll.
+        if (!ReadChunk(file, m_nReadPos, buffer, size))
+            return Unavailable();
+        m_bReloadPending = false;
+        m_nReadPos += m_nChunkLength;
+        const qint64 after = file.GetLength();
+        m_nFileLength = after < 0 ? length : after;
+        return PollResult::DataAdded;
+    }
+    // A file that shrank and regrew past the read position since the last poll
+    // looks grown; only a shorter one is seen as replaced.
+    const qint64 again = file.GetLength();
+    if (again < 0)
+        return Unavailable();
+    return again < m_nReadPos ? PollResult::Truncated : PollResult::Unchanged;
+}

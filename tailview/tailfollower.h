@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/sharedfile.h"
+
+#include <QString>
+
+// What one poll of a followed file found.
+enum class PollResult {
+    Unchanged,   // nothing new
+    DataAdded,   // a chunk was read into the caller's buffer
+    Truncated,   // the file is now shorter than what was read: reload its tail
+    Unavailable, // the file could not be opened or read: show nothing, reload later
+};
+
+// The reading side of following a file: where the next read starts, what one
+// poll reads, whether the file shrank. The file is opened and closed within
+// each call and never written. Offsets are 64-bit.
+class CTailFollower
+{
+public:
+    CTailFollower() = default;
+    virtual ~CTailFollower() = default;
+
+    void SetPath(const QString &path) { m_strPath = path; }
+    const QString &Path() const { return m_strPath; }
+
+    // Reads the last `size` bytes of the file (all of it when shorter) into
+    // buffer, which holds size + 1 bytes; a zero byte follows the chunk.
+    // DataAdded, an empty file included, or Unavailable, which leaves the read
+    // position alone and makes IsReloadPending() true.
+    PollResult ReloadTail(char *buffer, qint64 size);
+    // Reads at most `size` bytes from the read position on into buffer, as above.
+    PollResult ReadNewData(char *buffer, qint64 size);
+
+    // Bytes the last DataAdded placed in the buffer.
+    qint64 ChunkLength() const { return m_nChunkLength; }
+    // File length to report with that chunk: the length the tail was cut from
+    // after a reload, the length right after the read otherwise.
+    qint64 FileLength() const { return m_nFileLength; }
+    // Offset of the first byte not yet read.
+    qint64 ReadPos() const { return m_nReadPos; }
+    bool IsReloadPending() const { return m_bReloadPending; }
+
+protected:
+    // File access, replaceable to make a seek or read fail in tests.
+    virtual bool SeekFile(CSharedFile &file, qint64 offset) { return file.Seek(offset); }
+    virtual qint64 ReadFile(CSharedFile &file, char *buffer, qint64 count)
+    {
+        return file.Read(buffer, count);
+    }
+
+private:
+    PollResult Unavailable();
+    // Seeks to offset and reads up to size bytes; false on failure.
+    bool ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qint64 size);
+
+    QString m_strPath;
+    qint64 m_nReadPos = 0;
+    qint64 m_nFileLength = 0;
+    qint64 m_nChunkLength = 0;
+    bool m_bReloadPending = false;
+};
