@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/profile.h"
 #include "platform/winapp.h"
 
 #include <QIcon>

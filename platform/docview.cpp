@@ -217,6 +217,8 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget *parent) : QMainWindow(parent), m_pMdiArea(ne
 
 CMDIFrameWnd::~CMDIFrameWnd()
 {
+    // The document windows go after this point; derived parts are gone already.
+    disconnect(m_pMdiArea, nullptr, this, nullptr);
     if (CWinApp *app = CWinApp::Get(); app && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
 }

@@ -1,0 +1,169 @@
+#include "app/kavrixapp.h"
+#include "mainframe/mainframe.h"
+#include "platform/docview.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_ini;
+    std::unique_ptr<CKavrixApp> m_app;
+
+    CKavrixApp &Start(const QStringList &paths)
+    {
+        m_app = std::make_unique<CKavrixApp>(std::make_unique<CProfile>(m_ini));
+        if (!m_app->InitInstance(paths))
+            qFatal("start-up failed");
+        return *m_app;
+    }
+    QString MakeFile(const QString &name, const QByteArray &content = "line\n")
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    int DocumentCount() const
+    {
+        return int(m_app->GetDocTemplates().front()->GetDocuments().size());
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_ini = m_dir.filePath(QStringLiteral("profile-%1.ini").arg(QTest::currentTestFunction()));
+    }
+    void cleanup() { m_app.reset(); }
+
+    void noArgumentsOpensNothing()
+    {
+        CKavrixApp &app = Start({});
+        CMainFrame *frame = app.MainFrame();
+        QVERIFY(frame && frame->isVisible());
+        QVERIFY(frame->ChildFrames().isEmpty());
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Lumvue v1.7"));
+        QCOMPARE(frame->CurrentMenuId(), 128u);
+    }
+
+    void pathOpensOneMaximisedWindow()
+    {
+        const QString path = MakeFile(QStringLiteral("app.log"));
+        CKavrixApp &app = Start({path});
+        const QList<CMDIChildWnd *> children = app.MainFrame()->ChildFrames();
+        QCOMPARE(children.size(), 1);
+        QVERIFY(children[0]->isMaximized());
+        QCOMPARE(children[0]->windowTitle(), path);
+        QCOMPARE(app.MainFrame()->windowTitle(), QStringLiteral("Lumvue v1.7 - ") + path);
+        QCOMPARE(app.MainFrame()->CurrentMenuId(), 129u);
+    }
+
+    void samePathActivatesExisting_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::addRow("same") << QStringLiteral("a.log");
+        QTest::addRow("dot-dot") << QStringLiteral("sub/../a.log");
+        QTest::addRow("dot") << QStringLiteral("./a.log");
+        QTest::addRow("double slash") << QStringLiteral("sub//..//a.log");
+    }
+    void samePathActivatesExisting()
+    {
+        QFETCH(QString, spelling);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+        const QString path = MakeFile(QStringLiteral("a.log"));
+        const QString other = MakeFile(QStringLiteral("b.log"));
+        CKavrixApp &app = Start({path});
+        CDocument *first = app.GetDocTemplates().front()->FindDocument(path);
+        QVERIFY(first);
+        app.OpenDocumentFile(other);
+        QCOMPARE(DocumentCount(), 2);
+
+        CDocument *again = app.OpenDocumentFile(m_dir.path() + QLatin1Char('/') + spelling);
+        QCOMPARE(again, first);
+        QCOMPARE(DocumentCount(), 2);
+        QCOMPARE(app.MainFrame()->ChildFrames().size(), 2);
+        QCOMPARE(app.MainFrame()->GetActiveDocument(), first);
+        QVERIFY(app.MainFrame()->MDIGetActive()->isMaximized());
+    }
+
+    void missingPathOpensWaitingWindow()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("not-yet.log"));
+        CKavrixApp &app = Start({path});
+        QCOMPARE(app.MainFrame()->ChildFrames().size(), 1);
+        QCOMPARE(app.MainFrame()->GetActiveDocument()->GetPathName(), path);
+    }
+
+    void closingLastWindowDropsDocumentAndMenu()
+    {
+        const QString path = MakeFile(QStringLiteral("c.log"));
+        CKavrixApp &app = Start({path});
+        app.MainFrame()->ChildFrames().front()->close();
+        QTRY_COMPARE(DocumentCount(), 0);
+        QCOMPARE(app.MainFrame()->CurrentMenuId(), 128u);
+        // The same path opens afresh once closed.
+        app.OpenDocumentFile(path);
+        QCOMPARE(DocumentCount(), 1);
+    }
+
+    void recentFilesKeepTwelveNewestFirst()
+    {
+        CKavrixApp &app = Start({});
+        QStringList opened;
+        for (int i = 0; i < 14; ++i)
+            opened.prepend(MakeFile(QStringLiteral("r%1.log").arg(i)));
+        for (auto it = opened.crbegin(); it != opened.crend(); ++it)
+            app.OpenDocumentFile(*it);
+        // Opening an older one again moves it to the front.
+        for (CMDIChildWnd *child : app.MainFrame()->ChildFrames())
+            if (child->GetActiveDocument()->GetPathName() == opened[5])
+                child->close();
+        QTRY_VERIFY(!app.GetDocTemplates().front()->FindDocument(opened[5]));
+        app.OpenDocumentFile(opened[5]);
+        QStringList expected = opened.mid(0, 12);
+        expected.move(5, 0);
+        QCOMPARE(app.GetRecentFileList()->Entries(), expected);
+
+        // Another process reading the same profile sees the same list.
+        QProcess reader;
+        reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-recent"), m_ini});
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(reader.exitCode(), 0);
+        const QStringList printed =
+            QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(printed, expected);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Child mode: print the recent-file list of the given profile and exit.
+    if (argc == 3 && qstrcmp(argv[1], "--print-recent") == 0) {
+        QCoreApplication core(argc, argv);
+        CProfile profile(QString::fromLocal8Bit(argv[2]));
+        CRecentFileList list(&profile, 12);
+        list.ReadList();
+        for (const QString &path : list.Entries())
+            std::printf("%s\n", path.toUtf8().constData());
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    tst_Startup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
