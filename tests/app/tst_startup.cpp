@@ -2,10 +2,12 @@
 #include "mainframe/mainframe.h"
 #include "platform/docview.h"
 #include "platform/profile.h"
+#include "res/resource.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -117,6 +119,52 @@ private slots:
         // The same path opens afresh once closed.
         app.OpenDocumentFile(path);
         QCOMPARE(DocumentCount(), 1);
+    }
+
+    void droppedFilesOpen()
+    {
+        const QString a = MakeFile(QStringLiteral("drop-a.log"));
+        const QString b = MakeFile(QStringLiteral("drop b.log"));
+        CKavrixApp &app = Start({});
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl(QStringLiteral("https://example.invalid/x"))});
+        CMainFrame *frame = app.MainFrame();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &drop);
+        QCOMPARE(DocumentCount(), 2);
+        QVERIFY(app.GetDocTemplates().front()->FindDocument(a));
+        QVERIFY(app.GetDocTemplates().front()->FindDocument(b));
+    }
+
+    void commandsRouteFromViewToApplication()
+    {
+        CKavrixApp &app = Start({});
+        CMainFrame *frame = app.MainFrame();
+        // Handled by the application: enabled with or without a document.
+        QVERIFY(frame->RouteUpdate(ID_APP_ABOUT).m_bEnabled);
+        // Handled by the view: disabled while no document window exists.
+        QVERIFY(!frame->RouteUpdate(ID_BOOKMARK_SET).m_bEnabled);
+        QVERIFY(!frame->RouteCommand(ID_BOOKMARK_SET));
+        // Nobody handles it: disabled.
+        QVERIFY(!frame->RouteUpdate(ID_EDIT_PASTE).m_bEnabled);
+
+        app.OpenDocumentFile(MakeFile(QStringLiteral("route.log")));
+        QVERIFY(frame->RouteUpdate(ID_BOOKMARK_SET).m_bEnabled);
+        QVERIFY(frame->RouteCommand(ID_BOOKMARK_SET));
+        // Start and stop follow the view's state.
+        QVERIFY(!frame->RouteUpdate(ID_START).m_bEnabled);
+        QVERIFY(frame->RouteUpdate(ID_STOP).m_bEnabled);
+        QVERIFY(frame->RouteCommand(ID_STOP));
+        QVERIFY(frame->RouteUpdate(ID_START).m_bEnabled);
+        QVERIFY(!frame->RouteUpdate(ID_STOP).m_bEnabled);
+
+        // Exit closes every document without asking.
+        QVERIFY(frame->RouteCommand(ID_APP_EXIT));
+        QTRY_COMPARE(DocumentCount(), 0);
+        QVERIFY(!frame->isVisible());
     }
 
     void recentFilesKeepTwelveNewestFirst()
