@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// Pane styles of the status bar; 0 is a normal pane with a sunken border.
+inline constexpr unsigned SBPS_NORMAL = 0x00000000;
+inline constexpr unsigned SBPS_NOBORDERS = 0x00000100;
+inline constexpr unsigned SBPS_POPOUT = 0x00000200;
+inline constexpr unsigned SBPS_DISABLED = 0x04000000; // drawn without its text
+inline constexpr unsigned SBPS_STRETCH = 0x08000000;
+
+// Geometry of the status bar, in device-independent pixels. The panes are laid
+// out the way the classic status bar control does it: each pane is its text
+// width plus padding, separated by a gap; stretching panes share what is left.
+namespace StatusBarMetrics {
+inline constexpr int kCxEdge = 2;      // width of a 3-D edge
+inline constexpr int kCxSmallIcon = 16; // width of a small icon; the size grip's box
+inline constexpr int kBorderLeft = 0;  // space before the first pane
+inline constexpr int kBorderTop = 2;   // space above every pane
+inline constexpr int kPaneGap = 2;     // space between two panes
+inline constexpr int kPanePadding = 6; // text inset, 3 on each side
+// Room kept at the right for the size grip; the last stretching pane ends there.
+inline constexpr int kGripReserve = kCxEdge + kCxSmallIcon;
+} // namespace StatusBarMetrics
+
+// A copy of one pane. nFlags is the bar's own bookkeeping: it is read with the
+// pane but never written back.
+struct PaneRecord
+{
+    unsigned nID = 0;
+    int cxText = 0;
+    unsigned nStyle = SBPS_NORMAL;
+    unsigned nFlags = 0;
+    QString strText;
+};
+
+// The ordered pane list of a status bar and the rules that place its panes
+// and the windows bound to them. No widgets: the bar paints what this says.
+class CStatusPaneModel
+{
+public:
+    // Width of a text in the bar's font.
+    using TextMeasure = std::function<int(const QString &)>;
+    // Text of a string resource; a null string when there is none.
+    using StringSource = std::function<QString(unsigned)>;
+
+    CStatusPaneModel(TextMeasure measure, StringSource strings, int cxScreen);
+
+    // Rebuilds every pane from its id. A nonzero id takes its string as text and
+    // the text's width; id 0 takes a quarter of the screen width and, at index
+    // 0, stretches without borders. Stops at the first nonzero id without a
+    // string: the list then ends before it and the result is false.
+    bool SetIndicators(const QList<unsigned> &ids);
+
+    int GetCount() const { return int(m_panes.size()); }
+    // Index of the pane with id, -1 when absent.
+    int CommandToIndex(unsigned id) const;
+    bool IsValidIndex(int index) const { return index >= 0 && index < GetCount(); }
+
+    // Out-of-range indexes read as an empty pane and are ignored when written.
+    unsigned GetItemID(int index) const;
+    void GetPaneInfo(int index, unsigned &id, unsigned &style, int &width) const;
+    void SetPaneInfo(int index, unsigned id, unsigned style, int width);
+    unsigned GetPaneStyle(int index) const;
+    void SetPaneStyle(int index, unsigned style);
+    QString GetPaneText(int index) const;
+    // False when the index is out of range or the text is unchanged.
+    bool SetPaneText(int index, const QString &text);
+    // All five fields; false when the index is out of range.
+    bool ReadPane(int index, PaneRecord &record) const;
+
+    // Adds a pane with id at index (0 to the count). The other panes keep
+    // their id, style, width and text; the new one gets its id's string, that
+    // string's width and style 0. False, and nothing changes, for a bad index,
+    // an id already present, or a nonzero id without a string.
+    bool InsertPane(unsigned id, int index);
+
+    // The bar's client size and whether it carries a size grip.
+    void SetClientSize(QSize size) { m_clientSize = size; }
+    QSize ClientSize() const { return m_clientSize; }
+    void SetSizeGrip(bool on) { m_bSizeGrip = on; }
+    bool HasSizeGrip() const { return m_bSizeGrip; }
+
+    // The pane's rectangle in the bar's client coordinates; null when absent.
+    QRect GetItemRect(int index) const;
+    // Where a window bound to the pane with paneId goes: the pane's rectangle,
+    // with the last pane's right edge corrected (a stretching one reaches the
+    // bar's edge less the grip, another one its own width), shrunk by the edge
+    // width (by 1 vertically for a borderless pane). Null when no pane has the id.
+    QRect ControlRect(unsigned paneId) const;
+
+private:
+    struct Pane
+    {
+        unsigned nID = 0;
+        unsigned nStyle = SBPS_NORMAL;
+        unsigned nFlags = 0;
+        int cxText = 0;
+        QString strText;
+    };
+    QList<int> RightEdges() const;
+
+    TextMeasure m_measure;
+    StringSource m_strings;
+    int m_cxScreen;
+    QList<Pane> m_panes;
+    QSize m_clientSize;
+    bool m_bSizeGrip = false;
+};
