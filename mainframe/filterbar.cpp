@@ -1,0 +1,123 @@
+#include "mainframe/filterbar.h"
+
+#include "mainframe/controlstatusbar.h"
+#include "platform/profile.h"
+#include "res/resource.h"
+#include "res/strings.h"
+
+#include <QFontDatabase>
+#include <QMessageBox>
+
+namespace {
+
+const QString kSection = QStringLiteral("상태바");
+const QString kCheckKey = QStringLiteral("Filter check");
+const QString kTextKey = QStringLiteral("Filter content");
+const QString kCountKey = QStringLiteral("Filter content count");
+
+// Puts control into a new pane; false (after telling the user) when the pane
+// cannot be added.
+bool PlaceInPane(CControlStatusBar &bar, QWidget *control, unsigned paneId, int index, int width)
+{
+    if (!bar.InsertPane(paneId, index)) {
+        QMessageBox::critical(bar.window(), LoadResString(IDS_APP_NAME),
+                              QStringLiteral("Pane index out of range\nor pane with same ID already exists in the status bar"));
+        return false;
+    }
+    const int at = bar.CommandToIndex(paneId);
+    if (at < 0)
+        return false;
+    bar.SetPaneWidth(at, width);
+    bar.AttachControl(control, paneId, true);
+    return true;
+}
+
+} // namespace
+
+namespace FilterBar {
+
+void Create(FilterControls &controls, CControlStatusBar &bar)
+{
+    const QFont guiFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+
+    auto *check = new CPaneCheckBox(QStringLiteral("Filter :"), &bar);
+    check->setObjectName(QStringLiteral("filterCheck"));
+    check->setFont(guiFont);
+    CControlStatusBar::SetControlId(check, IDC_FILTER_CHECK);
+    controls.m_pFilterCheck = check;
+    PlaceInPane(bar, check, ID_PANE_FILTER_CHECK, 0, 50);
+
+    auto *edit = new CPaneEdit(&bar);
+    edit->setObjectName(QStringLiteral("filterText"));
+    edit->setAccessibleName(QStringLiteral("Filter"));
+    edit->setFont(guiFont);
+    edit->clear();
+    edit->SetLimitToWidth(true);
+    controls.m_pFilterEdit = edit;
+    PlaceInPane(bar, edit, ID_PANE_FILTER_TEXT, 1, 300);
+
+    auto *count = new CPaneEdit(&bar);
+    count->setObjectName(QStringLiteral("filterCount"));
+    count->setAccessibleName(QStringLiteral("Filter count"));
+    count->setFont(guiFont);
+    count->setText(QStringLiteral("0"));
+    count->setReadOnly(true);
+    controls.m_pCountEdit = count;
+    PlaceInPane(bar, count, ID_PANE_FILTER_COUNT, 2, 13);
+
+    auto *spin = new CPaneSpin(&bar);
+    spin->setObjectName(QStringLiteral("filterSpin"));
+    controls.m_pCountSpin = spin;
+    if (PlaceInPane(bar, spin, ID_PANE_FILTER_SPIN, 3, 20)) {
+        spin->SetRange(0, kMaxCount);
+        spin->SetPos(0);
+        spin->SetBuddy(count);
+    }
+}
+
+int CountFromStored(int stored)
+{
+    const auto position = static_cast<int16_t>(static_cast<uint16_t>(stored & 0xFFFF));
+    return qBound(0, int(position), kMaxCount);
+}
+
+void Load(const FilterControls &controls, const CProfile &profile)
+{
+    const int check = profile.GetProfileInt(kSection, kCheckKey, 0);
+    const QString text = profile.GetProfileString(kSection, kTextKey, QString());
+    const int count = profile.GetProfileInt(kSection, kCountKey, 0);
+    if (controls.m_pFilterCheck)
+        controls.m_pFilterCheck->setChecked(check != 0);
+    if (controls.m_pFilterEdit)
+        controls.m_pFilterEdit->setText(text);
+    if (controls.m_pCountSpin)
+        controls.m_pCountSpin->SetPos(CountFromStored(count));
+}
+
+void SaveCheck(const FilterControls &controls, CProfile &profile)
+{
+    profile.WriteProfileInt(kSection, kCheckKey, IsChecked(controls));
+}
+
+void SaveTextAndCount(const FilterControls &controls, CProfile &profile)
+{
+    profile.WriteProfileString(kSection, kTextKey, Text(controls));
+    profile.WriteProfileInt(kSection, kCountKey, Count(controls));
+}
+
+int IsChecked(const FilterControls &controls)
+{
+    return controls.m_pFilterCheck && controls.m_pFilterCheck->isChecked() ? 1 : 0;
+}
+
+QString Text(const FilterControls &controls)
+{
+    return controls.m_pFilterEdit ? controls.m_pFilterEdit->text() : QString();
+}
+
+int Count(const FilterControls &controls)
+{
+    return controls.m_pCountSpin ? controls.m_pCountSpin->GetPos() : 0;
+}
+
+} // namespace FilterBar
