@@ -9,9 +9,9 @@
 // (the display decodes it from CP949 too), so that a Korean filter text finds
 // Korean lines.
 //
-// No value when a character of the text has no CP949 form (an emoji, an
-// accented Latin letter) or the text is not valid UTF-16. No line of the file
-// can contain such a text, so the caller must treat it as a filter that keeps
-// nothing; dropping or replacing the character instead would make the filter
-// keep lines that do not hold the text. An empty text gives an empty array.
+// No value when a character of the text has no CP949 form (an emoji, "é") or
+// the text is not valid UTF-16. No line of the file can contain such a text,
+// so the caller must treat it as a filter that keeps nothing; dropping or
+// replacing the character instead would make the filter keep lines that do
+// not hold the text. An empty text gives an empty array.
 std::optional<QByteArray> EncodeCp949(const QString &text);
