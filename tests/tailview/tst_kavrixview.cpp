@@ -1,0 +1,558 @@
+#include "filewriter.h"
+#include "viewfixture.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using Sci = QsciScintillaBase;
+
+// A view whose display could not be made.
+class CInertView : public CKavrixView
+{
+protected:
+    bool CreateEditCtrl() override { return false; }
+};
+
+// The tail view on real files: what its display holds after opening and after
+// each tick, its commands and messages, and the profile values it reads.
+class TestKavrixView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void openShowsTail_data();
+    void openShowsTail();
+    void idleTickChangesNothing();
+    void catchesUpOneBufferPerTick();
+    void fileComesAndGoes();
+    void selectionSurvivesAppend_data();
+    void selectionSurvivesAppend();
+    void zeroBytesAreShown();
+    void longDisplayEndsAtLastLine();
+    void notRegularFileDoesNotBlock_data();
+    void notRegularFileDoesNotBlock();
+    void fileBeyondTwoGiB();
+    void koreanText_data();
+    void koreanText();
+    void filterCutsEachChunk();
+    void noDescriptorLeft();
+    void bookmarks();
+    void escapeThenNewData();
+    void userMessages();
+    void stopThenStartCatchesUp();
+    void profileValuesKeptInRange_data();
+    void profileValuesKeptInRange();
+    void inertWithoutDisplay();
+    void focusAndResize();
+};
+
+void TestKavrixView::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestKavrixView::openShowsTail_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("shorter than the buffer") << true << Pattern(300);
+    QTest::addRow("buffer + 37 bytes") << true << Pattern(1037);
+    QTest::addRow("empty") << true << QByteArray();
+    QTest::addRow("missing") << false << QByteArray();
+}
+
+void TestKavrixView::openShowsTail()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    CViewFixture f;
+    if (exists)
+        QVERIFY(WriteFile(f.Path("log"), content));
+
+    CKavrixView *view = f.Open(f.Path("log"));
+    QVERIFY(view);
+    QCOMPARE(DisplayText(view), content.right(1000));
+    QCOMPARE(view->GetReadPos(), content.size());
+    QCOMPARE(view->IsReloadPending(), !exists);
+    QCOMPARE(f.m_frame.m_nSignals, exists ? 1 : 0);
+    if (exists)
+        QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("%1 bytes").arg(content.size()));
+}
+
+void TestKavrixView::idleTickChangesNothing()
+{
+    CViewFixture f;
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "line " + QByteArray::number(i) + "\n";
+    QVERIFY(WriteFile(f.Path("log"), lines.right(1000)));
+    CKavrixView *view = f.Open(f.Path("log"));
+    CScintillaWnd &edit = view->GetEditCtrl();
+    edit.SendScintilla(Sci::SCI_GOTOPOS, 25UL);
+    edit.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 3UL);
+    const int signalCount = f.m_frame.m_nSignals;
+    const int infos = f.m_frame.m_fileInfos.size();
+
+    CViewFixture::Tick(view, 3);
+    QCOMPARE(CaretPos(edit), 25);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 3);
+    QCOMPARE(f.m_frame.m_nSignals, signalCount);
+    QCOMPARE(f.m_frame.m_fileInfos.size(), infos);
+    QCOMPARE(DisplayText(view), lines.right(1000));
+}
+
+void TestKavrixView::catchesUpOneBufferPerTick()
+{
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "start\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    const QByteArray grown = Pattern(3000, 'A');
+    QVERIFY(AppendFile(f.Path("log"), grown));
+
+    for (int tick = 1; tick <= 3; ++tick) {
+        CViewFixture::Tick(view);
+        QCOMPARE(DisplayText(view), "start\n" + grown.left(1000 * tick));
+        QCOMPARE(f.m_frame.m_nSignals, 1 + tick);
+    }
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("3006 bytes"));
+    CViewFixture::Tick(view);
+    QCOMPARE(f.m_frame.m_nSignals, 4);
+}
+
+void TestKavrixView::fileComesAndGoes()
+{
+    CViewFixture f;
+    const QString path = f.Path("log");
+    QVERIFY(WriteFile(path, Pattern(500)));
+    CKavrixView *view = f.Open(path);
+
+    // Truncated to zero: the (empty) tail replaces the display.
+    QVERIFY(WriteFile(path, ""));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray());
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("0 bytes"));
+    QVERIFY(AppendFile(path, "after truncation\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray("after truncation\n"));
+
+    // Deleted: empty display, the status keeps its text, every tick retries.
+    QVERIFY(QFile::remove(path));
+    const int signalCount = f.m_frame.m_nSignals;
+    CViewFixture::Tick(view, 2);
+    QCOMPARE(DisplayText(view), QByteArray());
+    QVERIFY(view->IsReloadPending());
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("17 bytes"));
+    QCOMPARE(f.m_frame.m_nSignals, signalCount);
+
+    QVERIFY(WriteFile(path, "created again\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray("created again\n"));
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("14 bytes"));
+    QVERIFY(!view->IsReloadPending());
+}
+
+void TestKavrixView::selectionSurvivesAppend_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addRow("selection") << 2 << 9;
+    QTest::addRow("reversed selection") << 9 << 2;
+    QTest::addRow("no selection") << 4 << 4;
+}
+
+void TestKavrixView::selectionSurvivesAppend()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "first line\nsecond line\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    CScintillaWnd &edit = view->GetEditCtrl();
+    edit.SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+
+    QVERIFY(AppendFile(f.Path("log"), "third\nlast"));
+    CViewFixture::Tick(view);
+    const QByteArray text = DisplayText(view);
+    QCOMPARE(text, QByteArray("first line\nsecond line\nthird\nlast"));
+    qint64 start = 0;
+    qint64 end = 0;
+    edit.GetSelection(start, end);
+    if (anchor != caret) {
+        QCOMPARE(start, qMin(anchor, caret));
+        QCOMPARE(end, qMax(anchor, caret));
+        QCOMPARE(CaretPos(edit), qMax(anchor, caret));
+    } else {
+        QCOMPARE(start, end);
+        QCOMPARE(CaretPos(edit), text.size() - 4); // start of "last"
+    }
+}
+
+void TestKavrixView::zeroBytesAreShown()
+{
+    CViewFixture f;
+    const QByteArray first("ab\0cd\n", 6);
+    const QByteArray second("e\0\0f\n", 5);
+    QVERIFY(WriteFile(f.Path("log"), first));
+    CKavrixView *view = f.Open(f.Path("log"));
+    QCOMPARE(DisplayText(view), first);
+    QVERIFY(AppendFile(f.Path("log"), second));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), first + second);
+    QCOMPARE(view->GetReadPos(), 11);
+}
+
+void TestKavrixView::longDisplayEndsAtLastLine()
+{
+    CViewFixture f(1000000);
+    QByteArray lines;
+    lines.reserve(900000);
+    for (int i = 0; i < 100010; ++i)
+        lines += "L" + QByteArray::number(i) + "\n";
+    lines += "last";
+    QVERIFY(WriteFile(f.Path("log"), lines));
+    CKavrixView *view = f.Open(f.Path("log"));
+    CScintillaWnd &edit = view->GetEditCtrl();
+    QCOMPARE(LineCount(edit), 100011);
+    QCOMPARE(LineOf(edit, CaretPos(edit)), 100010);
+
+    QVERIFY(AppendFile(f.Path("log"), " line\nnewest"));
+    CViewFixture::Tick(view);
+    QCOMPARE(LineCount(edit), 100012);
+    QCOMPARE(LineOf(edit, CaretPos(edit)), 100011);
+    const long visible = edit.SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE, 100011UL);
+    const long first = edit.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = edit.SendScintilla(Sci::SCI_LINESONSCREEN);
+    QVERIFY2(visible >= first && visible < first + onScreen,
+             qPrintable(QStringLiteral("last line %1, shown %2 + %3").arg(visible).arg(first).arg(onScreen)));
+}
+
+void TestKavrixView::notRegularFileDoesNotBlock_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addRow("fifo") << true;
+    QTest::addRow("directory") << false;
+}
+
+void TestKavrixView::notRegularFileDoesNotBlock()
+{
+    QFETCH(bool, fifo);
+    CViewFixture f;
+    const QString path = f.Path("odd");
+    QVERIFY(fifo ? MakeFifo(path) : QDir().mkdir(path));
+    CKavrixView *view = f.Open(path);
+    QVERIFY(view);
+    QCOMPARE(DisplayText(view), QByteArray());
+    QVERIFY(view->IsReloadPending());
+    CViewFixture::Tick(view, 2);
+    QVERIFY(view->IsReloadPending());
+    QCOMPARE(f.m_frame.m_nSignals, 0);
+}
+
+void TestKavrixView::fileBeyondTwoGiB()
+{
+    CViewFixture f;
+    const QString path = f.Path("big");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(3LL << 30)); // sparse
+    }
+    QVERIFY(AppendFile(path, "tail\n"));
+    CKavrixView *view = f.Open(path);
+    QCOMPARE(DisplayText(view), QByteArray(995, '\0') + "tail\n");
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("3221225477 bytes"));
+
+    QVERIFY(AppendFile(path, "more\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray(995, '\0') + "tail\nmore\n");
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("3221225482 bytes"));
+}
+
+void TestKavrixView::koreanText_data()
+{
+    QTest::addColumn<QByteArray>("initial");
+    QTest::addColumn<QByteArray>("appended");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QByteArray>("expected"); // UTF-8
+
+    const QByteArray x999(999, 'x');
+    QTest::addRow("whole line") << QByteArray("\xC7\xD1\xB1\xDB\n") << QByteArray() << 0
+                                << QByteArray("\xED\x95\x9C\xEA\xB8\x80\n");
+    QTest::addRow("split between tail and append")
+        << x999 + "\xB0" << QByteArray("\xA1\n") << 1 << x999 + "\xEA\xB0\x80\n";
+    QTest::addRow("split between two appends")
+        << QByteArray("s\n") << x999 + "\xB0\xA1!" << 2 << "s\n" + x999 + "\xEA\xB0\x80!";
+    QTest::addRow("invalid byte") << QByteArray("a\xFF" "b\n") << QByteArray("c\x80\n") << 1
+                                  << QByteArray("a\xEF\xBF\xBD" "b\nc\xEF\xBF\xBD\n");
+}
+
+void TestKavrixView::koreanText()
+{
+    QFETCH(QByteArray, initial);
+    QFETCH(QByteArray, appended);
+    QFETCH(int, ticks);
+    QFETCH(QByteArray, expected);
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), initial));
+    CKavrixView *view = f.Open(f.Path("log"));
+    QVERIFY(AppendFile(f.Path("log"), appended));
+    CViewFixture::Tick(view, ticks);
+    QCOMPARE(DisplayText(view), expected);
+    QCOMPARE(view->GetReadPos(), initial.size() + appended.size());
+}
+
+void TestKavrixView::filterCutsEachChunk()
+{
+    CViewFixture f;
+    f.m_frame.m_bFilter = true;
+    f.m_frame.m_strFilter = QStringLiteral("ERROR");
+    QVERIFY(WriteFile(f.Path("log"), "a ERROR 1\nb ok\nc ERROR 2\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nc ERROR 2\n"));
+
+    QVERIFY(AppendFile(f.Path("log"), "d ok\ne ERROR 3\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nc ERROR 2\ne ERROR 3\n"));
+    QCOMPARE(view->GetReadPos(), 40);
+
+    // Switching the filter off makes the frame ask for a reload.
+    f.m_frame.m_bFilter = false;
+    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 1);
+    QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nb ok\nc ERROR 2\nd ok\ne ERROR 3\n"));
+
+    // A filter text the file's encoding cannot hold is in no line.
+    f.m_frame.m_bFilter = true;
+    f.m_frame.m_strFilter = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 1);
+    QCOMPARE(DisplayText(view), QByteArray());
+}
+
+void TestKavrixView::noDescriptorLeft()
+{
+    CViewFixture f;
+    const QString path = f.Path("log");
+    QVERIFY(WriteFile(path, "start\n"));
+    CKavrixView *view = f.Open(path);
+    // Let the display and the platform settle what they open once.
+    QVERIFY(AppendFile(path, "warm up\n"));
+    CViewFixture::Tick(view, 2);
+    QCoreApplication::processEvents();
+    const int before = OpenDescriptorCount();
+
+    for (int tick = 0; tick < 1000; ++tick) {
+        if (tick % 3 == 0)
+            QVERIFY(AppendFile(path, "line " + QByteArray::number(tick) + "\n"));
+        if (tick == 400)
+            QVERIFY(WriteFile(path, ""));
+        if (tick == 600)
+            QVERIFY(QFile::remove(path));
+        CViewFixture::Tick(view);
+    }
+    QVERIFY(!view->IsReloadPending());
+    QCOMPARE(OpenDescriptorCount(), before);
+}
+
+void TestKavrixView::bookmarks()
+{
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "l1\nl2\nl3\nl4\nl5\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    CScintillaWnd &edit = view->GetEditCtrl();
+    const auto gotoLine = [&](unsigned long line) { edit.SendScintilla(Sci::SCI_GOTOLINE, line); };
+    const auto caretLine = [&] { return LineOf(edit, CaretPos(edit)); };
+
+    gotoLine(1);
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_SET));
+    gotoLine(3);
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_SET));
+    QCOMPARE(edit.GetCurrentLineNo(), 4);
+
+    gotoLine(0);
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_NEXT));
+    QCOMPARE(caretLine(), 1);
+    QTest::keyClick(&edit, Qt::Key_F2); // on the first bookmark: stays
+    QCOMPARE(caretLine(), 1);
+    QTest::keyClick(&edit, Qt::Key_F4);
+    QCOMPARE(caretLine(), 3);
+    QTest::keyClick(&edit, Qt::Key_F4); // on the last bookmark: stays
+    QCOMPARE(caretLine(), 3);
+    gotoLine(4);
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_PREV));
+    QCOMPARE(caretLine(), 3);
+
+    // Deleting where there is none changes nothing.
+    gotoLine(2);
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_DELETE));
+    gotoLine(1);
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_DELETE));
+    gotoLine(0);
+    QTest::keyClick(&edit, Qt::Key_F4);
+    QCOMPARE(caretLine(), 3);
+
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_DELETEALL));
+    gotoLine(0);
+    QTest::keyClick(&edit, Qt::Key_F4);
+    QCOMPARE(caretLine(), 0);
+}
+
+void TestKavrixView::escapeThenNewData()
+{
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "old\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    QTest::keyClick(&view->GetEditCtrl(), Qt::Key_Escape);
+    QCOMPARE(DisplayText(view), QByteArray());
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray());
+
+    QVERIFY(AppendFile(f.Path("log"), "new\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray("new\n"));
+
+    QVERIFY(view->OnCmdMsg(ID_CLEAR));
+    QCOMPARE(DisplayText(view), QByteArray());
+}
+
+void TestKavrixView::userMessages()
+{
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "a\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    QVERIFY(AppendFile(f.Path("log"), "b\n"));
+
+    // The reload is a direct call: done when it returns.
+    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 1);
+    QCOMPARE(DisplayText(view), QByteArray("a\nb\n"));
+    QCOMPARE(f.m_frame.m_nSignals, 2);
+
+    // Clearing is posted: nothing happens until the event loop runs.
+    PostMessage(view, WM_CLEAR_DISPLAY);
+    QCOMPARE(DisplayText(view), QByteArray("a\nb\n"));
+    QTRY_COMPARE(DisplayText(view), QByteArray());
+    QCOMPARE(view->GetReadPos(), 4);
+}
+
+void TestKavrixView::stopThenStartCatchesUp()
+{
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "start\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    QVERIFY(!view->IsRunning());
+    QVERIFY(!view->GetTimers().IsRunning(ID_TIMER_POLL));
+    CCmdUI start(ID_START);
+    CCmdUI stop(ID_STOP);
+    view->OnUpdateCmdMsg(start);
+    view->OnUpdateCmdMsg(stop);
+    QVERIFY(start.m_bEnabled);
+    QVERIFY(!stop.m_bEnabled);
+
+    const QByteArray grown = Pattern(2500, 'A');
+    QVERIFY(AppendFile(f.Path("log"), grown));
+    QVERIFY(view->OnCmdMsg(ID_START));
+    QCOMPARE(DisplayText(view), QByteArray("start\n")); // no read before the first tick
+    QCOMPARE(view->GetTimers().Period(ID_TIMER_POLL), 500);
+    start = CCmdUI(ID_START);
+    stop = CCmdUI(ID_STOP);
+    view->OnUpdateCmdMsg(start);
+    view->OnUpdateCmdMsg(stop);
+    QVERIFY(!start.m_bEnabled);
+    QVERIFY(stop.m_bEnabled);
+
+    QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view), "start\n" + grown, 10000);
+    QCOMPARE(f.m_frame.m_nSignals, 1 + 3); // one buffer per tick
+
+    // A writer that goes on is followed by the running timer.
+    QVERIFY(AppendFile(f.Path("log"), "live\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view), "start\n" + grown + "live\n", 10000);
+}
+
+void TestKavrixView::profileValuesKeptInRange_data()
+{
+    QTest::addColumn<QString>("bufferSize");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<int>("expectedBuffer");
+    QTest::addColumn<int>("expectedPeriod");
+    QTest::addRow("defaults") << QString() << QString() << 50000 << 1500;
+    QTest::addRow("in range") << "4096" << "750" << 4096 << 750;
+    QTest::addRow("bounds") << "1000" << "10000" << 1000 << 10000;
+    QTest::addRow("zero") << "0" << "0" << 1000 << 500;
+    QTest::addRow("negative") << "-20" << "-1" << 1000 << 500;
+    QTest::addRow("too large") << "5000000" << "3600000" << 1000000 << 10000;
+    QTest::addRow("not a number") << "lots" << "soon" << 50000 << 1500;
+}
+
+void TestKavrixView::profileValuesKeptInRange()
+{
+    QFETCH(QString, bufferSize);
+    QFETCH(QString, interval);
+    QFETCH(int, expectedBuffer);
+    QFETCH(int, expectedPeriod);
+    CViewFixture f(0, 0);
+    if (!bufferSize.isNull())
+        f.SetSetup(QStringLiteral("BUFFERSIZE"), bufferSize);
+    if (!interval.isNull())
+        f.SetSetup(QStringLiteral("INTERVAL"), interval);
+    const QByteArray content = Pattern(60000);
+    QVERIFY(WriteFile(f.Path("log"), content));
+
+    CKavrixView *view = f.Open(f.Path("log"), true);
+    QCOMPARE(view->GetBufferSize(), expectedBuffer);
+    QCOMPARE(DisplayText(view), content.right(expectedBuffer));
+    QVERIFY(view->IsRunning());
+    QVERIFY(view->GetTimers().IsRunning(ID_TIMER_POLL));
+    QCOMPARE(view->GetTimers().Period(ID_TIMER_POLL), expectedPeriod);
+}
+
+void TestKavrixView::inertWithoutDisplay()
+{
+    CViewFixture f;
+    f.m_viewFactory = [] { return new CInertView; };
+    QVERIFY(WriteFile(f.Path("log"), "data\n"));
+    CKavrixView *view = f.Open(f.Path("log"), true);
+    QVERIFY(view);
+    QVERIFY(!view->GetEditCtrl().IsCreated());
+    QVERIFY(!view->GetTimers().IsRunning(ID_TIMER_POLL));
+
+    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 0);
+    CViewFixture::Tick(view);
+    QVERIFY(view->OnCmdMsg(ID_START));
+    QVERIFY(!view->GetTimers().IsRunning(ID_TIMER_POLL));
+    CCmdUI start(ID_START);
+    view->OnUpdateCmdMsg(start);
+    QVERIFY(!start.m_bEnabled);
+    for (unsigned id : {ID_BOOKMARK_SET, ID_BOOKMARK_NEXT, ID_BOOKMARK_PREV, ID_BOOKMARK_DELETE,
+                        ID_BOOKMARK_DELETEALL, ID_CLEAR, ID_STOP})
+        QVERIFY(view->OnCmdMsg(id));
+    PostMessage(view, WM_CLEAR_DISPLAY);
+    QCoreApplication::sendPostedEvents(view);
+
+    QCOMPARE(view->GetReadPos(), 0);
+    QCOMPARE(f.m_frame.m_nSignals, 0);
+    QVERIFY(f.m_frame.m_fileInfos.filter(QStringLiteral("5 bytes")).isEmpty());
+}
+
+void TestKavrixView::focusAndResize()
+{
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("a"), Pattern(100)));
+    QVERIFY(WriteFile(f.Path("b"), Pattern(200)));
+    CKavrixView *a = f.Open(f.Path("a"));
+    CKavrixView *b = f.Open(f.Path("b"));
+    QVERIFY(a && b);
+    QApplication::setActiveWindow(&f.m_frame);
+    QVERIFY(QTest::qWaitForWindowActive(&f.m_frame));
+
+    b->setFocus();
+    QTRY_VERIFY(b->GetEditCtrl().hasFocus());
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("200 bytes"));
+    a->setFocus();
+    QTRY_VERIFY(a->GetEditCtrl().hasFocus());
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("100 bytes"));
+
+    a->resize(321, 123);
+    QCOMPARE(a->GetEditCtrl().geometry(), QRect(0, 0, 321, 123));
+}
+
+QTEST_MAIN(TestKavrixView)
+#include "tst_kavrixview.moc"

@@ -1,0 +1,152 @@
+#include "tailview/scintillawnd.h"
+#include "viewfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+using Sci = QsciScintillaBase;
+
+// The display control on its own: its set-up, text in and out, the filter
+// words' colour and its keys.
+class TestScintillaWnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void setUp();
+    void nullAndSplitText();
+    void highlightWords_data();
+    void highlightWords();
+    void ownKeysBeforeShortcuts();
+    void nothingBeforeCreate();
+
+private:
+    std::unique_ptr<QWidget> m_parent;
+    std::unique_ptr<CScintillaWnd> m_edit;
+};
+
+void TestScintillaWnd::init()
+{
+    m_parent = std::make_unique<QWidget>();
+    m_parent->resize(400, 300);
+    m_edit = std::make_unique<CScintillaWnd>();
+    QVERIFY(m_edit->Create(QStringLiteral("EDIT"), WS_CHILD | WS_VISIBLE, QRect(0, 0, 400, 300),
+                           m_parent.get(), 12345));
+    m_parent->show();
+}
+
+void TestScintillaWnd::cleanup()
+{
+    m_edit.reset();
+    m_parent.reset();
+}
+
+void TestScintillaWnd::setUp()
+{
+    CScintillaWnd &edit = *m_edit;
+    QCOMPARE(edit.parentWidget(), m_parent.get());
+    QCOMPARE(edit.objectName(), QStringLiteral("EDIT"));
+    QCOMPARE(edit.GetDlgCtrlID(), 12345u);
+    QVERIFY(edit.isVisible());
+    QVERIFY(!edit.Create(QStringLiteral("EDIT"), WS_CHILD, QRect(), m_parent.get(), 1));
+    // Hangul shows only in UTF-8; undo history would grow with every append.
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETCODEPAGE), long(Sci::SC_CP_UTF8));
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETUNDOCOLLECTION), 0);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETLEXER), long(Sci::SCLEX_CPP));
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETTABWIDTH), 4);
+    const long digit = edit.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_LINENUMBER, "9");
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 0UL), 4 * digit + 10);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 1UL), 16);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETCARETLINEVISIBLE), 1);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETCARETLINEBACK), 0xFFEEE0);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_STYLEGETFORE, 16UL), 0x0000FF);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_LINENUMBER), 0xEFEFEF);
+}
+
+void TestScintillaWnd::nullAndSplitText()
+{
+    CScintillaWnd &edit = *m_edit;
+    edit.SetAllText("one\ntwo\nthree", 13);
+    edit.SendScintilla(Sci::SCI_GOTOPOS, 2UL);
+    edit.SetAllText(nullptr, 0);
+    QCOMPARE(DisplayText(edit), QByteArray("one\ntwo\nthree"));
+    QCOMPARE(CaretPos(edit), 2);
+    edit.AppendText(nullptr, 0);
+    QCOMPARE(CaretPos(edit), 8); // start of the last line
+
+    // A lead byte held from the last append does not survive a new text.
+    edit.AppendText("\n\xB0", 2);
+    QCOMPARE(DisplayText(edit), QByteArray("one\ntwo\nthree\n"));
+    edit.SetAllText("y", 1);
+    QCOMPARE(DisplayText(edit), QByteArray("y"));
+}
+
+void TestScintillaWnd::highlightWords_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("highlighted");
+    QTest::addRow("word") << "ERROR" << QByteArray("x ERROR y") << 2 << true;
+    QTest::addRow("two words") << "WARN ERROR" << QByteArray("a WARN b") << 2 << true;
+    QTest::addRow("other case") << "ERROR" << QByteArray("x error y") << 2 << false;
+    QTest::addRow("after Korean text")
+        << "ERROR" << QByteArray("\xC7\xD1 ERROR") << 8 << true; // a UTF-8 position
+}
+
+void TestScintillaWnd::highlightWords()
+{
+    QFETCH(QString, words);
+    QFETCH(QByteArray, text);
+    QFETCH(int, at);
+    QFETCH(bool, highlighted);
+    CScintillaWnd &edit = *m_edit;
+    edit.SetHighlightWords(words);
+    edit.SetAllText(text.constData(), text.size());
+    edit.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+    const long style = edit.SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(at));
+    QCOMPARE(style == 16, highlighted);
+}
+
+void TestScintillaWnd::ownKeysBeforeShortcuts()
+{
+    CScintillaWnd &edit = *m_edit;
+    int frameCopies = 0;
+    QAction copy(m_parent.get());
+    copy.setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    copy.setShortcutContext(Qt::WindowShortcut);
+    m_parent->addAction(&copy);
+    connect(&copy, &QAction::triggered, this, [&] { ++frameCopies; });
+    QApplication::setActiveWindow(m_parent.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_parent.get()));
+    edit.setFocus();
+
+    edit.SetAllText("hello world", 11);
+    edit.SetSelection(6, 11);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("world"));
+    QCOMPARE(frameCopies, 0);
+
+    // Keys the control does not claim reach the window's shortcuts.
+    QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(frameCopies, 1);
+}
+
+void TestScintillaWnd::nothingBeforeCreate()
+{
+    CScintillaWnd edit;
+    edit.SetAllText("text", 4);
+    edit.AppendText("more", 4);
+    edit.AddBookmark(1);
+    edit.GotoNextBookmark();
+    QVERIFY(!edit.IsCreated());
+    QCOMPARE(DisplayText(edit), QByteArray());
+    QCOMPARE(edit.GetCurrentLineNo(), 1);
+}
+
+QTEST_MAIN(TestScintillaWnd)
+#include "tst_scintillawnd.moc"

@@ -1,0 +1,253 @@
+#include "filewriter.h"
+#include "tailview/tailfollower.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+// What one poll of a real file reads, and how the follower treats files that
+// shrink, vanish, are no regular files, or fail halfway.
+class TestTailFollower : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void reloadTail_data();
+    void reloadTail();
+    void readsOneBufferPerPoll();
+    void shrinkAndDisappear();
+    void notRegularFiles_data();
+    void notRegularFiles();
+    void beyondTwoGiB();
+    void failureAfterOpen_data();
+    void failureAfterOpen();
+    void noDescriptorLeft();
+
+private:
+    QString Path(const QString &name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    static constexpr qint64 kSize = 1000;
+    std::vector<char> m_buf = std::vector<char>(kSize + 1);
+};
+
+void TestTailFollower::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTailFollower::reloadTail_data()
+{
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addRow("empty") << qint64(0);
+    QTest::addRow("shorter than the buffer") << qint64(300);
+    QTest::addRow("exactly the buffer") << kSize;
+    QTest::addRow("buffer + 37") << kSize + 37;
+    QTest::addRow("ten buffers") << 10 * kSize + 1;
+}
+
+void TestTailFollower::reloadTail()
+{
+    QFETCH(qint64, fileSize);
+    const QByteArray content = Pattern(fileSize);
+    QVERIFY(WriteFile(Path("log"), content));
+    m_buf.assign(m_buf.size(), 'X');
+
+    CTailFollower follower;
+    follower.SetPath(Path("log"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    const QByteArray tail = content.right(kSize);
+    QCOMPARE(QByteArray(m_buf.data(), follower.ChunkLength()), tail);
+    QCOMPARE(m_buf[size_t(follower.ChunkLength())], '\0');
+    QCOMPARE(follower.ReadPos(), fileSize);
+    QCOMPARE(follower.FileLength(), fileSize);
+    QVERIFY(!follower.IsReloadPending());
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unchanged);
+}
+
+void TestTailFollower::readsOneBufferPerPoll()
+{
+    QVERIFY(WriteFile(Path("log"), "start\n"));
+    CTailFollower follower;
+    follower.SetPath(Path("log"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+
+    const QByteArray grown = Pattern(3 * kSize - 5);
+    QVERIFY(AppendFile(Path("log"), grown));
+    QByteArray seen;
+    for (int poll = 0; poll < 3; ++poll) {
+        QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
+        QCOMPARE(follower.ChunkLength(), poll < 2 ? kSize : kSize - 5);
+        seen += QByteArray(m_buf.data(), follower.ChunkLength());
+    }
+    QCOMPARE(seen, grown);
+    QCOMPARE(follower.ReadPos(), 6 + grown.size());
+    QCOMPARE(follower.FileLength(), 6 + grown.size());
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unchanged);
+}
+
+void TestTailFollower::shrinkAndDisappear()
+{
+    QVERIFY(WriteFile(Path("log"), Pattern(500)));
+    CTailFollower follower;
+    follower.SetPath(Path("log"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+
+    QVERIFY(WriteFile(Path("log"), "short\n"));
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Truncated);
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data()), QByteArray("short\n"));
+
+    QVERIFY(QFile::remove(Path("log")));
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unavailable);
+    QVERIFY(follower.IsReloadPending());
+    QCOMPARE(follower.ReadPos(), 6); // kept while the file is away
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::Unavailable);
+
+    QVERIFY(WriteFile(Path("log"), "again\n"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    QVERIFY(!follower.IsReloadPending());
+    QCOMPARE(QByteArray(m_buf.data()), QByteArray("again\n"));
+}
+
+void TestTailFollower::notRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("available");
+    QTest::addRow("fifo without writer") << "fifo" << false;
+    QTest::addRow("directory") << "dir" << false;
+    QTest::addRow("socket") << "socket" << false;
+    QTest::addRow("character device") << "/dev/zero" << false;
+    QTest::addRow("missing") << "missing" << false;
+    QTest::addRow("dangling link") << "dangling" << false;
+    QTest::addRow("link to a file") << "link" << true;
+}
+
+void TestTailFollower::notRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, available);
+
+    QString path = Path(kind);
+    if (kind == "fifo")
+        QVERIFY(MakeFifo(path));
+    else if (kind == "dir")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == "socket")
+        QVERIFY(MakeSocketFile(path));
+    else if (kind == "dangling")
+        QVERIFY(QFile::link(Path("nowhere"), path));
+    else if (kind == "link") {
+        QVERIFY(WriteFile(Path("target"), "via link\n"));
+        QVERIFY(QFile::link(Path("target"), path));
+    } else if (kind.startsWith('/'))
+        path = kind;
+
+    CTailFollower follower;
+    follower.SetPath(path);
+    const PollResult expected = available ? PollResult::DataAdded : PollResult::Unavailable;
+    // Neither call may block: a FIFO with no writer would wait forever.
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), expected);
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize),
+             available ? PollResult::Unchanged : PollResult::Unavailable);
+    QCOMPARE(follower.IsReloadPending(), !available);
+    if (available)
+        QCOMPARE(QByteArray(m_buf.data()), QByteArray("via link\n"));
+}
+
+void TestTailFollower::beyondTwoGiB()
+{
+    const qint64 hole = 3LL << 30;
+    {
+        QFile file(Path("big"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(hole)); // sparse: costs no disk space
+    }
+    QVERIFY(AppendFile(Path("big"), "tail\n"));
+
+    CTailFollower follower;
+    follower.SetPath(Path("big"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(follower.FileLength(), hole + 5);
+    QCOMPARE(follower.ReadPos(), hole + 5);
+    QCOMPARE(QByteArray(m_buf.data(), kSize), QByteArray(kSize - 5, '\0') + "tail\n");
+
+    QVERIFY(AppendFile(Path("big"), "more\n"));
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data(), follower.ChunkLength()), QByteArray("more\n"));
+    QCOMPARE(follower.ReadPos(), hole + 10);
+    QCOMPARE(follower.FileLength(), hole + 10);
+}
+
+// A follower whose seek or read fails once the file is open.
+class CFailingFollower : public CTailFollower
+{
+public:
+    bool m_bFailSeek = false;
+    bool m_bFailRead = false;
+
+protected:
+    bool SeekFile(CSharedFile &file, qint64 offset) override
+    {
+        return !m_bFailSeek && CTailFollower::SeekFile(file, offset);
+    }
+    qint64 ReadFile(CSharedFile &file, char *buffer, qint64 count) override
+    {
+        return m_bFailRead ? -1 : CTailFollower::ReadFile(file, buffer, count);
+    }
+};
+
+void TestTailFollower::failureAfterOpen_data()
+{
+    QTest::addColumn<bool>("seek");
+    QTest::addRow("seek fails") << true;
+    QTest::addRow("read fails") << false;
+}
+
+void TestTailFollower::failureAfterOpen()
+{
+    QFETCH(bool, seek);
+    QVERIFY(WriteFile(Path("log"), "one\n"));
+    CFailingFollower follower;
+    follower.SetPath(Path("log"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+
+    QVERIFY(AppendFile(Path("log"), "two\n"));
+    (seek ? follower.m_bFailSeek : follower.m_bFailRead) = true;
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unavailable);
+    QVERIFY(follower.IsReloadPending());
+    QCOMPARE(follower.ReadPos(), 4);
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::Unavailable);
+    QCOMPARE(follower.ReadPos(), 4);
+
+    follower.m_bFailSeek = follower.m_bFailRead = false;
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data()), QByteArray("one\ntwo\n"));
+}
+
+void TestTailFollower::noDescriptorLeft()
+{
+    QVERIFY(MakeFifo(Path("fifo")));
+    QVERIFY(QDir().mkdir(Path("dir")));
+    QVERIFY(WriteFile(Path("log"), ""));
+    const int before = OpenDescriptorCount();
+
+    CTailFollower follower;
+    CTailFollower odd;
+    follower.SetPath(Path("log"));
+    for (int poll = 0; poll < 1000; ++poll) {
+        if (poll % 3 == 0)
+            QVERIFY(AppendFile(Path("log"), "line\n"));
+        if (poll == 500)
+            QVERIFY(WriteFile(Path("log"), ""));
+        if (follower.ReadNewData(m_buf.data(), kSize) == PollResult::Truncated)
+            QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+        odd.SetPath(Path(poll % 2 ? "fifo" : "dir"));
+        QCOMPARE(odd.ReloadTail(m_buf.data(), kSize), PollResult::Unavailable);
+    }
+    QCOMPARE(OpenDescriptorCount(), before);
+}
+
+QTEST_GUILESS_MAIN(TestTailFollower)
+#include "tst_tailfollower.moc"

@@ -1,0 +1,70 @@
+#include "tailview/textdecoder.h"
+
+#include <QTest>
+
+// CP949 chunks in, UTF-8 out: characters cut between chunks come out whole,
+// invalid bytes are marked, zero bytes pass.
+class TestTextDecoder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decode_data();
+    void decode();
+    void resetDropsHeldByte();
+};
+
+void TestTextDecoder::decode_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("pending");
+
+    const QByteArray ga = "\xEA\xB0\x80";        // 가, CP949 B0 A1
+    const QByteArray ttom = "\xEB\x98\xA0";      // 똠, CP949 8C 63 (UHC extension)
+    const QByteArray mark = "\xEF\xBF\xBD";      // U+FFFD
+    QTest::addRow("ascii") << QList<QByteArray>{"abc\r\n"} << QByteArray("abc\r\n") << 0;
+    QTest::addRow("hangul") << QList<QByteArray>{"\xC7\xD1\xB1\xDB\n"}
+                            << QByteArray("\xED\x95\x9C\xEA\xB8\x80\n") << 0;
+    QTest::addRow("extension") << QList<QByteArray>{"x\x8C\x63y"} << "x" + ttom + "y" << 0;
+    QTest::addRow("split") << QList<QByteArray>{"ab\xB0", "\xA1\n"} << "ab" + ga + "\n" << 0;
+    QTest::addRow("split then empty chunk")
+        << QList<QByteArray>{"\xB0", "", "\xA1"} << ga << 0;
+    QTest::addRow("lead byte last") << QList<QByteArray>{"ab\xB0"} << QByteArray("ab") << 1;
+    QTest::addRow("invalid byte") << QList<QByteArray>{"a\xFF" "b"} << "a" + mark + "b" << 0;
+    QTest::addRow("lead before line feed")
+        << QList<QByteArray>{QByteArray("\xB0\n", 2)} << mark + "\n" << 0;
+    QTest::addRow("carried lead then invalid")
+        << QList<QByteArray>{"\xB0", "\nz"} << mark + "\nz" << 0;
+    QTest::addRow("zero bytes") << QList<QByteArray>{QByteArray("a\0b\0", 4), QByteArray("\0c", 2)}
+                                << QByteArray("a\0b\0\0c", 6) << 0;
+    QTest::addRow("zero after lead")
+        << QList<QByteArray>{QByteArray("\xB0\0", 2)} << mark + QByteArray(1, '\0') << 0;
+}
+
+void TestTextDecoder::decode()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, pending);
+
+    CTextDecoder decoder("CP949");
+    QVERIFY(decoder.IsValid());
+    QByteArray out;
+    for (const QByteArray &chunk : chunks)
+        out += decoder.Decode(chunk.constData(), chunk.size());
+    QCOMPARE(out, expected);
+    QCOMPARE(decoder.Pending(), pending);
+}
+
+void TestTextDecoder::resetDropsHeldByte()
+{
+    CTextDecoder decoder("CP949");
+    QCOMPARE(decoder.Decode("x\xB0", 2), QByteArray("x"));
+    decoder.Reset();
+    QCOMPARE(decoder.Pending(), 0);
+    // Kept, B0 79 would have made one Hangul syllable.
+    QCOMPARE(decoder.Decode("y", 1), QByteArray("y"));
+}
+
+QTEST_APPLESS_MAIN(TestTextDecoder)
+#include "tst_textdecoder.moc"
