@@ -17,10 +17,10 @@ QAction *CCommandActions::Action(unsigned id, const QString &text)
 {
     if (QAction *action = m_actions.value(id)) {
         if (!text.isEmpty() && action->text().isEmpty())
-            action->setText(text.section(QLatin1Char('\t'), 0, 0));
+            action->setText(text);
         return action;
     }
-    auto *action = new QAction(text.section(QLatin1Char('\t'), 0, 0), m_pFrame);
+    auto *action = new QAction(text, m_pFrame);
     action->setData(id);
     const QString tip = CommandToolTip(id);
     if (!tip.isEmpty())

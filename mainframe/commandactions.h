@@ -17,8 +17,9 @@ class CCommandActions : public QObject
 public:
     explicit CCommandActions(CMDIFrameWnd *frame);
 
-    // The action for id, created on first use with text (menu text; "\t" and a
-    // shortcut part are dropped, the shortcut is set separately).
+    // The action for id, created on first use with text: the menu text, where
+    // a part after "\t" is shown as the item's key and may hold its mnemonic.
+    // Without text the tool tip names the action.
     QAction *Action(unsigned id, const QString &text = QString());
     QAction *Find(unsigned id) const { return m_actions.value(id); }
     // Enabled and checked states of every action from the update handlers.

@@ -1,6 +1,10 @@
 #include "mainframe/mainframe.h"
 
 #include "mainframe/commandactions.h"
+#include "mainframe/controlstatusbar.h"
+#include "mainframe/frameplacement.h"
+#include "mainframe/frametoolbars.h"
+#include "mainframe/lockkeys.h"
 #include "platform/winapp.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -15,7 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QStatusBar>
+#include <QToolBar>
 
 CMainFrame::CMainFrame()
 {
@@ -47,26 +51,125 @@ CMainFrame::CMainFrame()
     });
     OnCommand(ID_NEXT_PANE, [this] { MdiArea()->activateNextSubWindow(); });
     OnCommand(ID_PREV_PANE, [this] { MdiArea()->activatePreviousSubWindow(); });
+    OnCommand(ID_ALWAYS_ON_TOP, [this] { OnAlwaysOnTop(); });
+    OnUpdateCommand(ID_ALWAYS_ON_TOP, [this](CCmdUI &ui) { ui.SetCheck(m_bAlwaysOnTop != 0); });
+    OnCommand(ID_CLEAR_ALL, [this] { OnClearAll(); });
+    OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    SavePlacement();
+}
+
+CProfile *CMainFrame::Profile()
+{
+    CWinApp *app = CWinApp::Get();
+    return app ? app->GetProfile() : nullptr;
+}
 
 bool CMainFrame::Create()
 {
+    RestorePlacement();
     SetFrameTitle(LoadResString(IDR_MAINFRAME));
     setWindowIcon(LoadResIcon(IDR_MAINFRAME));
     BuildMenus();
-    statusBar()->showMessage(LoadResString(IDS_IDLE_MESSAGE));
+    BuildAccelerators();
+    BuildToolBars();
+    // The document tab bar takes over the document area here.
+    if (!BuildStatusBar())
+        return false;
+
+    m_bAlwaysOnTop = FramePlacement::ReadAlwaysOnTop(Profile());
+    if (m_bAlwaysOnTop)
+        FramePlacement::SetStaysOnTop(this, true);
+
+    // The filter controls go into the status bar here, then take their saved state.
+    // The tray icon is created here.
+
     connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::SwitchMenu);
     SwitchMenu();
     setAcceptDrops(true);
     return true;
 }
 
+void CMainFrame::RestorePlacement()
+{
+    QRect placement;
+    if (FramePlacement::Read(Profile(), placement))
+        FramePlacement::Apply(this, placement);
+    else
+        resize(FramePlacement::DefaultSize(this)); // the window manager places it
+}
+
+void CMainFrame::SavePlacement()
+{
+    // Once, when the window goes; a window that never existed on screen has
+    // no placement to keep.
+    if (m_bPlacementSaved || !testAttribute(Qt::WA_WState_Created))
+        return;
+    m_bPlacementSaved = true;
+    FramePlacement::Write(Profile(), FramePlacement::Of(this));
+}
+
+void CMainFrame::BuildToolBars()
+{
+    m_wndToolBar = AddFrameToolBar(this, *m_pCommands, QStringLiteral("toolBar"), QSize(17, 15),
+                                   {{ID_FILE_OPEN, "tb_open"},
+                                    kToolBarSeparator,
+                                    {ID_BOOKMARK_SET, "tb_bookmark_set"},
+                                    {ID_BOOKMARK_PREV, "tb_bookmark_prev"},
+                                    {ID_BOOKMARK_NEXT, "tb_bookmark_next"},
+                                    {ID_BOOKMARK_DELETE, "tb_bookmark_delete"},
+                                    {ID_BOOKMARK_DELETEALL, "tb_bookmark_deleteall"},
+                                    kToolBarSeparator,
+                                    {ID_START, "tb_start"},
+                                    {ID_STOP, "tb_stop"},
+                                    kToolBarSeparator,
+                                    {ID_CLEAR, "tb_clear"},
+                                    {ID_CLEAR_ALL, "tb_clearall"}});
+    // Added right after the main bar, so it sits on the same row, to its right.
+    m_wndFavoritesBar = AddFrameToolBar(this, *m_pCommands, QStringLiteral("favoritesBar"), QSize(15, 15),
+                                        {{ID_FAVORITE_LIST, "tb_favorite_list"},
+                                         {ID_FAVORITE_ADD, "tb_favorite_add"},
+                                         kToolBarSeparator,
+                                         {ID_ALWAYS_ON_TOP, "tb_always_on_top"},
+                                         {ID_MOVE_TO_TRAY, "tb_move_to_tray"}});
+}
+
+bool CMainFrame::BuildStatusBar()
+{
+    m_wndStatusBar = new CControlStatusBar(this, this);
+    setStatusBar(m_wndStatusBar);
+    m_wndStatusBar->SetIdleText(LoadResString(IDS_IDLE_MESSAGE));
+    if (!m_wndStatusBar->SetIndicators(
+            {ID_SEPARATOR, ID_PANE_FILEINFO, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}))
+        return false;
+    m_pLockKeys = new CLockKeyMonitor(this);
+    connect(m_pLockKeys, &CLockKeyMonitor::stateChanged, this, &CMainFrame::ShowLockState);
+    ShowLockState(m_pLockKeys->State());
+    return true;
+}
+
+void CMainFrame::ShowLockState(unsigned state)
+{
+    // An indicator is drawn blank while its lock is off.
+    static constexpr std::pair<unsigned, unsigned> kIndicators[] = {
+        {ID_INDICATOR_CAPS, CLockKeyMonitor::CapsLock},
+        {ID_INDICATOR_NUM, CLockKeyMonitor::NumLock},
+        {ID_INDICATOR_SCRL, CLockKeyMonitor::ScrollLock}};
+    for (const auto &[id, lock] : kIndicators) {
+        const int index = m_wndStatusBar->CommandToIndex(id);
+        unsigned style = m_wndStatusBar->GetPaneStyle(index);
+        style = (state & lock) ? style & ~SBPS_DISABLED : style | SBPS_DISABLED;
+        m_wndStatusBar->SetPaneStyle(index, style);
+    }
+}
+
 void CMainFrame::BuildMenus()
 {
     CCommandActions &cmd = *m_pCommands;
-    cmd.Action(ID_FILE_OPEN, QStringLiteral("열기...\tCtrl+O(&O)"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    cmd.Action(ID_FILE_OPEN, QStringLiteral("열기...\tCtrl+O(&O)"));
     cmd.Action(ID_FILE_CLOSE, QStringLiteral("닫기(&C)"));
     cmd.Action(ID_SETUP, QStringLiteral("환경설정"));
     cmd.Action(ID_APP_EXIT, QStringLiteral("끝내기(&X)"));
@@ -80,10 +183,6 @@ void CMainFrame::BuildMenus()
     cmd.Action(ID_WINDOW_CASCADE, QStringLiteral("계단식 배열(&C)"));
     cmd.Action(ID_WINDOW_TILE_HORZ, QStringLiteral("바둑판식 배열(&T)"));
     cmd.Action(ID_WINDOW_ARRANGE, QStringLiteral("아이콘 정렬(&A)"));
-    cmd.Action(ID_NEXT_PANE)->setShortcut(QKeySequence(Qt::Key_F6));
-    cmd.Action(ID_PREV_PANE)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    addAction(cmd.Action(ID_NEXT_PANE));
-    addAction(cmd.Action(ID_PREV_PANE));
 
     // Menus belong to the frame; the menu bar only shows one set at a time.
     auto submenu = [this](const QString &title, std::initializer_list<unsigned> ids) {
@@ -101,6 +200,25 @@ void CMainFrame::BuildMenus()
                   submenu(QStringLiteral("도움말(&H)"), {ID_APP_ABOUT})};
     for (QMenu *menu : m_menus128 + m_menus129)
         connect(menu, &QMenu::aboutToShow, m_pCommands, &CCommandActions::UpdateAll);
+}
+
+void CMainFrame::BuildAccelerators()
+{
+    // Accelerator table 128. Shortcuts of commands nobody handles are
+    // disabled with their actions, so those keys reach the focused control.
+    const std::pair<unsigned, QList<QKeySequence>> table[] = {
+        {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {ID_EDIT_CUT, {QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}},
+        {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
+        {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+    };
+    for (const auto &[id, keys] : table) {
+        QAction *action = m_pCommands->Action(id);
+        action->setShortcuts(keys);
+        addAction(action);
+    }
 }
 
 QMenu *CMainFrame::BuildFileMenu(bool documentMenu)
@@ -185,11 +303,44 @@ int CMainFrame::GetFilterCount() const
 
 void CMainFrame::SetFileInfoText(const QString &text)
 {
-    m_strFileInfo = text;
+    PaneRecord record;
+    record.nID = ID_PANE_FILEINFO;
+    record.cxText = 80;
+    record.nStyle = SBPS_NORMAL;
+    record.strText = text;
+    m_wndStatusBar->WritePane(m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO), record);
+}
+
+QString CMainFrame::FileInfoText() const
+{
+    return m_wndStatusBar->GetPaneText(m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO));
 }
 
 void CMainFrame::SignalNewData(int)
 {
+    // The tray icon's new-data animation is started here.
+}
+
+void CMainFrame::OnAlwaysOnTop()
+{
+    // The stored value decides, so a change made behind the program's back
+    // wins over what the window shows.
+    CProfile *profile = Profile();
+    m_bAlwaysOnTop = FramePlacement::ReadAlwaysOnTop(profile) == 0 ? 1 : 0;
+    FramePlacement::SetStaysOnTop(this, m_bAlwaysOnTop != 0);
+    FramePlacement::WriteAlwaysOnTop(profile, m_bAlwaysOnTop);
+}
+
+void CMainFrame::OnClearAll()
+{
+    // Posted: each view clears when it next handles events, stopped or not.
+    CWinApp *app = CWinApp::Get();
+    if (!app)
+        return;
+    for (const auto &docTemplate : app->GetDocTemplates())
+        for (CDocument *doc : docTemplate->GetDocuments())
+            for (CView *view : doc->GetViews())
+                PostMessage(view, WM_CLEAR_DISPLAY);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
@@ -211,6 +362,7 @@ void CMainFrame::dropEvent(QDropEvent *event)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
+    SavePlacement();
     // Nothing is ever modified, so closing never asks.
     if (CWinApp *app = CWinApp::Get())
         app->CloseAllDocuments();

@@ -6,10 +6,15 @@
 #include <QList>
 
 class QMenu;
+class QToolBar;
 class CCommandActions;
+class CControlStatusBar;
+class CLockKeyMonitor;
+class CProfile;
 
-// The main window: the document area, menus 128 (no document) and 129 (a
-// document window active), and what the tail views ask of the main window.
+// The main window: the document area, two toolbars, menus 128 (no document)
+// and 129 (a document window active), the status bar, the stored placement
+// and always-on-top state, and what the tail views ask of the main window.
 class CMainFrame : public CMDIFrameWnd, public CFollowerFrame
 {
     Q_OBJECT
@@ -24,15 +29,20 @@ public:
     // The menu bar now shown: 128 or 129.
     unsigned CurrentMenuId() const { return m_nCurrentMenu; }
     const QList<QMenu *> &Menus(unsigned menuId) const { return menuId == 129 ? m_menus129 : m_menus128; }
+    CControlStatusBar *StatusBar() const { return m_wndStatusBar; }
+    QToolBar *ToolBar() const { return m_wndToolBar; }
+    QToolBar *FavoritesBar() const { return m_wndFavoritesBar; }
+    bool IsAlwaysOnTop() const { return m_bAlwaysOnTop != 0; }
 
     // CFollowerFrame
     int IsFilterChecked() const override;
     QString GetFilterText() const override;
     int GetFilterCount() const override;
+    // Shows text in the file-information pane, 80 pixels wide.
     void SetFileInfoText(const QString &text) override;
     void SignalNewData(int reserved) override;
 
-    QString FileInfoText() const { return m_strFileInfo; }
+    QString FileInfoText() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -40,15 +50,29 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void RestorePlacement();
+    void SavePlacement();
     void BuildMenus();
+    void BuildAccelerators();
     QMenu *BuildFileMenu(bool documentMenu);
     void FillRecentFiles(QMenu *menu, QAction *placeholder);
+    void BuildToolBars();
+    bool BuildStatusBar();
+    void ShowLockState(unsigned state);
     void SwitchMenu();
     void OnWindowNew();
+    void OnAlwaysOnTop();
+    void OnClearAll();
+    static CProfile *Profile();
 
     CCommandActions *m_pCommands = nullptr;
+    CControlStatusBar *m_wndStatusBar = nullptr;
+    QToolBar *m_wndToolBar = nullptr;
+    QToolBar *m_wndFavoritesBar = nullptr;
+    CLockKeyMonitor *m_pLockKeys = nullptr;
+    int m_bAlwaysOnTop = 0;
+    bool m_bPlacementSaved = false;
     QList<QMenu *> m_menus128;
     QList<QMenu *> m_menus129;
     unsigned m_nCurrentMenu = 0;
-    QString m_strFileInfo;
 };

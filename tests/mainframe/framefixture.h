@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/kavrixapp.h"
+#include "mainframe/controlstatusbar.h"
+#include "mainframe/mainframe.h"
+#include "platform/profile.h"
+#include "res/resource.h"
+
+#include <QAccessible>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A program started with a profile of its own in a temporary folder; starting
+// again with the same fixture is a restart on the same settings.
+class CFrameFixture
+{
+public:
+    CFrameFixture() { QStandardPaths::setTestModeEnabled(true); }
+
+    bool IsValid() const { return m_dir.isValid(); }
+    QString IniPath() const { return m_dir.filePath(QStringLiteral("lumvue.ini")); }
+
+    // Writes values before the program starts (or behind its back).
+    void Store(const QString &section, const QString &key, int value)
+    {
+        CProfile(IniPath()).WriteProfileInt(section, key, value);
+    }
+    int Stored(const QString &section, const QString &key, int defaultValue = -9999) const
+    {
+        return CProfile(IniPath()).GetProfileInt(section, key, defaultValue);
+    }
+
+    CKavrixApp &Start(const QStringList &paths = {})
+    {
+        m_app.reset();
+        m_app = std::make_unique<CKavrixApp>(std::make_unique<CProfile>(IniPath()));
+        if (!m_app->InitInstance(paths))
+            qFatal("start-up failed");
+        return *m_app;
+    }
+    // Closes the main window as the user does, then ends the program.
+    void Quit()
+    {
+        if (m_app && m_app->MainFrame())
+            m_app->MainFrame()->close();
+        m_app.reset();
+    }
+    CKavrixApp &App() { return *m_app; }
+    CMainFrame *Frame() const { return m_app ? m_app->MainFrame() : nullptr; }
+
+    QString MakeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKavrixApp> m_app;
+};
+
+// What assistive technology reads from the status bar pane with id.
+inline QString AccessiblePaneText(CControlStatusBar *bar, unsigned id)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+    QAccessibleInterface *pane = iface ? iface->child(bar->CommandToIndex(id)) : nullptr;
+    return pane ? pane->text(QAccessible::Name) : QStringLiteral("<no pane>");
+}

@@ -1,0 +1,357 @@
+#include "framefixture.h"
+
+#include "mainframe/commandactions.h"
+#include "mainframe/frameplacement.h"
+#include "tailview/kavrixview.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWindow>
+
+namespace {
+
+const QString kWindow = QStringLiteral("윈도우");
+const QString kOnTop = QStringLiteral("Always on Top");
+
+QStringList ItemTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+// The menu bar as shown: each menu's title, then its items.
+QList<QStringList> ShownMenus(CMainFrame *frame)
+{
+    QList<QStringList> menus;
+    for (QAction *action : frame->menuBar()->actions())
+        menus.append(QStringList{action->text()} + ItemTexts(action->menu()));
+    return menus;
+}
+
+// Ids of a toolbar's buttons, 0 for a separator.
+QList<unsigned> ButtonIds(const QToolBar *bar)
+{
+    QList<unsigned> ids;
+    for (const QAction *action : bar->actions())
+        ids.append(action->isSeparator() ? 0u : action->data().toUInt());
+    return ids;
+}
+
+qint64 DisplayLength(CKavrixView *view)
+{
+    return view->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+}
+
+QList<CKavrixView *> AllViews(CKavrixApp &app)
+{
+    QList<CKavrixView *> views;
+    for (CDocument *doc : app.GetDocTemplates().front()->GetDocuments())
+        for (CView *view : doc->GetViews())
+            views.append(static_cast<CKavrixView *>(view));
+    return views;
+}
+
+} // namespace
+
+class TestMainFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placement_data();
+    void placement();
+    void placementSavedWhenClosed();
+    void alwaysOnTop_data();
+    void alwaysOnTop();
+    void toolBars();
+    void menusFollowActiveDocument();
+    void clearAll();
+    void fileInfoPane();
+    void lockIndicatorsBlankWithoutDisplay();
+};
+
+void TestMainFrame::placement_data()
+{
+    QTest::addColumn<QList<int>>("stored"); // LEFT, TOP, RIGHT, BOTTOM; absent when shorter
+    QTest::addColumn<QRect>("expected");    // null: the default placement
+
+    QTest::addRow("first start") << QList<int>{} << QRect();
+    QTest::addRow("stored") << QList<int>{100, 50, 700, 450} << QRect(100, 50, 600, 400);
+    QTest::addRow("only LEFT stored") << QList<int>{30} << QRect(30, 10, 770, 590);
+    QTest::addRow("LEFT 0 means nothing stored") << QList<int>{0, 50, 700, 450} << QRect();
+    QTest::addRow("negative LEFT, as a maximised close leaves it") << QList<int>{-4, -4, 1284, 1000}
+                                                                    << QRect();
+}
+
+void TestMainFrame::placement()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(QRect, expected);
+
+    CFrameFixture fixture;
+    QVERIFY(fixture.IsValid());
+    const QStringList keys{QStringLiteral("LEFT"), QStringLiteral("TOP"), QStringLiteral("RIGHT"),
+                           QStringLiteral("BOTTOM")};
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        fixture.Store(kWindow, keys[i], stored[i]);
+
+    CMainFrame *frame = fixture.Start().MainFrame();
+    if (expected.isNull()) {
+        QVERIFY(!frame->testAttribute(Qt::WA_Moved));
+        QCOMPARE(frame->size(), FramePlacement::DefaultSize(frame));
+    } else {
+        QCOMPARE(frame->pos(), expected.topLeft());
+        QCOMPARE(frame->size(), expected.size());
+    }
+    QVERIFY(!frame->IsAlwaysOnTop());
+    QVERIFY(!FramePlacement::StaysOnTop(frame));
+}
+
+void TestMainFrame::placementSavedWhenClosed()
+{
+    CFrameFixture fixture;
+    CMainFrame *frame = fixture.Start().MainFrame();
+    frame->move(120, 80);
+    frame->resize(640, 480);
+    QCOMPARE(fixture.Stored(kWindow, QStringLiteral("LEFT")), -9999); // not before the close
+    fixture.Quit();
+    QCOMPARE(fixture.Stored(kWindow, QStringLiteral("LEFT")), 120);
+    QCOMPARE(fixture.Stored(kWindow, QStringLiteral("TOP")), 80);
+    QCOMPARE(fixture.Stored(kWindow, QStringLiteral("RIGHT")), 760);
+    QCOMPARE(fixture.Stored(kWindow, QStringLiteral("BOTTOM")), 560);
+
+    frame = fixture.Start().MainFrame();
+    QCOMPARE(QRect(frame->pos(), frame->size()), QRect(120, 80, 640, 480));
+}
+
+void TestMainFrame::alwaysOnTop_data()
+{
+    QTest::addColumn<int>("atStart");      // stored when the program starts; -1 absent
+    QTest::addColumn<int>("behindBack");   // written while it runs; -1 nothing
+    QTest::addColumn<bool>("onTopAfter");  // after one toggle
+
+    QTest::addRow("off, toggled") << -1 << -1 << true;
+    QTest::addRow("on, toggled") << 1 << -1 << false;
+    QTest::addRow("any nonzero is on") << 7 << -1 << false;
+    // The stored value decides, not the window's state.
+    QTest::addRow("off, stored 1 behind its back") << 0 << 1 << false;
+    QTest::addRow("on, stored 0 behind its back") << 1 << 0 << true;
+}
+
+void TestMainFrame::alwaysOnTop()
+{
+    QFETCH(int, atStart);
+    QFETCH(int, behindBack);
+    QFETCH(bool, onTopAfter);
+
+    CFrameFixture fixture;
+    if (atStart >= 0)
+        fixture.Store(kWindow, kOnTop, atStart);
+    CMainFrame *frame = fixture.Start().MainFrame();
+    QAction *action = frame->Commands()->Find(ID_ALWAYS_ON_TOP);
+    frame->Commands()->UpdateAll();
+    const bool onTopAtStart = atStart > 0;
+    QCOMPARE(frame->IsAlwaysOnTop(), onTopAtStart);
+    QCOMPARE(FramePlacement::StaysOnTop(frame), onTopAtStart);
+    QCOMPARE(action->isChecked(), onTopAtStart);
+
+    if (behindBack >= 0)
+        fixture.Store(kWindow, kOnTop, behindBack);
+    const QRect before = frame->geometry();
+    const QWindow *window = frame->windowHandle();
+    action->trigger();
+    frame->Commands()->UpdateAll();
+    QCOMPARE(frame->IsAlwaysOnTop(), onTopAfter);
+    QCOMPARE(FramePlacement::StaysOnTop(frame), onTopAfter);
+    QCOMPARE(frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTopAfter);
+    QCOMPARE(action->isChecked(), onTopAfter);
+    QCOMPARE(fixture.Stored(kWindow, kOnTop), onTopAfter ? 1 : 0);
+    // Neither re-created nor moved.
+    QCOMPARE(frame->windowHandle(), window);
+    QCOMPARE(frame->geometry(), before);
+    QVERIFY(frame->isVisible());
+}
+
+void TestMainFrame::toolBars()
+{
+    CFrameFixture fixture;
+    CMainFrame *frame = fixture.Start().MainFrame();
+    QToolBar *main = frame->ToolBar();
+    QToolBar *favorites = frame->FavoritesBar();
+
+    QCOMPARE(ButtonIds(main), (QList<unsigned>{ID_FILE_OPEN, 0, ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT,
+                                               ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL, 0, ID_START, ID_STOP, 0,
+                                               ID_CLEAR, ID_CLEAR_ALL}));
+    QCOMPARE(ButtonIds(favorites),
+             (QList<unsigned>{ID_FAVORITE_LIST, ID_FAVORITE_ADD, 0, ID_ALWAYS_ON_TOP, ID_MOVE_TO_TRAY}));
+    QCOMPARE(main->iconSize(), QSize(17, 15));
+    QCOMPARE(favorites->iconSize(), QSize(15, 15));
+
+    // One row at the top, the favourites directly right of the main bar.
+    QCOMPARE(frame->toolBarArea(main), Qt::TopToolBarArea);
+    QCOMPARE(frame->toolBarArea(favorites), Qt::TopToolBarArea);
+    QVERIFY(!frame->toolBarBreak(favorites));
+    QCOMPARE(favorites->y(), main->y());
+    QVERIFY(favorites->x() >= main->x() + main->width());
+
+    for (QToolBar *bar : {main, favorites}) {
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const unsigned id = action->data().toUInt();
+            QVERIFY2(!action->icon().pixmap(QSize(34, 30)).isNull(), qPrintable(QString::number(id)));
+            QVERIFY(!action->toolTip().isEmpty());
+            QCOMPARE(QAccessible::queryAccessibleInterface(bar->widgetForAction(action))->text(QAccessible::Name),
+                     action->toolTip());
+        }
+    }
+    QCOMPARE(frame->Commands()->Find(ID_FILE_OPEN)->toolTip(), QStringLiteral("열기"));
+    QCOMPARE(frame->Commands()->Find(ID_CLEAR_ALL)->toolTip(), QStringLiteral("열린 모든 문서의 화면을 지운다."));
+    QCOMPARE(frame->Commands()->Find(ID_ALWAYS_ON_TOP)->toolTip(), QStringLiteral("항상 위에 보이게 합니다."));
+
+    // Their own issues make these work; until then they are disabled.
+    frame->Commands()->UpdateAll();
+    for (unsigned id : {ID_FAVORITE_LIST, ID_FAVORITE_ADD, ID_MOVE_TO_TRAY})
+        QVERIFY(!frame->Commands()->Find(id)->isEnabled());
+    QVERIFY(frame->Commands()->Find(ID_ALWAYS_ON_TOP)->isEnabled());
+
+    // Prompts in the message pane: only the open command has one; idle is " ".
+    CControlStatusBar *bar = frame->StatusBar();
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral(" "));
+    frame->Commands()->Find(ID_FILE_OPEN)->showStatusText(main);
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral("기존 문서를 엽니다."));
+    frame->Commands()->Find(ID_CLEAR)->showStatusText(main);
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral(" "));
+}
+
+void TestMainFrame::menusFollowActiveDocument()
+{
+    CFrameFixture fixture;
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    const QString help = QStringLiteral("도움말(&H)");
+    const QString about = QStringLiteral("Lumvue 정보(&A)...");
+    const QString open = QStringLiteral("열기...\tCtrl+O(&O)");
+    const QString recent = QStringLiteral("최근에 사용한 파일");
+    const QString exit = QStringLiteral("끝내기(&X)");
+
+    QCOMPARE(frame->CurrentMenuId(), 128u);
+    QCOMPARE(ShownMenus(frame),
+             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("환경설정"), QStringLiteral("-"), recent,
+                                  QStringLiteral("-"), exit},
+                                 {help, about}}));
+
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("menu.log"), "x\n"));
+    QCOMPARE(frame->CurrentMenuId(), 129u);
+    QCOMPARE(ShownMenus(frame),
+             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("닫기(&C)"), QStringLiteral("환경설정"),
+                                  QStringLiteral("-"), recent, QStringLiteral("-"), exit},
+                                 {QStringLiteral("북마크"), QStringLiteral("북마크 설정"), QStringLiteral("이전 북마크"),
+                                  QStringLiteral("다음 북마크"), QStringLiteral("북마크 삭제"),
+                                  QStringLiteral("모든 북마크 삭제")},
+                                 {QStringLiteral("창(&W)"), QStringLiteral("새 창(&N)"), QStringLiteral("계단식 배열(&C)"),
+                                  QStringLiteral("바둑판식 배열(&T)"), QStringLiteral("아이콘 정렬(&A)")},
+                                 {help, about}}));
+
+    // A second view of the same document, then F6 moves between the two.
+    frame->Commands()->Find(ID_WINDOW_NEW)->trigger();
+    QCOMPARE(frame->ChildFrames().size(), 2);
+    CMDIChildWnd *second = frame->MDIGetActive();
+    QCOMPARE(second->GetActiveDocument(), frame->ChildFrames().front()->GetActiveDocument());
+    QVERIFY(second->GetActiveView() != frame->ChildFrames().front()->GetActiveView());
+    frame->Commands()->UpdateAll();
+    frame->Commands()->Find(ID_NEXT_PANE)->trigger();
+    QVERIFY(frame->MDIGetActive() != second);
+    frame->Commands()->Find(ID_PREV_PANE)->trigger();
+    QCOMPARE(frame->MDIGetActive(), second);
+
+    // Exit closes every document without asking; the menu goes back to 128.
+    frame->Commands()->Find(ID_APP_EXIT)->trigger();
+    QVERIFY(frame->ChildFrames().isEmpty());
+    QCOMPARE(frame->CurrentMenuId(), 128u);
+}
+
+void TestMainFrame::clearAll()
+{
+    CFrameFixture fixture;
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    QAction *clearAll = frame->Commands()->Find(ID_CLEAR_ALL);
+    frame->Commands()->UpdateAll();
+    QVERIFY(!clearAll->isEnabled());
+
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("one.log"), "first\nsecond\n"));
+    frame->RouteCommand(ID_STOP); // one view stopped
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("two.log"), "third\n"));
+    frame->RouteCommand(ID_WINDOW_NEW); // and a second view of that document
+    const QList<CKavrixView *> views = AllViews(app);
+    QCOMPARE(views.size(), 3);
+    QCOMPARE(std::count_if(views.begin(), views.end(), [](CKavrixView *v) { return !v->IsRunning(); }), 1);
+    for (CKavrixView *view : views)
+        QTRY_VERIFY(DisplayLength(view) > 0);
+
+    frame->Commands()->UpdateAll();
+    QVERIFY(clearAll->isEnabled());
+    clearAll->trigger();
+    // Posted, not sent: nothing is cleared before the event loop runs.
+    for (CKavrixView *view : views)
+        QVERIFY(DisplayLength(view) > 0);
+    for (CKavrixView *view : views)
+        QTRY_COMPARE(DisplayLength(view), 0);
+}
+
+void TestMainFrame::fileInfoPane()
+{
+    CFrameFixture fixture;
+    fixture.Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 500);
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    CControlStatusBar *bar = frame->StatusBar();
+    const int info = bar->CommandToIndex(ID_PANE_FILEINFO);
+    QCOMPARE(bar->GetPaneText(info), QStringLiteral("파일정보"));
+    QCOMPARE(AccessiblePaneText(bar, ID_PANE_FILEINFO), QStringLiteral("파일정보"));
+
+    frame->SetFileInfoText(QStringLiteral("42 bytes"));
+    PaneRecord record;
+    QVERIFY(bar->ReadPane(info, record));
+    QCOMPARE(record.nID, ID_PANE_FILEINFO);
+    QCOMPARE(record.cxText, 80);
+    QCOMPARE(record.nStyle, SBPS_NORMAL);
+    QCOMPARE(record.strText, QStringLiteral("42 bytes"));
+    QCOMPARE(AccessiblePaneText(bar, ID_PANE_FILEINFO), QStringLiteral("42 bytes"));
+
+    // Two growing files: the pane shows the size a view read last, even when
+    // that view's document is not the active one.
+    const QString first = fixture.MakeFile(QStringLiteral("first.log"), "0123456789\n");
+    app.OpenDocumentFile(first);
+    const QString second = fixture.MakeFile(QStringLiteral("second.log"), "abc\n");
+    app.OpenDocumentFile(second);
+    QCOMPARE(frame->GetActiveDocument()->GetPathName(), second);
+    QTRY_COMPARE(frame->FileInfoText(), QStringLiteral("4 bytes"));
+    QFile grow(first);
+    QVERIFY(grow.open(QIODevice::Append));
+    grow.write(QByteArray(989, 'z'));
+    grow.close();
+    QTRY_COMPARE(frame->FileInfoText(), QStringLiteral("1000 bytes"));
+    QCOMPARE(AccessiblePaneText(bar, ID_PANE_FILEINFO), QStringLiteral("1000 bytes"));
+}
+
+void TestMainFrame::lockIndicatorsBlankWithoutDisplay()
+{
+    CFrameFixture fixture;
+    CMainFrame *frame = fixture.Start().MainFrame();
+    CControlStatusBar *bar = frame->StatusBar();
+    QCOMPARE(bar->GetCount(), 5);
+    for (unsigned id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
+        // The text stays; the pane is drawn, and read, blank.
+        QVERIFY(!bar->GetPaneText(bar->CommandToIndex(id)).isEmpty());
+        QVERIFY(bar->GetPaneStyle(bar->CommandToIndex(id)) & SBPS_DISABLED);
+        QCOMPARE(AccessiblePaneText(bar, id), QString());
+    }
+}
+
+QTEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"
