@@ -1,0 +1,122 @@
+// The main window on a real X server with a window manager.
+#include "framefixture.h"
+
+#include "mainframe/commandactions.h"
+
+#include <QAction>
+#include <QProcess>
+
+namespace {
+
+const QString kWindow = QStringLiteral("윈도우");
+
+// The window's _NET_WM_STATE as the window manager sees it.
+QString NetWmState(const QWidget *window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("_NET_WM_STATE")});
+    if (!xprop.waitForFinished(10000))
+        return QStringLiteral("<xprop failed>");
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+bool PressKey(const QString &key)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}) == 0;
+}
+
+} // namespace
+
+class TestMainFrameX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void placementSurvivesRestart();
+    void alwaysOnTopSetsAbove();
+    void storedAlwaysOnTopAppliesAtStart();
+    void capsLockIndicator();
+};
+
+void TestMainFrameX11::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+}
+
+void TestMainFrameX11::placementSurvivesRestart()
+{
+    CFrameFixture fixture;
+    CMainFrame *frame = fixture.Start().MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    frame->move(140, 90);
+    frame->resize(700, 500);
+    QTRY_COMPARE(frame->pos(), QPoint(140, 90));
+    QTRY_COMPARE(frame->size(), QSize(700, 500));
+    fixture.Quit();
+
+    frame = fixture.Start().MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_COMPARE(frame->pos(), QPoint(140, 90));
+    QTRY_COMPARE(frame->size(), QSize(700, 500));
+    // The window manager framed it, and it still did not grow or move.
+    QTRY_VERIFY(frame->frameGeometry() != frame->geometry());
+    QCOMPARE(frame->pos(), QPoint(140, 90));
+    QCOMPARE(frame->size(), QSize(700, 500));
+}
+
+void TestMainFrameX11::alwaysOnTopSetsAbove()
+{
+    CFrameFixture fixture;
+    fixture.Store(kWindow, QStringLiteral("LEFT"), 100);
+    fixture.Store(kWindow, QStringLiteral("TOP"), 100);
+    fixture.Store(kWindow, QStringLiteral("RIGHT"), 800);
+    fixture.Store(kWindow, QStringLiteral("BOTTOM"), 600);
+    CMainFrame *frame = fixture.Start().MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_VERIFY(frame->frameGeometry() != frame->geometry());
+    QVERIFY(!NetWmState(frame).contains(QLatin1String("_NET_WM_STATE_ABOVE")));
+    const QRect frameRect = frame->frameGeometry();
+    const QRect client = frame->geometry();
+    QAction *toggle = frame->Commands()->Find(ID_ALWAYS_ON_TOP);
+
+    for (bool on : {true, false, true}) {
+        toggle->trigger();
+        QTRY_COMPARE(NetWmState(frame).contains(QLatin1String("_NET_WM_STATE_ABOVE")), on);
+        // Let the window manager's answer come in before looking at the geometry.
+        QTRY_COMPARE(frame->frameGeometry(), frameRect);
+        QCOMPARE(frame->geometry(), client);
+        QVERIFY(frame->isVisible());
+    }
+}
+
+void TestMainFrameX11::storedAlwaysOnTopAppliesAtStart()
+{
+    CFrameFixture fixture;
+    fixture.Store(kWindow, QStringLiteral("Always on Top"), 1);
+    CMainFrame *frame = fixture.Start().MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_VERIFY(NetWmState(frame).contains(QLatin1String("_NET_WM_STATE_ABOVE")));
+}
+
+void TestMainFrameX11::capsLockIndicator()
+{
+    CFrameFixture fixture;
+    CMainFrame *frame = fixture.Start().MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CControlStatusBar *bar = frame->StatusBar();
+    const int caps = bar->CommandToIndex(ID_INDICATOR_CAPS);
+    const bool wasOn = !(bar->GetPaneStyle(caps) & SBPS_DISABLED);
+
+    // The lock follows the server's state whichever window has the focus.
+    QVERIFY(PressKey(QStringLiteral("Caps_Lock")));
+    QTRY_COMPARE(AccessiblePaneText(bar, ID_INDICATOR_CAPS), wasOn ? QString() : QStringLiteral("CAP"));
+    QVERIFY(PressKey(QStringLiteral("Caps_Lock")));
+    QTRY_COMPARE(AccessiblePaneText(bar, ID_INDICATOR_CAPS), wasOn ? QStringLiteral("CAP") : QString());
+    QCOMPARE(AccessiblePaneText(bar, ID_INDICATOR_NUM).isEmpty(),
+             bool(bar->GetPaneStyle(bar->CommandToIndex(ID_INDICATOR_NUM)) & SBPS_DISABLED));
+}
+
+QTEST_MAIN(TestMainFrameX11)
+#include "tst_mainframe_x11.moc"
