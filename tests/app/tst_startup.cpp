@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -165,6 +168,43 @@ private slots:
         QVERIFY(frame->RouteCommand(ID_APP_EXIT));
         QTRY_COMPARE(DocumentCount(), 0);
         QVERIFY(!frame->isVisible());
+    }
+
+    void recentFilesOpenFromFileMenu()
+    {
+        const QString path = MakeFile(QStringLiteral("menu & more.log"));
+        CKavrixApp &app = Start({path});
+        app.MainFrame()->ChildFrames().front()->close();
+        QTRY_COMPARE(DocumentCount(), 0);
+
+        QMenu *file = app.MainFrame()->Menus(128).front();
+        emit file->aboutToShow();
+        QAction *entry = nullptr;
+        for (QAction *action : file->actions())
+            if (action->property("recentFile").toString() == path)
+                entry = action;
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("&1 ") + QString(path).replace(QStringLiteral("&"), QStringLiteral("&&")));
+        entry->trigger();
+        QCOMPARE(DocumentCount(), 1);
+        QCOMPARE(app.MainFrame()->GetActiveDocument()->GetPathName(), path);
+    }
+
+    void aboutBoxShowsVersion()
+    {
+        CKavrixApp &app = Start({});
+        QString title, text;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            title = box->windowTitle();
+            for (QLabel *label : box->findChildren<QLabel *>())
+                text += label->text() + QLatin1Char('|');
+            qobject_cast<QDialog *>(box)->accept();
+        });
+        QVERIFY(app.MainFrame()->RouteCommand(ID_APP_ABOUT));
+        QCOMPARE(title, QStringLiteral("Lumvue 정보"));
+        QVERIFY(text.contains(QStringLiteral("Lumvue Version 1.7|")));
     }
 
     void recentFilesKeepTwelveNewestFirst()
