@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Starts Lumvue on a private Xvfb display with a window manager, following two
+# sample files, and saves a picture of the main window (decorations included)
+# to docs/screenshot.png: scripts/screenshot.sh [OUTPUT.png]
+#
+# LUMVUE_BUILD_DIR picks the build to use (default build/; built if needed),
+# SCREENSHOT_DISPLAY the display number (default :77).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/docs/screenshot.png}
+build=${LUMVUE_BUILD_DIR:-$root/build}
+display=${SCREENSHOT_DISPLAY:-:77}
+
+"$root/scripts/deps.sh" build xvfb icewm x11-utils xdotool imagemagick
+
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMVUE_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target lumvue -j"$(nproc)" >/dev/null
+
+if [[ -e /tmp/.X11-unix/X${display#:} || -e /tmp/.X${display#:}-lock ]]; then
+  echo "Display $display is in use; set SCREENSHOT_DISPLAY to a free one." >&2
+  exit 1
+fi
+
+work=$(mktemp -d /tmp/lumvue-shot.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 50); do
+  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+DISPLAY=$display xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+
+export DISPLAY=$display
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+# The window manager's own fonts lack Hangul; give its title bars one that has it.
+mkdir -p "$HOME/.icewm"
+printf '%s\n' 'TitleFontNameXft="NanumGothic:bold:size=11"' 'NormalTaskBarFontNameXft="NanumGothic:size=10"' \
+  'ActiveTaskBarFontNameXft="NanumGothic:bold:size=10"' >"$HOME/.icewm/preferences"
+icewm >"$work/wm.log" 2>&1 &
+pids+=($!)
+
+# Two followed files, one with Korean text in the program's code page (949).
+for i in $(seq 1 40); do
+  printf '2026-12-16 09:%02d:%02d INFO  service started worker %d\n' $((i / 60)) $((i % 60)) "$i"
+done >"$work/service.log"
+for i in $(seq 1 20); do
+  printf '2026-12-16 10:00:%02d 경고 디스크 사용량 %d%%\n' "$i" $((60 + i))
+done | iconv -f UTF-8 -t CP949 >"$work/디스크.log"
+
+"$build/lumvue" "$work/service.log" "$work/디스크.log" >"$work/lumvue.log" 2>&1 &
+pids+=($!)
+
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --name '^Lumvue v' 2>/dev/null | head -n1 || true)
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || { echo "Lumvue did not show its window:" >&2; cat "$work/lumvue.log" >&2; exit 1; }
+# Num Lock on, as on most desktops, so that one indicator shows its text.
+xdotool key Num_Lock
+# Let the views read their files and the window manager settle.
+sleep 3
+
+mkdir -p "$(dirname "$out")"
+import -display "$display" -window "$window" -frame "$out"
+echo "Saved $out"
