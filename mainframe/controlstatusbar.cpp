@@ -99,8 +99,10 @@ void CControlStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int 
 {
     if (!m_model.IsValidIndex(index))
         return;
+    const PaneRecord before = Record(index);
     m_model.SetPaneInfo(index, id, style, width);
     update();
+    RelayoutIfMoved(before, index);
     NotifyPaneChanged(index);
 }
 
@@ -108,9 +110,30 @@ void CControlStatusBar::SetPaneStyle(int index, unsigned style)
 {
     if (!m_model.IsValidIndex(index) || m_model.GetPaneStyle(index) == style)
         return;
+    const PaneRecord before = Record(index);
     m_model.SetPaneStyle(index, style);
     RepaintPane(index);
+    RelayoutIfMoved(before, index);
     NotifyPaneChanged(index);
+}
+
+PaneRecord CControlStatusBar::Record(int index) const
+{
+    PaneRecord record;
+    m_model.ReadPane(index, record);
+    return record;
+}
+
+void CControlStatusBar::RelayoutIfMoved(const PaneRecord &before, int index)
+{
+    // A pane of another width, id or kind moves bound windows, its own or
+    // those right of it; the classic bar leaves them behind until the next
+    // resize.
+    constexpr unsigned kShape = SBPS_NOBORDERS | SBPS_STRETCH;
+    const PaneRecord after = Record(index);
+    if (after.nID != before.nID || after.cxText != before.cxText ||
+        (after.nStyle & kShape) != (before.nStyle & kShape))
+        LayoutControls();
 }
 
 bool CControlStatusBar::SetPaneText(int index, const QString &text)
@@ -145,11 +168,13 @@ bool CControlStatusBar::WritePane(int index, const PaneRecord &record)
 {
     if (!m_model.IsValidIndex(index))
         return false;
+    const PaneRecord before = Record(index);
     m_model.SetPaneInfo(index, record.nID, record.nStyle, record.cxText);
     EnablePaneControl(index, !(record.nStyle & SBPS_DISABLED));
     m_model.SetPaneText(index, record.strText);
     // At once, and whole: a width change moves every pane right of this one.
     repaint();
+    RelayoutIfMoved(before, index);
     NotifyPaneChanged(index);
     return true;
 }

@@ -61,7 +61,8 @@ public:
     // False for an index outside the panes.
     bool ReadPane(int index, PaneRecord &record) const;
     // Applies id, style, width and text; the windows of the pane follow the
-    // disabled style. False for an index outside the panes.
+    // disabled style, and bound windows follow a change of the pane's place.
+    // False for an index outside the panes.
     bool WritePane(int index, const PaneRecord &record);
     void SetPaneWidth(int index, int width);
     // Binds window to the pane with paneId; false when no pane has that id.
@@ -87,6 +88,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    PaneRecord Record(int index) const;
+    void RelayoutIfMoved(const PaneRecord &before, int index);
     void OnMessageChanged(const QString &message);
     void SyncGeometry();
     void RepaintPane(int index);

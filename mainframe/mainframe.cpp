@@ -303,6 +303,8 @@ int CMainFrame::GetFilterCount() const
 
 void CMainFrame::SetFileInfoText(const QString &text)
 {
+    if (!m_wndStatusBar)
+        return;
     PaneRecord record;
     record.nID = ID_PANE_FILEINFO;
     record.cxText = 80;
@@ -313,6 +315,8 @@ void CMainFrame::SetFileInfoText(const QString &text)
 
 QString CMainFrame::FileInfoText() const
 {
+    if (!m_wndStatusBar)
+        return QString();
     return m_wndStatusBar->GetPaneText(m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO));
 }
 

@@ -114,8 +114,9 @@ void TestControlStatusBar::controlsFollowTheirPanes()
     QVERIFY(bar->InsertPane(ID_PANE_FILTER_CHECK, 0));
     QVERIFY(bar->AttachControl(new QCheckBox(bar.get()), ID_PANE_FILTER_CHECK, true));
     QVERIFY(bar->InsertPane(ID_PANE_FILTER_TEXT, 1));
+    VERIFY_COVERED(*bar);
+    // A wider pane moves the windows right of it.
     bar->SetPaneWidth(1, 300);
-    bar->LayoutControls();
     VERIFY_COVERED(*bar);
     QCOMPARE(onMessage->geometry().left(), bar->GetItemRect(2).left() + kCxEdge);
 
@@ -126,7 +127,6 @@ void TestControlStatusBar::controlsFollowTheirPanes()
     QVERIFY(bar->ReadPane(bar->GetCount() - 1, record));
     record.nStyle = lastStyle;
     QVERIFY(bar->WritePane(bar->GetCount() - 1, record));
-    bar->LayoutControls();
     VERIFY_COVERED(*bar);
 
     for (int width : {1200, 700, 420}) {

@@ -256,6 +256,16 @@ void TestMainFrame::menusFollowActiveDocument()
                                   QStringLiteral("바둑판식 배열(&T)"), QStringLiteral("아이콘 정렬(&A)")},
                                  {help, about}}));
 
+    // Assistive technology reads each item by its text.
+    for (QAction *title : frame->menuBar()->actions()) {
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(title->menu());
+        const QList<QAction *> items = title->menu()->actions();
+        QCOMPARE(menu->childCount(), items.size());
+        for (int i = 0; i < items.size(); ++i)
+            if (!items[i]->isSeparator())
+                QCOMPARE(menu->child(i)->text(QAccessible::Name), QString(items[i]->text()).remove(u'&'));
+    }
+
     // A second view of the same document, then F6 moves between the two.
     frame->Commands()->Find(ID_WINDOW_NEW)->trigger();
     QCOMPARE(frame->ChildFrames().size(), 2);
