@@ -1,0 +1,352 @@
+#!/usr/bin/env bash
+# Whole-program figures for Lumvue, measured from outside the process, next to
+# coreutils tail doing the same job:
+#   P1  open a 4 GB log: time until the tail is on screen and the process is
+#       idle, and peak RSS (vs tail -n)
+#   P2  CPU over a minute while following 100 unchanged files at the default
+#       interval (vs tail ---disable-inotify -F -s 1.5)
+#   P3  CPU of the program and the X server while a writer appends 200 lines/s
+#       to each of 10 files for a minute; every display must end with the last
+#       line written (vs tail -F as in P2)
+#   P6  start to the first window with one file
+#
+#   scripts/bench.sh [--only P1,P2,P3,P6] [--seconds N] [--runs N] [--no-build]
+#
+# Installs what it needs, builds a Release lumvue into $LUMVUE_BUILD_DIR
+# (default build-bench/), runs everything on a private Xvfb with icewm and a
+# temporary settings folder, and deletes its files. Big files go under
+# $BENCH_TMPDIR (default /tmp).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+only="P1,P2,P3,P6"
+seconds=60
+runs=3
+build_it=yes
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --only) only=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --no-build) build_it=no; shift ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+wants() { [[ ",$only," == *",$1,"* ]]; }
+
+interval_ms=1500
+buffer_size=50000
+p2_files=100
+p3_files=10
+p3_rate=200 # lines per second and file
+big_size=$((4 * 1024 * 1024 * 1024))
+
+"$root/scripts/deps.sh" build test time
+build=${LUMVUE_BUILD_DIR:-$root/build-bench}
+if [[ $build_it == yes ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target lumvue -j2 >/dev/null
+fi
+lumvue=$build/lumvue
+[[ -x "$lumvue" ]] || { echo "No $lumvue; build it or drop --no-build." >&2; exit 1; }
+
+big_dir=${BENCH_TMPDIR:-/tmp}
+if wants P1; then
+  avail_kb=$(df -Pk "$big_dir" | awk 'NR == 2 { print $4 }')
+  # The 4 GB file is sparse, but leave room should the file system not be.
+  if (( avail_kb < 6 * 1024 * 1024 )); then
+    echo "Less than 6 GB free in $big_dir; P1 skipped (set BENCH_TMPDIR)." >&2
+    only=${only//P1/}
+  fi
+fi
+
+work=$(mktemp -d "$big_dir/lumvue-bench.XXXXXX")
+pids=()
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+  local p
+  for p in "${pids[@]}" "$wm_pid" "$xvfb_pid"; do
+    [[ -n "$p" ]] && kill "$p" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- helpers ---------------------------------------------------------------
+exec {nap_fd}<> <(:)
+nap() { read -r -t "$1" -u "$nap_fd" || true; } # sleeps without a process
+now() { echo "$EPOCHREALTIME"; }
+hz=$(getconf CLK_TCK)
+
+# CPU seconds (user + system, all threads) of a process, in clock ticks.
+cpu_ticks() {
+  local stat rest
+  stat=$(<"/proc/$1/stat") || { echo 0; return; }
+  rest=${stat##*) }
+  read -r -a f <<<"$rest"
+  echo $(( f[11] + f[12] ))
+}
+# Nanoseconds on the CPU, summed over the process's threads (fine-grained, for idleness).
+run_ns() {
+  local sum=0 t v
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r v _ <"$t" 2>/dev/null && sum=$((sum + v))
+  done
+  echo "$sum"
+}
+status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "-" }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The first visible top-level window of pid; waits up to $2 seconds.
+wait_window() {
+  local pid=$1 deadline win
+  deadline=$(awk -v n="$(now)" -v s="$2" 'BEGIN { print n + s }')
+  while awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n < d) }'; do
+    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    [[ -n "$win" ]] && { echo "$win"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    nap 0.005
+  done
+  return 1
+}
+
+# Waits until pid has used no CPU for $2 seconds (at most $3 seconds) and
+# prints the time of its last run before that quiet spell.
+wait_idle() {
+  local pid=$1 quiet=$2 limit=$3 start last_ns ns last_change t
+  start=$(now); last_ns=$(run_ns "$pid"); last_change=$start
+  while :; do
+    nap 0.005
+    t=$(now); ns=$(run_ns "$pid")
+    if [[ "$ns" != "$last_ns" ]]; then last_ns=$ns; last_change=$t; fi
+    awk -v t="$t" -v c="$last_change" -v q="$quiet" 'BEGIN { exit !(t - c >= q) }' && break
+    awk -v t="$t" -v s="$start" -v l="$limit" 'BEGIN { exit !(t - s >= l) }' && break
+  done
+  echo "$last_change"
+}
+
+# n log lines tagged with name, numbered from first.
+gen_lines() {
+  local name=$1 first=$2 n=$3 i
+  for ((i = first; i < first + n; ++i)); do
+    printf '2026-12-16 08:%02d:%02d.%03d [worker-%d] INFO  %s line %07d: request handled in %d ms, status 200\n' \
+      $((i / 60 % 60)) $((i % 60)) $((i % 1000)) $((i % 8)) "$name" "$i" $((i * 37 % 1000))
+  done
+}
+
+# The text of the active document window, read through its own select-all and
+# copy commands and the X clipboard.
+active_display_text() {
+  local win=$1
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  printf '' | xclip -selection clipboard
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  nap 0.3
+  timeout 10 xclip -o -selection clipboard 2>/dev/null || true
+}
+last_line() { awk 'NF { l = $0 } END { print l }'; }
+
+start_lumvue() {
+  "$lumvue" "$@" >"$work/lumvue.log" 2>&1 &
+  lumvue_pid=$!
+  pids+=("$lumvue_pid")
+}
+stop_pid() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# ---- display and settings ----------------------------------------------------
+display=""
+for n in $(seq 140 180); do
+  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || { echo "No free X display number." >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do
+  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+  nap 0.1
+done
+DISPLAY=$display icewm >"$work/wm.log" 2>&1 &
+wm_pid=$!
+export DISPLAY=$display
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/Orvana(주)"
+printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\n' "$interval_ms" "$buffer_size" >"$XDG_CONFIG_HOME/Orvana(주)/Lumvue.ini"
+nap 1
+
+rows=()
+row() { rows+=("$(printf '%-46s %12s %12s %9s %10s' "$@")"); }
+note() { rows+=("   $*"); }
+
+# ---- P1 ----------------------------------------------------------------------
+if wants P1; then
+  big=$work/big.log
+  gen_lines big 0 10000 >"$work/tail.txt"
+  truncate -s $((big_size - $(stat -c %s "$work/tail.txt"))) "$big"
+  cat "$work/tail.txt" >>"$big"
+  expected=$(tail -n 1 "$big")
+  times=(); rss=(); ok=yes
+  for ((r = 0; r < runs; ++r)); do
+    t0=$(now)
+    start_lumvue "$big"
+    win=$(wait_window "$lumvue_pid" 20) || { ok="no window"; stop_pid "$lumvue_pid"; break; }
+    idle=$(wait_idle "$lumvue_pid" 0.3 20)
+    times+=("$(secs "$t0" "$idle")")
+    rss+=("$(status_kb "$lumvue_pid" VmHWM)")
+    if (( r == 0 )); then
+      got=$(active_display_text "$win" | last_line)
+      [[ "$got" == "$expected" ]] || ok="shows '$got'"
+    fi
+    stop_pid "$lumvue_pid"
+  done
+  ttimes=(); trss=()
+  for ((r = 0; r < runs; ++r)); do
+    t0=$(now)
+    rss_kb=$( { /usr/bin/time -f '%M' tail -n 500 "$big" >/dev/null; } 2>&1 )
+    ttimes+=("$(secs "$t0" "$(now)")")
+    trss+=("$rss_kb")
+  done
+  rm -f "$big"
+  l=$(median "${times[@]:-0}"); a=$(median "${ttimes[@]}")
+  row "P1 4 GB log: tail shown, idle (s)" "$l" "$a" "$(ratio "$l" "$a")" "<= 0.5"
+  l=$(awk -v k="$(median "${rss[@]:-0}")" 'BEGIN { printf "%.1f", k / 1024 }')
+  a=$(awk -v k="$(median "${trss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
+  row "P1 peak RSS (MB)" "$l" "$a" "$(ratio "$l" "$a")" ""
+  note "anchor: tail -n 500; median of $runs runs; last line on screen checked: $ok"
+fi
+
+# ---- P2 ----------------------------------------------------------------------
+if wants P2; then
+  mkdir -p "$work/p2"
+  files=()
+  for ((i = 0; i < p2_files; ++i)); do
+    f=$(printf '%s/p2/idle%03d.log' "$work" "$i")
+    gen_lines "idle$i" 0 200 >"$f"
+    files+=("$f")
+  done
+  start_lumvue "${files[@]}"
+  wait_window "$lumvue_pid" 60 >/dev/null || echo "P2: no window" >&2
+  wait_idle "$lumvue_pid" 0.3 30 >/dev/null
+  nap 2
+  c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$xvfb_pid")
+  nap "$seconds"
+  c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$xvfb_pid")
+  stop_pid "$lumvue_pid"
+  lcpu=$(awk -v d=$((c1 - c0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }')
+  xcpu=$(awk -v d=$((x1 - x0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }')
+
+  tail ---disable-inotify -F -s 1.5 "${files[@]}" >/dev/null 2>&1 &
+  tail_pid=$!; pids+=("$tail_pid")
+  nap 2
+  c0=$(cpu_ticks "$tail_pid")
+  nap "$seconds"
+  c1=$(cpu_ticks "$tail_pid")
+  stop_pid "$tail_pid"
+  tcpu=$(awk -v d=$((c1 - c0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }')
+  row "P2 $p2_files idle files: CPU-s per minute" "$lcpu" "$tcpu" "$(ratio "$lcpu" "$tcpu")" "<= 0.15"
+  note "anchor: tail ---disable-inotify -F -s 1.5; X server meanwhile: $xcpu CPU-s/min; over $seconds s"
+fi
+
+# ---- P3 ----------------------------------------------------------------------
+# Appends rate lines per second to each file for the given seconds, in steps of
+# 0.1 s, keeping to the schedule by the clock.
+writer() {
+  local secs=$1 rate=$2; shift 2
+  local files=("$@") start written=0 due t i
+  start=$(now)
+  while :; do
+    t=$(now)
+    due=$(awk -v t="$t" -v s="$start" -v r="$rate" -v d="$secs" 'BEGIN { e = t - s; if (e > d) e = d; printf "%d", e * r }')
+    if (( due > written )); then
+      for i in "${!files[@]}"; do
+        gen_lines "p3file$i" "$written" $((due - written)) >>"${files[$i]}"
+      done
+      written=$due
+    fi
+    (( written >= secs * rate )) && break
+    nap 0.1
+  done
+}
+
+if wants P3; then
+  mkdir -p "$work/p3"
+  files=()
+  for ((i = 0; i < p3_files; ++i)); do
+    f="$work/p3/busy$i.log"
+    : >"$f"
+    files+=("$f")
+  done
+  start_lumvue "${files[@]}"
+  win=$(wait_window "$lumvue_pid" 30) || echo "P3: no window" >&2
+  wait_idle "$lumvue_pid" 0.3 30 >/dev/null
+  nap 2
+  c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$xvfb_pid"); w0=$(cpu_ticks "$wm_pid")
+  writer "$seconds" "$p3_rate" "${files[@]}"
+  nap $(awk -v i="$interval_ms" 'BEGIN { print i / 1000 + 0.3 }') # the last tick
+  c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$xvfb_pid"); w1=$(cpu_ticks "$wm_pid")
+  # Every display, one after the other (F6 is the next document window).
+  checked=0; good=0; seen=""
+  for ((i = 0; i < p3_files; ++i)); do
+    text=$(active_display_text "$win")
+    got=$(last_line <<<"$text")
+    tag=$(grep -o 'p3file[0-9]*' <<<"$got" | head -n 1 || true)
+    if [[ -n "$tag" && " $seen " != *" $tag "* ]]; then
+      seen+=" $tag"; checked=$((checked + 1))
+      [[ "$got" == "$(tail -n 1 "$work/p3/busy${tag#p3file}.log")" ]] && good=$((good + 1))
+    fi
+    xdotool key F6
+    nap 0.3
+  done
+  stop_pid "$lumvue_pid"
+  span=$(awk -v s="$seconds" -v i="$interval_ms" 'BEGIN { print s + i / 1000 + 0.3 }')
+  per_min() { awk -v d="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }'; }
+  lcpu=$(per_min $((c1 - c0))); xcpu=$(per_min $((x1 - x0))); wcpu=$(per_min $((w1 - w0)))
+  both=$(awk -v a="$lcpu" -v b="$xcpu" 'BEGIN { printf "%.2f", a + b }')
+
+  for f in "${files[@]}"; do : >"$f"; done
+  tail ---disable-inotify -F -s 1.5 "${files[@]}" >/dev/null 2>&1 &
+  tail_pid=$!; pids+=("$tail_pid")
+  nap 1
+  c0=$(cpu_ticks "$tail_pid")
+  writer "$seconds" "$p3_rate" "${files[@]}"
+  nap 1.8
+  c1=$(cpu_ticks "$tail_pid")
+  stop_pid "$tail_pid"
+  tcpu=$(per_min $((c1 - c0)))
+  row "P3 $p3_files x $p3_rate lines/s: CPU-s/min, +X" "$both" "$tcpu" "$(ratio "$both" "$tcpu")" "<= 1.5"
+  note "Lumvue $lcpu + Xvfb $xcpu (window manager $wcpu); over ${span} s, per minute of writing"
+  note "displays ending with the last line written: $good of $p3_files (found $checked)"
+fi
+
+# ---- P6 ----------------------------------------------------------------------
+if wants P6; then
+  small=$work/one.log
+  gen_lines one 0 300 >"$small"
+  mapped=(); idle=()
+  for ((r = 0; r < runs + 2; ++r)); do
+    t0=$(now)
+    start_lumvue "$small"
+    wait_window "$lumvue_pid" 20 >/dev/null || { stop_pid "$lumvue_pid"; continue; }
+    t1=$(now)
+    t2=$(wait_idle "$lumvue_pid" 0.2 20)
+    mapped+=("$(secs "$t0" "$t1")"); idle+=("$(secs "$t0" "$t2")")
+    stop_pid "$lumvue_pid"
+  done
+  row "P6 start to first window, one file (s)" "$(median "${idle[@]:-0}")" "-" "-" ""
+  note "window mapped after $(median "${mapped[@]:-0}") s; figure is mapped and then idle (painted); median of $((runs + 2))"
+fi
+
+# ---- table -------------------------------------------------------------------
+echo
+echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-46s %12s %12s %9s %10s\n' "measure" "Lumvue" "tail" "ratio" "target"
+printf '%s\n' "${rows[@]}"
