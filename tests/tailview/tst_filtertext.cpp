@@ -51,7 +51,8 @@ void tst_FilterText::unencodable()
     QFETCH(QString, text);
 
     const std::optional<QByteArray> encoded = EncodeCp949(text);
-    QVERIFY2(!encoded.has_value(), encoded->toHex(' ').constData());
+    // The message is built even when the check passes.
+    QVERIFY2(!encoded.has_value(), encoded ? encoded->toHex(' ').constData() : "");
 }
 
 QTEST_APPLESS_MAIN(tst_FilterText)
