@@ -1,5 +1,6 @@
 #include "tailview/scintillawnd.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 
 namespace {
@@ -30,9 +31,34 @@ constexpr long kStyleColours[][2] = {
     {SCE_C_WORD, 0xFF0000},     {SCE_C_WORD2, 0x0000FF},       {-1, 0},
 };
 
+#if QT_CONFIG(accessibility)
+// QScintilla's own accessible (2.11 to at least 2.14) is created even when no
+// assistive technology listens, and after every change it counts the
+// characters from the start of the text to the caret: with the caret at the
+// end of a growing log, each repaint would cost time in proportion to
+// everything shown. The display gets a plain accessible instead: name and
+// role, no text interface.
+QAccessibleInterface *PlainAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(CScintillaWnd::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+    return nullptr;
+}
+#endif
+
 } // namespace
 
-CScintillaWnd::CScintillaWnd() = default;
+CScintillaWnd::CScintillaWnd()
+{
+#if QT_CONFIG(accessibility)
+    static const bool installed = [] {
+        QAccessible::installFactory(PlainAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+#endif
+}
+
 CScintillaWnd::~CScintillaWnd() = default;
 
 long CScintillaWnd::Send(unsigned msg, unsigned long wParam, long lParam) const
@@ -77,6 +103,12 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     // The display is never saved, and undo history would grow with every
     // appended chunk for as long as the file is followed.
     Send(SCI_SETUNDOCOLLECTION, 0);
+    // QScintilla (2.11 to at least 2.14) answers every change notification by
+    // counting the characters from the start of the text to the change, for
+    // its accessible, whether or not anything listens: each append would cost
+    // time in proportion to everything shown. Nothing here needs the
+    // notifications, so none are sent.
+    Send(SCI_SETMODEVENTMASK, 0);
 
     setVisible((style & WS_VISIBLE) != 0);
     return true;

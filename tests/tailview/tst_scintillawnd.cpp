@@ -1,9 +1,11 @@
 #include "tailview/scintillawnd.h"
 #include "viewfixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QTest>
 
 using Sci = QsciScintillaBase;
@@ -22,6 +24,7 @@ private slots:
     void highlightWords();
     void ownKeysBeforeShortcuts();
     void nothingBeforeCreate();
+    void noWholeTextWorkPerChange();
 
 private:
     std::unique_ptr<QWidget> m_parent;
@@ -146,6 +149,24 @@ void TestScintillaWnd::nothingBeforeCreate()
     QVERIFY(!edit.IsCreated());
     QCOMPARE(DisplayText(edit), QByteArray());
     QCOMPARE(edit.GetCurrentLineNo(), 1);
+}
+
+// QScintilla's accessibility support counts the characters from the start of
+// the text to each change and, after a change, to the caret: appends to a
+// long display would slow down with everything shown. Neither hook may run.
+void TestScintillaWnd::noWholeTextWorkPerChange()
+{
+    CScintillaWnd &edit = *m_edit;
+    QSignalSpy modified(&edit, &QsciScintillaBase::SCN_MODIFIED);
+    edit.SetAllText("one\n", 4);
+    edit.AppendText("two\n", 4);
+    edit.ClearAll();
+    QCOMPARE(modified.count(), 0);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&edit);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(!accessible->textInterface());
 }
 
 QTEST_MAIN(TestScintillaWnd)
