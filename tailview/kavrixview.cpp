@@ -48,7 +48,11 @@ CKavrixView::CKavrixView()
     OnCommand(ID_EDIT_COPY, [] {});
 }
 
-CKavrixView::~CKavrixView() = default;
+CKavrixView::~CKavrixView()
+{
+    // The display outlives this object's other members by a moment.
+    m_wndEdit.removeEventFilter(this);
+}
 
 bool CKavrixView::CreateEditCtrl()
 {
