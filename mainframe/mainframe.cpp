@@ -5,6 +5,7 @@
 #include "mainframe/frameplacement.h"
 #include "mainframe/frametoolbars.h"
 #include "mainframe/lockkeys.h"
+#include "platform/profile.h"
 #include "platform/winapp.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -55,11 +56,22 @@ CMainFrame::CMainFrame()
     OnUpdateCommand(ID_ALWAYS_ON_TOP, [this](CCmdUI &ui) { ui.SetCheck(m_bAlwaysOnTop != 0); });
     OnCommand(ID_CLEAR_ALL, [this] { OnClearAll(); });
     OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
+    OnCommand(IDC_FILTER_CHECK, [this] { OnFilterCheck(); });
 }
 
 CMainFrame::~CMainFrame()
 {
+    SaveOnDestroy();
+}
+
+void CMainFrame::SaveOnDestroy()
+{
     SavePlacement();
+    if (m_bFilterSaved)
+        return;
+    m_bFilterSaved = true;
+    if (CProfile *profile = Profile())
+        FilterBar::SaveTextAndCount(*this, *profile);
 }
 
 CProfile *CMainFrame::Profile()
@@ -84,7 +96,9 @@ bool CMainFrame::Create()
     if (m_bAlwaysOnTop)
         FramePlacement::SetStaysOnTop(this, true);
 
-    // The filter controls go into the status bar here, then take their saved state.
+    FilterBar::Create(*this, *m_wndStatusBar);
+    if (CProfile *profile = Profile())
+        FilterBar::Load(*this, *profile);
     // The tray icon is created here.
 
     connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::SwitchMenu);
@@ -288,17 +302,29 @@ void CMainFrame::OnWindowNew()
 
 int CMainFrame::IsFilterChecked() const
 {
-    return 0;
+    return FilterBar::IsChecked(*this);
 }
 
 QString CMainFrame::GetFilterText() const
 {
-    return QString();
+    return FilterBar::Text(*this);
 }
 
 int CMainFrame::GetFilterCount() const
 {
-    return 0;
+    return FilterBar::Count(*this);
+}
+
+void CMainFrame::OnFilterCheck()
+{
+    if (m_pFilterEdit)
+        m_pFilterEdit->setFocus();
+    // Only the active document reloads at once; the others take the new
+    // setting with their next read.
+    if (CView *view = GetActiveView())
+        SendMessage(view, WM_RELOAD_TAIL);
+    if (CProfile *profile = Profile())
+        FilterBar::SaveCheck(*this, *profile);
 }
 
 void CMainFrame::SetFileInfoText(const QString &text)
@@ -366,7 +392,7 @@ void CMainFrame::dropEvent(QDropEvent *event)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    SavePlacement();
+    SaveOnDestroy();
     // Nothing is ever modified, so closing never asks.
     if (CWinApp *app = CWinApp::Get())
         app->CloseAllDocuments();

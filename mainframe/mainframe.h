@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainframe/filterbar.h"
 #include "platform/docview.h"
 #include "tailview/followerframe.h"
 
@@ -15,7 +16,7 @@ class CProfile;
 // The main window: the document area, two toolbars, menus 128 (no document)
 // and 129 (a document window active), the status bar, the stored placement
 // and always-on-top state, and what the tail views ask of the main window.
-class CMainFrame : public CMDIFrameWnd, public CFollowerFrame
+class CMainFrame : public CMDIFrameWnd, public CFollowerFrame, protected FilterControls
 {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     QToolBar *ToolBar() const { return m_wndToolBar; }
     QToolBar *FavoritesBar() const { return m_wndFavoritesBar; }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop != 0; }
+    const FilterControls &FilterBarControls() const { return *this; }
 
     // CFollowerFrame
     int IsFilterChecked() const override;
@@ -52,6 +54,10 @@ protected:
 private:
     void RestorePlacement();
     void SavePlacement();
+    // What is kept when the window goes: the placement, then the filter text
+    // and count. Once.
+    void SaveOnDestroy();
+    void OnFilterCheck();
     void BuildMenus();
     void BuildAccelerators();
     QMenu *BuildFileMenu(bool documentMenu);
@@ -72,6 +78,7 @@ private:
     CLockKeyMonitor *m_pLockKeys = nullptr;
     int m_bAlwaysOnTop = 0;
     bool m_bPlacementSaved = false;
+    bool m_bFilterSaved = false;
     QList<QMenu *> m_menus128;
     QList<QMenu *> m_menus129;
     unsigned m_nCurrentMenu = 0;

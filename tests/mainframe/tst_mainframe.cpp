@@ -220,11 +220,12 @@ void TestMainFrame::toolBars()
 
     // Prompts in the message pane: only the open command has one; idle is " ".
     CControlStatusBar *bar = frame->StatusBar();
-    QCOMPARE(bar->GetPaneText(0), QStringLiteral(" "));
+    const int message = bar->CommandToIndex(ID_SEPARATOR);
+    QCOMPARE(bar->GetPaneText(message), QStringLiteral(" "));
     frame->Commands()->Find(ID_FILE_OPEN)->showStatusText(main);
-    QCOMPARE(bar->GetPaneText(0), QStringLiteral("기존 문서를 엽니다."));
+    QCOMPARE(bar->GetPaneText(message), QStringLiteral("기존 문서를 엽니다."));
     frame->Commands()->Find(ID_CLEAR)->showStatusText(main);
-    QCOMPARE(bar->GetPaneText(0), QStringLiteral(" "));
+    QCOMPARE(bar->GetPaneText(message), QStringLiteral(" "));
 }
 
 void TestMainFrame::menusFollowActiveDocument()
@@ -354,7 +355,6 @@ void TestMainFrame::lockIndicatorsBlankWithoutDisplay()
     CFrameFixture fixture;
     CMainFrame *frame = fixture.Start().MainFrame();
     CControlStatusBar *bar = frame->StatusBar();
-    QCOMPARE(bar->GetCount(), 5);
     for (unsigned id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
         // The text stays; the pane is drawn, and read, blank.
         QVERIFY(!bar->GetPaneText(bar->CommandToIndex(id)).isEmpty());
