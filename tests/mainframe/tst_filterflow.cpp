@@ -1,0 +1,132 @@
+// The line filter end to end: the status bar's controls, the main frame and
+// real views following real files.
+#include "framefixture.h"
+
+#include "displaytext.h"
+#include "tailview/kavrixview.h"
+
+#include <QCheckBox>
+#include <QtTest>
+
+namespace {
+
+CKavrixView *ViewOf(CMainFrame *frame, const QString &path)
+{
+    for (CMDIChildWnd *child : frame->ChildFrames())
+        if (child->GetActiveDocument()->GetPathName() == path)
+            return qobject_cast<CKavrixView *>(child->GetActiveView());
+    return nullptr;
+}
+
+void Append(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(data), data.size());
+}
+
+} // namespace
+
+class tst_FilterFlow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CFrameFixture> m_fixture;
+
+    CMainFrame *StartWith(const QStringList &paths)
+    {
+        // No tick of its own during a test: ticks are called when wanted.
+        m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
+        return m_fixture->Start(paths).MainFrame();
+    }
+
+private slots:
+    void init() { m_fixture = std::make_unique<CFrameFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void firstStartIsOff()
+    {
+        CMainFrame *frame = StartWith({});
+        QCOMPARE(frame->IsFilterChecked(), 0);
+        QCOMPARE(frame->GetFilterText(), QString());
+        QCOMPARE(frame->GetFilterCount(), 0);
+        QCOMPARE(frame->FilterBarControls().m_pCountEdit->text(), QStringLiteral("0"));
+    }
+
+    void checkReloadsOnlyTheActiveView()
+    {
+        const QByteArray content = "a ERROR 1\nb ok\nc ERROR 2\n";
+        const QString first = m_fixture->MakeFile(QStringLiteral("first.log"), content);
+        const QString second = m_fixture->MakeFile(QStringLiteral("second.log"), content);
+        CMainFrame *frame = StartWith({first, second});
+        CKavrixView *active = ViewOf(frame, second);
+        CKavrixView *other = ViewOf(frame, first);
+        QCOMPARE(frame->GetActiveView(), active);
+
+        QApplication::setActiveWindow(frame);
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        active->GetEditCtrl().setFocus();
+        const FilterControls &filter = frame->FilterBarControls();
+        filter.m_pFilterEdit->setText(QStringLiteral("ERROR"));
+        QCOMPARE(DisplayText(active->GetEditCtrl()), content); // typing reloads nothing
+        QTest::mouseClick(filter.m_pFilterCheck, Qt::LeftButton, {}, QPoint(5, filter.m_pFilterCheck->height() / 2));
+        QCOMPARE(frame->IsFilterChecked(), 1);
+        QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\n"));
+        QCOMPARE(DisplayText(other->GetEditCtrl()), content);
+        QCOMPARE(m_fixture->Stored(QStringLiteral("상태바"), QStringLiteral("Filter check")), 1);
+        QCOMPARE(QApplication::focusWidget(), filter.m_pFilterEdit.data());
+
+        // The other view applies the setting from its next read on.
+        Append(first, "d ok\ne ERROR 3\n");
+        other->OnTick(ID_TIMER_POLL);
+        QCOMPARE(DisplayText(other->GetEditCtrl()), content + "e ERROR 3\n");
+
+        // A new text and count take effect with the next data, without a reload.
+        filter.m_pFilterEdit->setText(QStringLiteral("ok"));
+        filter.m_pCountSpin->SetPos(1);
+        QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\n"));
+        Append(second, "x ERROR\ny ok\nz after\nw no\n");
+        active->OnTick(ID_TIMER_POLL);
+        QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\ny ok\nz after\n"));
+
+        // Switching off reloads the whole tail again.
+        QTest::mouseClick(filter.m_pFilterCheck, Qt::LeftButton, {}, QPoint(5, filter.m_pFilterCheck->height() / 2));
+        QCOMPARE(DisplayText(active->GetEditCtrl()), content + "x ERROR\ny ok\nz after\nw no\n");
+        QCOMPARE(m_fixture->Stored(QStringLiteral("상태바"), QStringLiteral("Filter check")), 0);
+    }
+
+    void stateSurvivesRestart()
+    {
+        CMainFrame *frame = StartWith({});
+        const FilterControls &filter = frame->FilterBarControls();
+        filter.m_pFilterCheck->click();
+        filter.m_pFilterEdit->setText(QStringLiteral("경고 WARN"));
+        filter.m_pCountSpin->SetPos(4);
+        // Closed from the window manager.
+        m_fixture->Quit();
+
+        frame = StartWith({});
+        QCOMPARE(frame->IsFilterChecked(), 1);
+        QCOMPARE(frame->GetFilterText(), QStringLiteral("경고 WARN"));
+        QCOMPARE(frame->GetFilterCount(), 4);
+        QCOMPARE(frame->FilterBarControls().m_pCountEdit->text(), QStringLiteral("4"));
+    }
+
+    void koreanFilterKeepsKoreanLines()
+    {
+        // "오류 1", "정상", "오류 2" in CP949.
+        const QByteArray ok = "\xc1\xa4\xbb\xf3";
+        const QByteArray error = "\xbf\xc0\xb7\xf9";
+        const QString path = m_fixture->MakeFile(QStringLiteral("korean.log"),
+                                                 error + " 1\n" + ok + "\n" + error + " 2\n");
+        CMainFrame *frame = StartWith({path});
+        frame->FilterBarControls().m_pFilterEdit->setText(QStringLiteral("오류"));
+        frame->FilterBarControls().m_pFilterCheck->click();
+        CKavrixView *view = ViewOf(frame, path);
+        QCOMPARE(QString::fromUtf8(DisplayText(view->GetEditCtrl())), QStringLiteral("오류 1\n오류 2\n"));
+    }
+};
+
+QTEST_MAIN(tst_FilterFlow)
+#include "tst_filterflow.moc"
