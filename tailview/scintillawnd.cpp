@@ -2,11 +2,18 @@
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
 const QString kDefaultFont = QStringLiteral("굴림체");
 constexpr long kWhite = 0xFFFFFF;
+constexpr long kHighlightColour = 0x0000FF; // the filter words' style
+// The lexer's keywords are ASCII words only; other highlight words are
+// coloured by this indicator instead.
+constexpr unsigned long kHighlightIndicator = QsciScintillaBase::INDIC_CONTAINER;
 
 // Styles of Scintilla's C-family lexer.
 enum : long {
@@ -28,7 +35,7 @@ constexpr long kStyleColours[][2] = {
     {SCE_C_COMMENT, 0x008000},  {SCE_C_COMMENTLINE, 0x008000}, {SCE_C_COMMENTDOC, 0x008000},
     {SCE_C_NUMBER, 0xD20069},   {SCE_C_STRING, 0x879C8E},      {SCE_C_CHARACTER, 0x879C8E},
     {SCE_C_UUID, 0xFFFF00},     {SCE_C_OPERATOR, 0x000000},    {SCE_C_PREPROCESSOR, 0x799182},
-    {SCE_C_WORD, 0xFF0000},     {SCE_C_WORD2, 0x0000FF},       {-1, 0},
+    {SCE_C_WORD, 0xFF0000},     {SCE_C_WORD2, kHighlightColour}, {-1, 0},
 };
 
 #if QT_CONFIG(accessibility)
@@ -103,6 +110,8 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     // The display is never saved, and undo history would grow with every
     // appended chunk for as long as the file is followed.
     Send(SCI_SETUNDOCOLLECTION, 0);
+    Send(SCI_INDICSETSTYLE, kHighlightIndicator, INDIC_TEXTFORE);
+    Send(SCI_INDICSETFORE, kHighlightIndicator, kHighlightColour);
     // QScintilla (2.11 to at least 2.14) answers every change notification by
     // counting the characters from the start of the text to the change, for
     // its accessible, whether or not anything listens: each append would cost
@@ -144,6 +153,8 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     // SCI_SETTEXT would stop at the first zero byte.
     Send(SCI_CLEARALL);
     Send(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    if (!m_arrIndicatorWords.isEmpty())
+        MarkHighlightWords(0);
     ScrollToEnd();
 }
 
@@ -151,8 +162,13 @@ void CScintillaWnd::AppendText(const char *text, qsizetype length)
 {
     if (text && m_bCreated) {
         const QByteArray utf8 = m_decoder.Decode(text, length);
-        if (!utf8.isEmpty())
+        if (!utf8.isEmpty()) {
+            const long end = Send(SCI_GETLENGTH);
             Send(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+            // A word may have begun at the end of the text before.
+            if (!m_arrIndicatorWords.isEmpty())
+                MarkHighlightWords(std::max(0L, end - m_nLongestIndicatorWord));
+        }
     }
     ScrollToEnd();
 }
@@ -170,7 +186,41 @@ void CScintillaWnd::SetSelection(qint64 anchor, qint64 caret)
 
 void CScintillaWnd::SetHighlightWords(const QString &words)
 {
-    Send(SCI_SETKEYWORDS, 1, words.toUtf8().constData());
+    const QByteArray utf8 = words.toUtf8();
+    Send(SCI_SETKEYWORDS, 1, utf8.constData());
+    m_arrIndicatorWords.clear();
+    m_nLongestIndicatorWord = 0;
+    for (const QString &word : words.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        const QByteArray bytes = word.toUtf8();
+        if (bytes.size() == word.size())
+            continue; // ASCII: the lexer colours it
+        m_arrIndicatorWords.append(bytes);
+        m_nLongestIndicatorWord = std::max(m_nLongestIndicatorWord, long(bytes.size()));
+    }
+    MarkHighlightWords(0);
+}
+
+void CScintillaWnd::MarkHighlightWords(long from)
+{
+    const long end = Send(SCI_GETLENGTH);
+    Send(SCI_SETINDICATORCURRENT, kHighlightIndicator);
+    Send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), end - from);
+    if (m_arrIndicatorWords.isEmpty())
+        return;
+    // Whole words with case, as the lexer matches its keywords.
+    Send(SCI_SETSEARCHFLAGS, SCFIND_MATCHCASE | SCFIND_WHOLEWORD);
+    for (const QByteArray &word : std::as_const(m_arrIndicatorWords)) {
+        long start = from;
+        while (start < end) {
+            Send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+            const long found = Send(SCI_SEARCHINTARGET, static_cast<unsigned long>(word.size()), word.constData());
+            if (found < 0)
+                break;
+            const long foundEnd = Send(SCI_GETTARGETEND);
+            Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(found), foundEnd - found);
+            start = std::max(foundEnd, found + 1);
+        }
+    }
 }
 
 void CScintillaWnd::SetFontName(const QString &name)

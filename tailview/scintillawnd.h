@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include "tailview/textdecoder.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -71,6 +73,9 @@ private:
     // The control's own keys; true when the key was consumed.
     bool PreTranslateKey(const QKeyEvent *e);
     void ScrollToEnd();
+    // Colours the highlight words that the lexer cannot (those with non-ASCII
+    // letters) from position from to the end of the text.
+    void MarkHighlightWords(long from);
     long Send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
     long Send(unsigned msg, unsigned long wParam, const char *text) const;
 
@@ -78,4 +83,6 @@ private:
     bool m_bCreated = false;
     unsigned m_nCtrlId = 0;
     CTextDecoder m_decoder{"CP949"};
+    QList<QByteArray> m_arrIndicatorWords; // UTF-8
+    long m_nLongestIndicatorWord = 0;
 };

@@ -125,6 +125,15 @@ private slots:
         frame->FilterBarControls().m_pFilterCheck->click();
         CKavrixView *view = ViewOf(frame, path);
         QCOMPARE(QString::fromUtf8(DisplayText(view->GetEditCtrl())), QStringLiteral("오류 1\n오류 2\n"));
+        // Highlighted in both lines ("오류 1\n" is 9 bytes of UTF-8), the numbers not.
+        const CScintillaWnd &edit = view->GetEditCtrl();
+        const auto marked = [&edit](long pos) {
+            return edit.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                      static_cast<unsigned long>(QsciScintillaBase::INDIC_CONTAINER), pos) != 0;
+        };
+        QVERIFY(marked(0));
+        QVERIFY(marked(9));
+        QVERIFY(!marked(7));
     }
 };
 

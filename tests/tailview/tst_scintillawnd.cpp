@@ -10,6 +10,14 @@
 
 using Sci = QsciScintillaBase;
 
+namespace {
+// The filter words that the lexer cannot colour carry the first container indicator.
+bool HighlightIndicatorAt(const CScintillaWnd &edit, long pos)
+{
+    return edit.SendScintilla(Sci::SCI_INDICATORVALUEAT, static_cast<unsigned long>(Sci::INDIC_CONTAINER), pos) != 0;
+}
+} // namespace
+
 // The display control on its own: its set-up, text in and out, the filter
 // words' colour and its keys.
 class TestScintillaWnd : public QObject
@@ -22,6 +30,7 @@ private slots:
     void nullAndSplitText();
     void highlightWords_data();
     void highlightWords();
+    void koreanWordAcrossChunks();
     void ownKeysBeforeShortcuts();
     void nothingBeforeCreate();
     void noWholeTextWorkPerChange();
@@ -98,6 +107,13 @@ void TestScintillaWnd::highlightWords_data()
     QTest::addRow("other case") << "ERROR" << QByteArray("x error y") << 2 << false;
     QTest::addRow("after Korean text")
         << "ERROR" << QByteArray("\xC7\xD1 ERROR") << 8 << true; // a UTF-8 position
+    // Korean words, from CP949 text: "오류" (BF C0 B7 F9).
+    QTest::addRow("Korean word") << "오류" << QByteArray("x \xBF\xC0\xB7\xF9 y") << 2 << true;
+    QTest::addRow("Korean word, its end") << "오류" << QByteArray("x \xBF\xC0\xB7\xF9 y") << 7 << true;
+    QTest::addRow("Korean and ASCII words") << "ERROR 오류" << QByteArray("\xBF\xC0\xB7\xF9") << 0 << true;
+    QTest::addRow("Korean word inside a longer one")
+        << "오류" << QByteArray("\xBF\xC0\xB7\xF9\xB0\xA1") << 0 << false;
+    QTest::addRow("not a filter word") << "오류" << QByteArray("x y \xBF\xC0") << 4 << false;
 }
 
 void TestScintillaWnd::highlightWords()
@@ -111,7 +127,26 @@ void TestScintillaWnd::highlightWords()
     edit.SetAllText(text.constData(), text.size());
     edit.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
     const long style = edit.SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(at));
-    QCOMPARE(style == 16, highlighted);
+    QCOMPARE(style == 16 || HighlightIndicatorAt(edit, at), highlighted);
+}
+
+void TestScintillaWnd::koreanWordAcrossChunks()
+{
+    CScintillaWnd &edit = *m_edit;
+    edit.SetHighlightWords(QStringLiteral("오류"));
+    // The word arrives in two reads, cut inside its first character.
+    edit.SetAllText("a \xBF", 3);
+    edit.AppendText("\xC0\xB7\xF9 b \xBF\xC0\xB7\xF9", 10);
+    QVERIFY(HighlightIndicatorAt(edit, 2));
+    QVERIFY(HighlightIndicatorAt(edit, 12));
+    QVERIFY(!HighlightIndicatorAt(edit, 9));
+    // A word that grows into a longer one with the next read loses its colour.
+    edit.AppendText("\xB0\xA1", 2);
+    QVERIFY(!HighlightIndicatorAt(edit, 12));
+    QVERIFY(HighlightIndicatorAt(edit, 2));
+    // New words apply to the text already shown.
+    edit.SetHighlightWords(QString());
+    QVERIFY(!HighlightIndicatorAt(edit, 2));
 }
 
 void TestScintillaWnd::ownKeysBeforeShortcuts()
