@@ -46,6 +46,14 @@ void CSharedFile::Close()
     }
 }
 
+CSharedFile::Identity CSharedFile::GetIdentity() const
+{
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return {};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
 qint64 CSharedFile::GetLength() const
 {
     struct stat info;

@@ -21,6 +21,17 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     void Close();
 
+    // Which file on disk this is: another file at the same path (replaced
+    // by a rename, deleted and made again) has another identity.
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    // The open file's identity; a null one ({0, 0}) on failure.
+    Identity GetIdentity() const;
+
     // Current length in bytes, or -1 on failure.
     qint64 GetLength() const;
     // Moves to offset from the beginning; false on failure.

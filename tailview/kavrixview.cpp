@@ -27,6 +27,19 @@ QString SetupString(const QString &key, const QString &defaultValue)
     return app ? app->GetProfileString(kSetup, key, defaultValue) : defaultValue;
 }
 
+// A number that must lie within [lowest, highest]: brought to the nearest
+// bound, and text that is no number at all counts as 0.
+int SetupIntInRange(const QString &key, int defaultValue, int lowest, int highest)
+{
+    const QString absent = QStringLiteral("\x01");
+    const QString text = SetupString(key, absent);
+    if (text == absent)
+        return std::clamp(defaultValue, lowest, highest);
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return int(std::clamp<qlonglong>(ok ? value : 0, lowest, highest));
+}
+
 } // namespace
 
 CKavrixView::CKavrixView()
@@ -66,8 +79,7 @@ void CKavrixView::OnInitialUpdate()
         return;
     m_wndEdit.installEventFilter(this);
 
-    m_nBufferSize = std::clamp(SetupInt(QStringLiteral("BUFFERSIZE"), 50000), kMinBufferSize,
-                               kMaxBufferSize);
+    m_nBufferSize = SetupIntInRange(QStringLiteral("BUFFERSIZE"), 50000, kMinBufferSize, kMaxBufferSize);
     m_strFontName = SetupString(QStringLiteral("FONTNAME"), QStringLiteral("굴림체"));
     m_nFontSize = SetupInt(QStringLiteral("FONTSIZE"), 9);
     m_bMsgWhenFindEnd = SetupInt(QStringLiteral("MSGSHOWWHENFINDEND"), 0) != 0;
@@ -79,8 +91,7 @@ void CKavrixView::OnInitialUpdate()
     m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
     m_bRunning = true;
     ReloadTail();
-    const int interval = std::clamp(SetupInt(QStringLiteral("INTERVAL"), 1500), kMinIntervalMs,
-                                    kMaxIntervalMs);
+    const int interval = SetupIntInRange(QStringLiteral("INTERVAL"), 1500, kMinIntervalMs, kMaxIntervalMs);
     m_fInterval = float(interval) * 0.001f;
     m_timers.SetTimer(ID_TIMER_POLL, IntervalMs());
 }

@@ -34,6 +34,7 @@ PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
     m_bReloadPending = false;
     m_nReadPos = start + m_nChunkLength;
     m_nFileLength = length;
+    m_identity = file.GetIdentity();
     return PollResult::DataAdded;
 }
 
@@ -45,6 +46,10 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size)
     const qint64 length = file.GetLength();
     if (length < 0)
         return Unavailable();
+    // A rotated log: a new file under the old name. Its length says nothing
+    // about what of it was read, even when it has grown past the read position.
+    if (file.GetIdentity() != m_identity)
+        return PollResult::Truncated;
     if (length > m_nReadPos) {
         // One read per poll: a file far ahead catches up by size bytes a poll.
         if (!ReadChunk(file, m_nReadPos, buffer, size))

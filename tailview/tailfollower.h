@@ -8,7 +8,8 @@
 enum class PollResult {
     Unchanged,   // nothing new
     DataAdded,   // a chunk was read into the caller's buffer
-    Truncated,   // the file is now shorter than what was read: reload its tail
+    Truncated,   // the file is shorter than what was read, or another file took
+                 // its place: reload its tail
     Unavailable, // the file could not be opened or read: show nothing, reload later
 };
 
@@ -59,4 +60,5 @@ private:
     qint64 m_nFileLength = 0;
     qint64 m_nChunkLength = 0;
     bool m_bReloadPending = false;
+    CSharedFile::Identity m_identity; // of the file the read position belongs to
 };

@@ -479,7 +479,9 @@ void TestKavrixView::profileValuesKeptInRange_data()
     QTest::addRow("zero") << "0" << "0" << 1000 << 500;
     QTest::addRow("negative") << "-20" << "-1" << 1000 << 500;
     QTest::addRow("too large") << "5000000" << "3600000" << 1000000 << 10000;
-    QTest::addRow("not a number") << "lots" << "soon" << 50000 << 1500;
+    QTest::addRow("not a number") << "lots" << "soon" << 1000 << 500;
+    QTest::addRow("empty") << "" << " " << 1000 << 500;
+    QTest::addRow("blanks around") << " 2000 " << " 900" << 2000 << 900;
 }
 
 void TestKavrixView::profileValuesKeptInRange()

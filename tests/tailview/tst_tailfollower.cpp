@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "filewriter.h"
 #include "tailview/tailfollower.h"
 
@@ -17,6 +18,7 @@ private slots:
     void reloadTail();
     void readsOneBufferPerPoll();
     void shrinkAndDisappear();
+    void replacedByAnotherFile();
     void notRegularFiles_data();
     void notRegularFiles();
     void beyondTwoGiB();
@@ -109,6 +111,27 @@ void TestTailFollower::shrinkAndDisappear()
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
     QVERIFY(!follower.IsReloadPending());
     QCOMPARE(QByteArray(m_buf.data()), QByteArray("again\n"));
+}
+
+void TestTailFollower::replacedByAnotherFile()
+{
+    QVERIFY(WriteFile(Path("log"), "old 1\nold 2\n"));
+    CTailFollower follower;
+    follower.SetPath(Path("log"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+
+    // Rotated between two polls, and the new file is already longer than
+    // what was read of the old one.
+    QVERIFY(WriteFile(Path("log.new"), "new 1\nnew 2\nnew 3\n"));
+    QVERIFY(::rename(QFile::encodeName(Path("log.new")).constData(), QFile::encodeName(Path("log")).constData()) == 0);
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Truncated);
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data()), QByteArray("new 1\nnew 2\nnew 3\n"));
+
+    // From then on it is followed as usual.
+    QVERIFY(AppendFile(Path("log"), "new 4\n"));
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data()), QByteArray("new 4\n"));
 }
 
 void TestTailFollower::notRegularFiles_data()
