@@ -1,5 +1,8 @@
 #include "app/kavrixdoc.h"
 
+#include "res/icons.h"
+#include "res/resource.h"
+
 bool CKavrixDoc::OnOpenDocument(const QString &)
 {
     return true;
@@ -8,6 +11,11 @@ bool CKavrixDoc::OnOpenDocument(const QString &)
 void CKavrixDoc::SetTitle(const QString &)
 {
     CDocument::SetTitle(GetPathName());
+}
+
+CChildFrame::CChildFrame()
+{
+    setWindowIcon(LoadResIcon(IDR_MAINFRAME));
 }
 
 void CChildFrame::ActivateFrame(int nCmdShow)

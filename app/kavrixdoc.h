@@ -19,6 +19,6 @@ class CChildFrame : public CMDIChildWnd
 {
     Q_OBJECT
 public:
-    CChildFrame() = default;
+    CChildFrame();
     void ActivateFrame(int nCmdShow = -1) override;
 };

@@ -28,6 +28,8 @@ bool PlaceInPane(CControlStatusBar &bar, QWidget *control, unsigned paneId, int 
     if (at < 0)
         return false;
     bar.SetPaneWidth(at, width);
+    // The pane's own text stays underneath, hidden by the control.
+    control->setAutoFillBackground(true);
     bar.AttachControl(control, paneId, true);
     return true;
 }
@@ -45,7 +47,8 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
     check->setFont(guiFont);
     CControlStatusBar::SetControlId(check, IDC_FILTER_CHECK);
     controls.m_pFilterCheck = check;
-    PlaceInPane(bar, check, ID_PANE_FILTER_CHECK, 0, 50);
+    // 50 pixels, or what the box and its label need in this desktop's font.
+    PlaceInPane(bar, check, ID_PANE_FILTER_CHECK, 0, qMax(50, check->sizeHint().width()));
 
     auto *edit = new CPaneEdit(&bar);
     edit->setObjectName(QStringLiteral("filterText"));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 // ---- CDocument
@@ -125,6 +126,9 @@ void CMultiDocTemplate::BindFrame(CDocument *doc, CMDIChildWnd *child, CView *vi
         child->setWindowTitle(title);
         frame->OnUpdateFrameTitle();
     });
+    // After the sub-window has put its own caption part in or taken it out.
+    QObject::connect(child, &QMdiSubWindow::windowStateChanged, frame,
+                     [frame] { QTimer::singleShot(0, frame, &CMDIFrameWnd::OnUpdateFrameTitle); });
     frame->MdiArea()->addSubWindow(child);
 }
 
@@ -277,8 +281,12 @@ void CMDIFrameWnd::SetFrameTitle(const QString &title)
 
 void CMDIFrameWnd::OnUpdateFrameTitle()
 {
-    CDocument *doc = GetActiveDocument();
-    if (doc && !doc->GetTitle().isEmpty())
+    CMDIChildWnd *child = MDIGetActive();
+    CDocument *doc = child ? child->GetActiveDocument() : nullptr;
+    // A maximised document window whose buttons sit in the menu bar adds
+    // " - [its title]" to this caption by itself.
+    const bool childAddsTitle = child && child->isMaximized() && child->maximizedButtonsWidget();
+    if (doc && !doc->GetTitle().isEmpty() && !childAddsTitle)
         setWindowTitle(m_strTitle + QStringLiteral(" - ") + doc->GetTitle());
     else
         setWindowTitle(m_strTitle);

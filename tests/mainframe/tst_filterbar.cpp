@@ -117,7 +117,10 @@ private slots:
             unsigned id, style;
             int width;
             w.bar->GetPaneInfo(i, id, style, width);
-            QCOMPARE(width, widths[i]);
+            if (i == 0) // wider where the label needs it
+                QVERIFY(width >= widths[i] && width >= controls[i]->sizeHint().width());
+            else
+                QCOMPARE(width, widths[i]);
             QVERIFY(controls[i]->isVisible());
             QVERIFY(w.bar->GetItemRect(i).contains(controls[i]->geometry()));
             // The pane's own text stays under its control.
