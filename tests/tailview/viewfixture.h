@@ -4,6 +4,7 @@
 // folder, a main window that records what the views tell it, and the real
 // document template that opens a file into a document window.
 
+#include "displaytext.h"
 #include "platform/profile.h"
 #include "platform/winapp.h"
 #include "res/resource.h"
@@ -88,17 +89,6 @@ public:
     CTestFrame m_frame;
     std::function<CKavrixView *()> m_viewFactory;
 };
-
-// Everything the display holds, byte for byte.
-inline QByteArray DisplayText(const CScintillaWnd &edit)
-{
-    const long length = edit.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    QByteArray text(length + 1, '\0');
-    edit.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                       static_cast<void *>(text.data()));
-    text.resize(length);
-    return text;
-}
 
 inline QByteArray DisplayText(CKavrixView *view)
 {
