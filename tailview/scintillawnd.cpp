@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QTimerEvent>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 namespace {
 
 const QString kDefaultFont = QStringLiteral("굴림체");
+// As desktops do for text fields: the caret stops blinking after this long
+// without input.
+constexpr int kCaretRestMs = 10000;
 constexpr long kWhite = 0xFFFFFF;
 constexpr long kHighlightColour = 0x0000FF; // the filter words' style
 // The lexer's keywords are ASCII words only; other highlight words are
@@ -118,6 +122,9 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     // time in proportion to everything shown. Nothing here needs the
     // notifications, so none are sent.
     Send(SCI_SETMODEVENTMASK, 0);
+
+    m_nCaretPeriod = static_cast<int>(Send(SCI_GETCARETPERIOD));
+    WakeCaret();
 
     setVisible((style & WS_VISIBLE) != 0);
     return true;
@@ -321,8 +328,51 @@ bool CScintillaWnd::PreTranslateKey(const QKeyEvent *e)
     return true;
 }
 
+void CScintillaWnd::WakeCaret()
+{
+    if (!m_bCreated || m_nCaretPeriod <= 0)
+        return;
+    if (!m_caretRestTimer.isActive())
+        Send(SCI_SETCARETPERIOD, static_cast<unsigned long>(m_nCaretPeriod));
+    m_caretRestTimer.start(kCaretRestMs, this);
+}
+
+void CScintillaWnd::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == m_caretRestTimer.timerId()) {
+        m_caretRestTimer.stop();
+        // Period 0: the caret stays on, and its blink timer is gone.
+        Send(SCI_SETCARETPERIOD, 0);
+        return;
+    }
+    QsciScintillaBase::timerEvent(e);
+}
+
+bool CScintillaWnd::viewportEvent(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        WakeCaret();
+        break;
+    default:
+        break;
+    }
+    return QsciScintillaBase::viewportEvent(e);
+}
+
 bool CScintillaWnd::event(QEvent *e)
 {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::FocusIn:
+    case QEvent::InputMethod:
+        WakeCaret();
+        break;
+    default:
+        break;
+    }
     // The control's keys come before the main window's shortcuts (Ctrl+C
     // copies here rather than reaching the frame's copy command).
     if (e->type() == QEvent::ShortcutOverride && IsOwnKey(static_cast<QKeyEvent *>(e))) {

@@ -6,6 +6,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QBasicTimer>
 #include <QRect>
 #include <QString>
 
@@ -65,7 +66,9 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
 
 private:
     enum class Margin : unsigned long { LineNumbers = 0, Symbols = 1 };
@@ -73,6 +76,9 @@ private:
     // The control's own keys; true when the key was consumed.
     bool PreTranslateKey(const QKeyEvent *e);
     void ScrollToEnd();
+    // The caret blinks while the display is in use and stands still once it
+    // has had no input for a while, so that an idle window wakes nobody.
+    void WakeCaret();
     // Colours the highlight words that the lexer cannot (those with non-ASCII
     // letters) from position from to the end of the text.
     void MarkHighlightWords(long from);
@@ -85,4 +91,6 @@ private:
     CTextDecoder m_decoder{"CP949"};
     QList<QByteArray> m_arrIndicatorWords; // UTF-8
     long m_nLongestIndicatorWord = 0;
+    int m_nCaretPeriod = 0; // Scintilla's blink period while in use
+    QBasicTimer m_caretRestTimer;
 };
