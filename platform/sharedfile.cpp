@@ -35,6 +35,7 @@ bool CSharedFile::Open(const QString &path)
         return false;
     }
     m_fd = fd;
+    m_identity = {quint64(info.st_dev), quint64(info.st_ino)};
     return true;
 }
 
@@ -48,10 +49,7 @@ void CSharedFile::Close()
 
 CSharedFile::Identity CSharedFile::GetIdentity() const
 {
-    struct stat info;
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
-        return {};
-    return {quint64(info.st_dev), quint64(info.st_ino)};
+    return m_fd < 0 ? Identity{} : m_identity;
 }
 
 qint64 CSharedFile::GetLength() const

@@ -41,4 +41,5 @@ public:
 
 private:
     int m_fd = -1;
+    Identity m_identity; // taken at Open: an open descriptor's file never changes
 };
