@@ -10,8 +10,9 @@
 #       line written (vs tail -F as in P2)
 #   P6  start to the first window with one file
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6] [--seconds N] [--runs N] [--no-build]
+#   scripts/bench.sh [--only P1,P2,P3,P6] [--seconds N] [--runs N] [--wrap 0|1] [--no-build]
 #
+# --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
 # Installs what it needs, builds a Release lumvue into $LUMVUE_BUILD_DIR
 # (default build-bench/), runs everything on a private Xvfb with icewm and a
 # temporary settings folder, and deletes its files. Big files go under
@@ -23,13 +24,15 @@ only="P1,P2,P3,P6"
 seconds=60
 runs=3
 build_it=yes
+wrap=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --only) only=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --no-build) build_it=no; shift ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    --wrap) wrap=$2; shift 2 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -99,7 +102,7 @@ run_ns() {
 }
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "n/a" }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The first visible top-level window of pid; waits up to $2 seconds.
@@ -180,7 +183,9 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Orvana(주)"
-printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\n' "$interval_ms" "$buffer_size" >"$XDG_CONFIG_HOME/Orvana(주)/Lumvue.ini"
+ini="$XDG_CONFIG_HOME/Orvana(주)/Lumvue.ini"
+printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\n' "$interval_ms" "$buffer_size" >"$ini"
+[[ -n "$wrap" ]] && printf 'WRAPMODE=%d\n' "$wrap" >>"$ini"
 nap 1
 
 rows=()
@@ -194,7 +199,7 @@ if wants P1; then
   truncate -s $((big_size - $(stat -c %s "$work/tail.txt"))) "$big"
   cat "$work/tail.txt" >>"$big"
   expected=$(tail -n 1 "$big")
-  times=(); rss=(); ok=yes
+  times=(); rss=(); cpus=(); ok=yes
   for ((r = 0; r < runs; ++r)); do
     t0=$(now)
     start_lumvue "$big"
@@ -202,6 +207,7 @@ if wants P1; then
     idle=$(wait_idle "$lumvue_pid" 0.3 20)
     times+=("$(secs "$t0" "$idle")")
     rss+=("$(status_kb "$lumvue_pid" VmHWM)")
+    cpus+=("$(awk -v t="$(cpu_ticks "$lumvue_pid")" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')")
     if (( r == 0 )); then
       got=$(active_display_text "$win" | last_line)
       [[ "$got" == "$expected" ]] || ok="shows '$got'"
@@ -221,7 +227,8 @@ if wants P1; then
   l=$(awk -v k="$(median "${rss[@]:-0}")" 'BEGIN { printf "%.1f", k / 1024 }')
   a=$(awk -v k="$(median "${trss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
   row "P1 peak RSS (MB)" "$l" "$a" "$(ratio "$l" "$a")" ""
-  note "anchor: tail -n 500; median of $runs runs; last line on screen checked: $ok"
+  note "anchor: tail -n 500; median of $runs runs; Lumvue used $(median "${cpus[@]:-0}") CPU-s until idle"
+  note "the display ends with the file's last line: $ok"
 fi
 
 # ---- P2 ----------------------------------------------------------------------
@@ -331,7 +338,7 @@ fi
 if wants P6; then
   small=$work/one.log
   gen_lines one 0 300 >"$small"
-  mapped=(); idle=()
+  mapped=(); idle=(); cpus=()
   for ((r = 0; r < runs + 2; ++r)); do
     t0=$(now)
     start_lumvue "$small"
@@ -339,14 +346,15 @@ if wants P6; then
     t1=$(now)
     t2=$(wait_idle "$lumvue_pid" 0.2 20)
     mapped+=("$(secs "$t0" "$t1")"); idle+=("$(secs "$t0" "$t2")")
+    cpus+=("$(awk -v t="$(cpu_ticks "$lumvue_pid")" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')")
     stop_pid "$lumvue_pid"
   done
   row "P6 start to first window, one file (s)" "$(median "${idle[@]:-0}")" "-" "-" ""
-  note "window mapped after $(median "${mapped[@]:-0}") s; figure is mapped and then idle (painted); median of $((runs + 2))"
+  note "window mapped after $(median "${mapped[@]:-0}") s, then idle (painted); $(median "${cpus[@]:-0}") CPU-s; median of $((runs + 2))"
 fi
 
 # ---- table -------------------------------------------------------------------
 echo
-echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), wrap mode ${wrap:-default}, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-46s %12s %12s %9s %10s\n' "measure" "Lumvue" "tail" "ratio" "target"
 printf '%s\n' "${rows[@]}"
