@@ -79,9 +79,10 @@ void BenchAppend(int wrapMode, int maxMb)
     std::printf("%10s %12s %12s %12s %12s %12s\n", "display MB", "tick ms", "tick max", "loop ms", "tick+loop",
                 "fill s");
 
-    // The display is filled straight through the control in 1 MB pieces (the
-    // same append path as a tick, minus the file): reading 200 MB through
-    // 50,000-byte ticks would only make the run longer.
+    // Each row: the display holds the size shown, then 40 ticks append one
+    // read each; medians. The display is filled straight through the control
+    // in 1 MB pieces (the same append path as a tick, minus the file): reading
+    // 200 MB through 50,000-byte ticks would only make the run longer.
     const std::string piece = LogText(1 << 20, 1000000);
     unsigned line = 0;
     double firstTickPlusLoop = 0.0;
@@ -89,14 +90,15 @@ void BenchAppend(int wrapMode, int maxMb)
         if (targetMb > maxMb)
             break;
         const auto fillStart = Clock::now();
-        while (DisplayLength(view) < long(targetMb) * 1000000L - kReadSize * 20)
+        while (DisplayLength(view) < long(targetMb) * 1000000L)
             view->GetEditCtrl().AppendText(piece.data(), qsizetype(piece.size()));
         Settle(std::chrono::milliseconds(60000));
         const double fillSeconds = Ms(Clock::now() - fillStart) / 1000.0;
+        const double shownMb = double(DisplayLength(view)) / 1e6;
 
         std::vector<double> ticks;
         std::vector<double> loops;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 40; ++i) {
             const std::string chunk = LogText(kReadSize, line);
             line += 500;
             AppendToFile(path, chunk);
@@ -110,7 +112,7 @@ void BenchAppend(int wrapMode, int maxMb)
         const double loop = Median(loops);
         if (firstTickPlusLoop == 0.0)
             firstTickPlusLoop = tick + loop;
-        std::printf("%10.1f %12.3f %12.3f %12.3f %12.3f %12.1f  (%+.0f %%)\n", double(DisplayLength(view)) / 1e6,
+        std::printf("%10.1f %12.3f %12.3f %12.3f %12.3f %12.1f  (%+.0f %%)\n", shownMb,
                     tick, *std::max_element(ticks.begin(), ticks.end()), loop, tick + loop, fillSeconds,
                     (tick + loop) / firstTickPlusLoop * 100.0 - 100.0);
     }
