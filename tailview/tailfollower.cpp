@@ -18,12 +18,17 @@ bool CTailFollower::ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qi
     return true;
 }
 
+qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size) const
+{
+    if (size <= 0 || !file.Open(m_strPath))
+        return -1;
+    return file.GetLength();
+}
+
 PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
 {
     CSharedFile file;
-    if (size <= 0 || !file.Open(m_strPath))
-        return Unavailable();
-    const qint64 length = file.GetLength();
+    const qint64 length = OpenFile(file, size);
     if (length < 0)
         return Unavailable();
     // The tail starts size bytes before the end, usually inside a line; that
@@ -41,9 +46,7 @@ PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
 PollResult CTailFollower::ReadNewData(char *buffer, qint64 size)
 {
     CSharedFile file;
-    if (size <= 0 || !file.Open(m_strPath))
-        return Unavailable();
-    const qint64 length = file.GetLength();
+    const qint64 length = OpenFile(file, size);
     if (length < 0)
         return Unavailable();
     // A rotated log: a new file under the old name. Its length says nothing

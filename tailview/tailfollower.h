@@ -52,6 +52,8 @@ protected:
 
 private:
     PollResult Unavailable();
+    // Opens the file for one poll; its length, or -1 when it cannot be read.
+    qint64 OpenFile(CSharedFile &file, qint64 size) const;
     // Seeks to offset and reads up to size bytes; false on failure.
     bool ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qint64 size);
 
