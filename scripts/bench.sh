@@ -108,7 +108,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 # The first visible top-level window of pid; waits up to $2 seconds.
 wait_window() {
   local pid=$1 deadline win
-  deadline=$(awk -v n="$(now)" -v s="$2" 'BEGIN { print n + s }')
+  deadline=$(awk -v n="$(now)" -v s="$2" 'BEGIN { printf "%.6f", n + s }')
   while awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n < d) }'; do
     win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
     [[ -n "$win" ]] && { echo "$win"; return 0; }
