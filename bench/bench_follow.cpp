@@ -85,6 +85,13 @@ void BenchAppend(int wrapMode, int maxMb)
     // 200 MB through 50,000-byte ticks would only make the run longer.
     const std::string piece = LogText(1 << 20, 1000000);
     unsigned line = 0;
+    // Warm-up: the first ticks of a new display also pay for its first layout.
+    for (int i = 0; i < 10; ++i) {
+        AppendToFile(path, LogText(kReadSize, line));
+        line += 500;
+        view->OnTick(ID_TIMER_POLL);
+        Settle();
+    }
     double firstTickPlusLoop = 0.0;
     for (int targetMb : {1, 10, 100, 200, 400}) {
         if (targetMb > maxMb)
