@@ -155,6 +155,7 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
 {
     if (!text || !m_bCreated)
         return;
+    DropPendingText();
     m_decoder.Reset();
     const QByteArray utf8 = m_decoder.Decode(text, length);
     // SCI_SETTEXT would stop at the first zero byte.
@@ -165,10 +166,39 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     ScrollToEnd();
 }
 
+bool CScintillaWnd::IsOnScreen() const
+{
+    return isVisible() && !viewport()->visibleRegion().isEmpty();
+}
+
+void CScintillaWnd::DropPendingText()
+{
+    m_pendingText.clear();
+    m_bFlushPending = false;
+}
+
 void CScintillaWnd::AppendText(const char *text, qsizetype length)
 {
-    if (text && m_bCreated) {
-        const QByteArray utf8 = m_decoder.Decode(text, length);
+    if (!m_bCreated)
+        return;
+    if (text && length > 0)
+        m_pendingText.append(text, length);
+    m_bFlushPending = true;
+    if (IsOnScreen())
+        FlushPendingText();
+}
+
+void CScintillaWnd::FlushPendingText()
+{
+    if (!m_bFlushPending)
+        return;
+    m_bFlushPending = false;
+    // A selection the user made survives, as it does an append on screen.
+    const long selStart = Send(SCI_GETSELECTIONSTART);
+    const long selEnd = Send(SCI_GETSELECTIONEND);
+    if (!m_pendingText.isEmpty()) {
+        const QByteArray utf8 = m_decoder.Decode(m_pendingText.constData(), m_pendingText.size());
+        m_pendingText.clear();
         if (!utf8.isEmpty()) {
             const long end = Send(SCI_GETLENGTH);
             Send(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
@@ -178,6 +208,8 @@ void CScintillaWnd::AppendText(const char *text, qsizetype length)
         }
     }
     ScrollToEnd();
+    if (selEnd > selStart)
+        Send(SCI_SETSEL, static_cast<unsigned long>(selStart), selEnd);
 }
 
 void CScintillaWnd::GetSelection(qint64 &start, qint64 &end) const
@@ -247,6 +279,7 @@ void CScintillaWnd::SetWrapMode(int mode)
 
 void CScintillaWnd::ClearAll()
 {
+    DropPendingText();
     Send(SCI_CLEARALL);
 }
 
@@ -351,6 +384,11 @@ void CScintillaWnd::timerEvent(QTimerEvent *e)
 bool CScintillaWnd::viewportEvent(QEvent *e)
 {
     switch (e->type()) {
+    case QEvent::Paint:
+        // On screen again: take in what was held back, then paint that.
+        if (m_bFlushPending)
+            QMetaObject::invokeMethod(this, &CScintillaWnd::FlushPendingText, Qt::QueuedConnection);
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:

@@ -38,7 +38,13 @@ public:
     void SetAllText(const char *text, qsizetype length);
     // Adds length bytes at the end and shows the last line, also for a null text.
     // A character cut by the end of the previous chunk is completed here.
+    // A display that is not on screen (a covered, minimised or hidden
+    // window) keeps what it is given and takes it in when it is next painted:
+    // laying out lines nobody sees costs most of a busy follow.
     void AppendText(const char *text, qsizetype length);
+    // Takes in what AppendText held back.
+    void FlushPendingText();
+    bool HasPendingText() const { return m_bFlushPending; }
     void GetSelection(qint64 &start, qint64 &end) const;
     // Selects from anchor to caret and scrolls the caret into view.
     void SetSelection(qint64 anchor, qint64 caret);
@@ -76,6 +82,8 @@ private:
     // The control's own keys; true when the key was consumed.
     bool PreTranslateKey(const QKeyEvent *e);
     void ScrollToEnd();
+    bool IsOnScreen() const;
+    void DropPendingText();
     // The caret blinks while the display is in use and stands still once it
     // has had no input for a while, so that an idle window wakes nobody.
     void WakeCaret();
@@ -93,4 +101,6 @@ private:
     long m_nLongestIndicatorWord = 0;
     int m_nCaretPeriod = 0; // Scintilla's blink period while in use
     QBasicTimer m_caretRestTimer;
+    QByteArray m_pendingText; // file bytes not yet in the display
+    bool m_bFlushPending = false;
 };

@@ -6,6 +6,7 @@
 #include "tailview/kavrixview.h"
 
 #include <QCheckBox>
+#include <QMdiArea>
 #include <QtTest>
 
 namespace {
@@ -77,10 +78,18 @@ private slots:
         QCOMPARE(m_fixture->Stored(QStringLiteral("상태바"), QStringLiteral("Filter check")), 1);
         QCOMPARE(QApplication::focusWidget(), filter.m_pFilterEdit.data());
 
-        // The other view applies the setting from its next read on.
+        // The other view applies the setting from its next read on. It is
+        // covered by the maximised active one, so it holds the text back until
+        // it comes forward.
         Append(first, "d ok\ne ERROR 3\n");
         other->OnTick(ID_TIMER_POLL);
-        QCOMPARE(DisplayText(other->GetEditCtrl()), content + "e ERROR 3\n");
+        QVERIFY(other->GetEditCtrl().HasPendingText());
+        QCOMPARE(DisplayText(other->GetEditCtrl()), content);
+        frame->MdiArea()->setActiveSubWindow(frame->ChildFrames().constFirst());
+        QTRY_COMPARE(DisplayText(other->GetEditCtrl()), content + "e ERROR 3\n");
+        QVERIFY(!other->GetEditCtrl().HasPendingText());
+        frame->MdiArea()->setActiveSubWindow(frame->ChildFrames().constLast());
+        QTRY_COMPARE(frame->GetActiveView(), active);
 
         // A new text and count take effect with the next data, without a reload.
         filter.m_pFilterEdit->setText(QStringLiteral("ok"));

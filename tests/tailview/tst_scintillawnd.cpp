@@ -31,6 +31,7 @@ private slots:
     void highlightWords_data();
     void highlightWords();
     void koreanWordAcrossChunks();
+    void heldBackWhileNotOnScreen();
     void ownKeysBeforeShortcuts();
     void nothingBeforeCreate();
     void noWholeTextWorkPerChange();
@@ -147,6 +148,41 @@ void TestScintillaWnd::koreanWordAcrossChunks()
     // New words apply to the text already shown.
     edit.SetHighlightWords(QString());
     QVERIFY(!HighlightIndicatorAt(edit, 2));
+}
+
+void TestScintillaWnd::heldBackWhileNotOnScreen()
+{
+    CScintillaWnd &edit = *m_edit;
+    edit.SetAllText("one\ntwo\n", 8);
+    edit.SetSelection(0, 3);
+    m_parent->hide();
+
+    // "가" (B0 A1) cut in two by the reads, and a zero byte.
+    edit.AppendText("three \xB0", 7);
+    edit.AppendText("\xA1\0x\n", 4);
+    QVERIFY(edit.HasPendingText());
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETLENGTH), 8L);
+
+    m_parent->show();
+    QTRY_VERIFY(!edit.HasPendingText());
+    QCOMPARE(DisplayText(edit), QByteArray("one\ntwo\nthree \xEA\xB0\x80\0x\n", 20));
+    // The selection is where the user left it.
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETSELECTIONEND), 3L);
+
+    // Clearing and replacing drop what was held back.
+    m_parent->hide();
+    edit.AppendText("lost\n", 5);
+    edit.ClearAll();
+    edit.AppendText("kept\n", 5);
+    m_parent->show();
+    QTRY_VERIFY(!edit.HasPendingText());
+    QCOMPARE(DisplayText(edit), QByteArray("kept\n"));
+    m_parent->hide();
+    edit.AppendText("lost\n", 5);
+    edit.SetAllText("new\n", 4);
+    QVERIFY(!edit.HasPendingText());
+    QCOMPARE(DisplayText(edit), QByteArray("new\n"));
 }
 
 void TestScintillaWnd::ownKeysBeforeShortcuts()
