@@ -165,17 +165,10 @@ stop_pid() {
 }
 
 # ---- display and settings ----------------------------------------------------
-display=""
-for n in $(seq 140 180); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || { echo "No free X display number." >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-  nap 0.1
-done
+. "$root/scripts/xserver.sh"
+start_xvfb 140 180 "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
+xvfb_pid=$XVFB_PID
+display=$XVFB_DISPLAY
 DISPLAY=$display icewm >"$work/wm.log" 2>&1 &
 wm_pid=$!
 export DISPLAY=$display

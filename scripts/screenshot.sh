@@ -32,14 +32,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-DISPLAY=$display xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-
+. "$root/scripts/xserver.sh"
+start_xvfb "${display#:}" "${display#:}" "$work" || { pids+=($XVFB_PID); exit 1; }
+pids+=($XVFB_PID)
 export DISPLAY=$display
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export LANG=C.UTF-8 LC_ALL=C.UTF-8

@@ -21,18 +21,10 @@ cleanup() {
 trap cleanup EXIT
 
 # A private display; no D-Bus session, so the tray goes through XEmbed.
-display=""
-for n in $(seq 90 130); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || { echo "No free X display number." >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-DISPLAY=$display xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+. "$root/scripts/xserver.sh"
+start_xvfb 90 130 "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
+xvfb_pid=$XVFB_PID
+display=$XVFB_DISPLAY
 DISPLAY=$display icewm >"$work/wm.log" 2>&1 &
 wm_pid=$!
 
