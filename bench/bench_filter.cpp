@@ -4,6 +4,8 @@
 #include "tailview/filtertext.h"
 #include "tailview/linefilter.h"
 
+#include "logtext.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,33 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunkSize = 50000; // the default read size
 constexpr double kSecondsPerCase = 0.25;
-
-// Service log lines with about one ERROR in 50 and a few Korean (CP949) lines.
-std::string MakeChunk()
-{
-    static const char *const levels[] = {"INFO ", "DEBUG", "INFO ", "WARN ", "INFO "};
-    static const char *const messages[][2] = {
-        {"request handled in ", " ms, status 200"},
-        {"cache hit for key session:", ""},
-        {"connection pool: ", " active, 4 idle"},
-        {"\xbb\xe7\xbf\xeb\xc0\xda ", " \xb7\xce\xb1\xd7\xc0\xce"}, // 사용자 n 로그인
-        {"scheduled job 'rotate' finished, next run in ", " s"},
-    };
-    std::string chunk;
-    char line[256];
-    unsigned n = 0;
-    while (chunk.size() < kChunkSize) {
-        const bool error = n % 50 == 17;
-        const std::string message = std::string(messages[n % 5][0]) + std::to_string(n * 37 % 1000) + messages[n % 5][1];
-        std::snprintf(line, sizeof line, "2026-12-16 07:%02u:%02u.%03u [worker-%u] %s com.example.Service - %s\n",
-                      n / 60 % 60, n % 60, n * 7 % 1000, n % 8, error ? "ERROR" : levels[n % 5],
-                      error ? "upstream timed out after 30000 ms" : message.c_str());
-        chunk += line;
-        ++n;
-    }
-    chunk.resize(kChunkSize); // a read ends inside a line
-    return chunk;
-}
 
 struct Result
 {
@@ -111,7 +86,7 @@ int main()
 #ifndef NDEBUG
     std::printf("note: assertions on; build in Release for comparable figures\n");
 #endif
-    const std::string chunk = MakeChunk();
+    const std::string chunk = bench::LogText(kChunkSize);
     std::printf("chunk: %zu bytes of log lines\n\n", chunk.size());
     std::printf("%-30s %6s %12s %12s %10s\n", "filter", "count", "MB/s", "line-by-line", "kept bytes");
 

@@ -4,6 +4,7 @@
 // view opened on a real file inside an application with a stand-in main
 // window, and the process's memory figures.
 
+#include "logtext.h"
 #include "platform/profile.h"
 #include "platform/winapp.h"
 #include "res/resource.h"
@@ -38,34 +39,6 @@ inline double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
-}
-
-// Log lines of 80 to 130 bytes, one in 50 an ERROR, one in five Korean (CP949).
-// Line numbers go on from `first` so that successive calls differ.
-inline std::string LogText(size_t bytes, unsigned first = 0)
-{
-    static const char *const levels[] = {"INFO ", "DEBUG", "INFO ", "WARN ", "INFO "};
-    static const char *const messages[][2] = {
-        {"request handled in ", " ms, status 200"},
-        {"cache hit for key session:", ""},
-        {"connection pool: ", " active, 4 idle"},
-        {"\xbb\xe7\xbf\xeb\xc0\xda ", " \xb7\xce\xb1\xd7\xc0\xce"}, // 사용자 n 로그인
-        {"scheduled job 'rotate' finished, next run in ", " s"},
-    };
-    std::string text;
-    text.reserve(bytes + 256);
-    char line[256];
-    for (unsigned n = first; text.size() < bytes; ++n) {
-        const bool error = n % 50 == 17;
-        const unsigned k = n % 5;
-        std::snprintf(line, sizeof line, "2026-12-16 07:%02u:%02u.%03u [worker-%u] %s com.example.Service - %s%u%s\n",
-                      n / 60 % 60, n % 60, n * 7 % 1000, n % 8, error ? "ERROR" : levels[k],
-                      error ? "upstream timed out after " : messages[k][0], n * 37 % 1000,
-                      error ? " ms" : messages[k][1]);
-        text += line;
-    }
-    text.resize(bytes);
-    return text;
 }
 
 inline bool AppendToFile(const QString &path, const std::string &bytes)
