@@ -2,6 +2,7 @@
 
 #include "res/icons.h"
 #include "res/resource.h"
+#include "res/strings.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -11,13 +12,13 @@
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("aboutDialog"));
-    setWindowTitle(QStringLiteral("Lumvue 정보"));
+    setWindowTitle(LoadResString(IDS_ABOUT_TITLE));
     auto *icon = new QLabel(this);
     icon->setPixmap(LoadResIcon(IDR_MAINFRAME).pixmap(32, 32));
-    auto *version = new QLabel(QStringLiteral("Lumvue Version 1.7"), this);
-    auto *maker = new QLabel(QStringLiteral("Copyright (C) Orvana(주)"), this);
+    auto *version = new QLabel(LoadResString(IDS_ABOUT_VERSION), this);
+    auto *maker = new QLabel(LoadResString(IDS_ABOUT_COPYRIGHT), this);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("확인"), QDialogButtonBox::AcceptRole);
+    QPushButton *ok = buttons->addButton(LoadResString(IDS_ABOUT_OK), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 

@@ -4,16 +4,12 @@
 #include "app/kavrixdoc.h"
 #include "mainframe/mainframe.h"
 #include "platform/profile.h"
-#include "res/icons.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "res/version.h"
 #include "tailview/kavrixview.h"
 
 #include <QFileDialog>
-
-namespace {
-const QString kOrganization = QStringLiteral("Orvana(주)");
-}
 
 CKavrixApp::CKavrixApp(std::unique_ptr<CProfile> profile)
 {
@@ -26,29 +22,32 @@ CKavrixApp::CKavrixApp(std::unique_ptr<CProfile> profile)
 CKavrixApp::~CKavrixApp()
 {
     // Views and documents go before the templates that made them.
-    delete m_pMainWnd;
+    delete m_pMainWnd.data();
 }
 
 CMainFrame *CKavrixApp::MainFrame() const
 {
-    return static_cast<CMainFrame *>(m_pMainWnd);
+    return static_cast<CMainFrame *>(m_pMainWnd.data());
 }
 
 bool CKavrixApp::InitInstance(const QStringList &paths)
 {
     if (!GetProfile())
-        SetProfile(std::make_unique<CProfile>(kOrganization, LoadResString(IDS_APP_NAME)));
-
-    m_hAnimIcons[0] = LoadResIcon(IDR_MAINFRAME);
-    m_hAnimIcons[1] = LoadResIcon(IDI_NEWDATA);
+        SetProfile(std::make_unique<CProfile>(QStringLiteral(LUMVUE_ORGANIZATION), LoadResString(IDS_APP_NAME)));
 
     LoadStdProfileSettings(12);
 
+    // Each view reads its settings from the profile and reports to the main window.
     AddDocTemplate(new CMultiDocTemplate(
         IDR_KAVRIXTYPE, [] { return new CKavrixDoc; }, [] { return new CChildFrame; },
-        [] { return new CKavrixView; }));
+        [this] { return new CKavrixView(GetProfile(), MainFrame()); }));
 
-    auto *frame = new CMainFrame;
+    CFrameContext context;
+    context.pProfile = GetProfile();
+    context.pOpener = this;
+    context.pRecentFiles = GetRecentFileList();
+    auto *frame = new CMainFrame(context);
+    frame->SetAppCmdTarget(this);
     m_pMainWnd = frame;
     if (!frame->Create()) {
         delete frame;

@@ -3,10 +3,8 @@
 #include "platform/profile.h"
 #include "platform/winapp.h"
 
-#include <QIcon>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 
 class CMainFrame;
@@ -23,9 +21,6 @@ public:
     bool InitInstance(const QStringList &paths);
 
     CMainFrame *MainFrame() const;
-
-    // [0] icon 128, [1] icon 140: the frames of the tray's new-data animation.
-    std::array<QIcon, 2> m_hAnimIcons;
 
 private:
     void OnFileOpen();

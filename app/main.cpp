@@ -1,4 +1,6 @@
 #include "app/kavrixapp.h"
+#include "mainframe/mainframe.h"
+#include "res/version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,9 +35,9 @@ bool WantsInfoOnly(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Lumvue"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvana(주)"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.7"));
+    QCoreApplication::setApplicationName(QStringLiteral(LUMVUE_APP_NAME));
+    QCoreApplication::setOrganizationName(QStringLiteral(LUMVUE_ORGANIZATION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMVUE_VERSION));
 
     // --help and --version need no display.
     if (WantsInfoOnly(argc, argv)) {
@@ -56,8 +58,12 @@ int main(int argc, char **argv)
     SetUpParser(parser);
     parser.process(qapp);
 
+    // The main window may hide (in the tray) while a dialog closes, so the
+    // program ends only when the main window itself is closed.
+    qapp.setQuitOnLastWindowClosed(false);
     CKavrixApp app;
     if (!app.InitInstance(parser.positionalArguments()))
         return 1;
+    QObject::connect(app.MainFrame(), &CMainFrame::frameClosed, &qapp, &QCoreApplication::quit);
     return qapp.exec();
 }

@@ -42,14 +42,14 @@ void BenchIdleTick()
     for (int round = 0; round < 15; ++round) {
         const auto start = Clock::now();
         for (int i = 0; i < kTicksPerRound; ++i)
-            view->OnTick(ID_TIMER_POLL);
+            view->OnTick();
         rounds.push_back(Ms(Clock::now() - start) * 1000.0 / kTicksPerRound);
     }
     // The event loop pass that follows a tick in the real program.
     const auto start = Clock::now();
     constexpr int kPasses = 2000;
     for (int i = 0; i < kPasses; ++i) {
-        view->OnTick(ID_TIMER_POLL);
+        view->OnTick();
         QCoreApplication::processEvents();
     }
     const double withLoop = Ms(Clock::now() - start) * 1000.0 / kPasses;
@@ -89,7 +89,7 @@ void BenchAppend(int wrapMode, int maxMb)
     for (int i = 0; i < 10; ++i) {
         AppendToFile(path, LogText(kReadSize, line));
         line += 500;
-        view->OnTick(ID_TIMER_POLL);
+        view->OnTick();
         Settle();
     }
     double firstTickPlusLoop = 0.0;
@@ -110,7 +110,7 @@ void BenchAppend(int wrapMode, int maxMb)
             line += 500;
             AppendToFile(path, chunk);
             const auto start = Clock::now();
-            view->OnTick(ID_TIMER_POLL);
+            view->OnTick();
             const auto ticked = Clock::now();
             ticks.push_back(Ms(ticked - start));
             loops.push_back(Ms(Settle()));

@@ -30,7 +30,7 @@ int main(int argc, char **argv)
     }
 
     // The largest read the settings allow keeps the number of ticks down.
-    constexpr int kReadSize = CKavrixView::kMaxBufferSize;
+    constexpr int kReadSize = CSetupSettings::kMaxBufferSize;
     CBenchApp app(kReadSize, wrapMode);
     const QString path = app.Path(QStringLiteral("memory.log"));
     AppendToFile(path, std::string());
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     while (DisplayLength(view) < long(megabytes) * 1000000L) {
         AppendToFile(path, LogText(kReadSize, line));
         line += kReadSize / 100;
-        view->OnTick(ID_TIMER_POLL);
+        view->OnTick();
         ++ticks;
         if (ticks % 20 == 0)
             Settle(std::chrono::milliseconds(200));

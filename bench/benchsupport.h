@@ -76,7 +76,7 @@ public:
         m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), wrapMode);
         m_app.AddDocTemplate(new CMultiDocTemplate(
             IDR_KAVRIXTYPE, [] { return new CDocument; }, [] { return new CMDIChildWnd; },
-            [] { return new CKavrixView; }));
+            [this] { return new CKavrixView(m_app.GetProfile(), &m_frame); }));
         m_app.m_pMainWnd = &m_frame;
         m_frame.resize(1000, 700);
         m_frame.show();

@@ -5,11 +5,13 @@
 #include "mainframe/frameplacement.h"
 #include "mainframe/frametoolbars.h"
 #include "mainframe/lockkeys.h"
+#include "platform/fileopener.h"
 #include "platform/profile.h"
 #include "platform/winapp.h"
 #include "res/icons.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tailview/kavrixview.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,16 +24,12 @@
 #include <QMimeData>
 #include <QToolBar>
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
 {
     setObjectName(QStringLiteral("mainFrame"));
     m_pCommands = new CCommandActions(this);
 
-    OnCommand(ID_APP_EXIT, [this] {
-        if (CWinApp *app = CWinApp::Get())
-            app->CloseAllDocuments();
-        close();
-    });
+    OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
     OnCommand(ID_FILE_CLOSE, [this] {
         if (CMDIChildWnd *child = MDIGetActive())
             child->close();
@@ -74,17 +72,12 @@ void CMainFrame::SaveOnDestroy()
         FilterBar::SaveTextAndCount(*this, *profile);
 }
 
-CProfile *CMainFrame::Profile()
-{
-    CWinApp *app = CWinApp::Get();
-    return app ? app->GetProfile() : nullptr;
-}
-
 bool CMainFrame::Create()
 {
     RestorePlacement();
     SetFrameTitle(LoadResString(IDR_MAINFRAME));
     setWindowIcon(LoadResIcon(IDR_MAINFRAME));
+    m_arrAnimIcons = {LoadResIcon(IDR_MAINFRAME), LoadResIcon(IDI_NEWDATA)};
     BuildMenus();
     BuildAccelerators();
     BuildToolBars();
@@ -182,36 +175,24 @@ void CMainFrame::ShowLockState(unsigned state)
 
 void CMainFrame::BuildMenus()
 {
-    CCommandActions &cmd = *m_pCommands;
-    cmd.Action(ID_FILE_OPEN, QStringLiteral("열기...\tCtrl+O(&O)"));
-    cmd.Action(ID_FILE_CLOSE, QStringLiteral("닫기(&C)"));
-    cmd.Action(ID_SETUP, QStringLiteral("환경설정"));
-    cmd.Action(ID_APP_EXIT, QStringLiteral("끝내기(&X)"));
-    cmd.Action(ID_APP_ABOUT, QStringLiteral("Lumvue 정보(&A)..."));
-    cmd.Action(ID_BOOKMARK_SET, QStringLiteral("북마크 설정"));
-    cmd.Action(ID_BOOKMARK_PREV, QStringLiteral("이전 북마크"));
-    cmd.Action(ID_BOOKMARK_NEXT, QStringLiteral("다음 북마크"));
-    cmd.Action(ID_BOOKMARK_DELETE, QStringLiteral("북마크 삭제"));
-    cmd.Action(ID_BOOKMARK_DELETEALL, QStringLiteral("모든 북마크 삭제"));
-    cmd.Action(ID_WINDOW_NEW, QStringLiteral("새 창(&N)"));
-    cmd.Action(ID_WINDOW_CASCADE, QStringLiteral("계단식 배열(&C)"));
-    cmd.Action(ID_WINDOW_TILE_HORZ, QStringLiteral("바둑판식 배열(&T)"));
-    cmd.Action(ID_WINDOW_ARRANGE, QStringLiteral("아이콘 정렬(&A)"));
+    for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_BOOKMARK_SET,
+                        ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
+                        ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
+        m_pCommands->Action(id, LoadMenuText(id));
 
     // Menus belong to the frame; the menu bar only shows one set at a time.
-    auto submenu = [this](const QString &title, std::initializer_list<unsigned> ids) {
-        auto *menu = new QMenu(title, this);
+    auto submenu = [this](unsigned titleId, std::initializer_list<unsigned> ids) {
+        auto *menu = new QMenu(LoadResString(titleId), this);
         for (unsigned id : ids)
             menu->addAction(m_pCommands->Action(id));
         return menu;
     };
-    m_menus128 = {BuildFileMenu(false), submenu(QStringLiteral("도움말(&H)"), {ID_APP_ABOUT})};
+    m_menus128 = {BuildFileMenu(false), submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
     m_menus129 = {BuildFileMenu(true),
-                  submenu(QStringLiteral("북마크"), {ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT,
-                                                   ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL}),
-                  submenu(QStringLiteral("창(&W)"),
-                          {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}),
-                  submenu(QStringLiteral("도움말(&H)"), {ID_APP_ABOUT})};
+                  submenu(IDS_MENU_BOOKMARK, {ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT,
+                                              ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL}),
+                  submenu(IDS_MENU_WINDOW, {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}),
+                  submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
     for (QMenu *menu : m_menus128 + m_menus129)
         connect(menu, &QMenu::aboutToShow, m_pCommands, &CCommandActions::UpdateAll);
 }
@@ -238,13 +219,13 @@ void CMainFrame::BuildAccelerators()
 QMenu *CMainFrame::BuildFileMenu(bool documentMenu)
 {
     CCommandActions &cmd = *m_pCommands;
-    auto *menu = new QMenu(QStringLiteral("파일(&F)"), this);
+    auto *menu = new QMenu(LoadResString(IDS_MENU_FILE), this);
     menu->addAction(cmd.Action(ID_FILE_OPEN));
     if (documentMenu)
         menu->addAction(cmd.Action(ID_FILE_CLOSE));
     menu->addAction(cmd.Action(ID_SETUP));
     menu->addSeparator();
-    QAction *placeholder = menu->addAction(QStringLiteral("최근에 사용한 파일"));
+    QAction *placeholder = menu->addAction(LoadResString(IDS_MENU_RECENT_FILES));
     placeholder->setEnabled(false);
     placeholder->setData(ID_FILE_MRU_FILE1);
     menu->addSeparator();
@@ -259,8 +240,7 @@ void CMainFrame::FillRecentFiles(QMenu *menu, QAction *placeholder)
     for (QAction *action : menu->actions())
         if (action->property("recentFile").isValid())
             delete action;
-    CWinApp *app = CWinApp::Get();
-    const QStringList entries = app && app->GetRecentFileList() ? app->GetRecentFileList()->Entries() : QStringList();
+    const QStringList entries = m_context.pRecentFiles ? m_context.pRecentFiles->Entries() : QStringList();
     placeholder->setVisible(entries.isEmpty());
     QAction *before = nullptr;
     const QList<QAction *> actions = menu->actions();
@@ -273,9 +253,9 @@ void CMainFrame::FillRecentFiles(QMenu *menu, QAction *placeholder)
         label.replace(QStringLiteral("&"), QStringLiteral("&&")).replace(0, 2, QStringLiteral("&"));
         auto *action = new QAction(label, menu);
         action->setProperty("recentFile", path);
-        connect(action, &QAction::triggered, this, [path] {
-            if (CWinApp *a = CWinApp::Get())
-                a->OpenDocumentFile(path);
+        connect(action, &QAction::triggered, this, [this, path] {
+            if (CFileOpener *opener = Opener())
+                opener->OpenDocumentFile(path);
         });
         menu->insertAction(before, action);
     }
@@ -321,8 +301,8 @@ void CMainFrame::OnFilterCheck()
         m_pFilterEdit->setFocus();
     // Only the active document reloads at once; the others take the new
     // setting with their next read.
-    if (CView *view = GetActiveView())
-        SendMessage(view, WM_RELOAD_TAIL);
+    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+        view->OnReloadRequest();
     if (CProfile *profile = Profile())
         FilterBar::SaveCheck(*this, *profile);
 }
@@ -364,13 +344,16 @@ void CMainFrame::OnAlwaysOnTop()
 void CMainFrame::OnClearAll()
 {
     // Posted: each view clears when it next handles events, stopped or not.
-    CWinApp *app = CWinApp::Get();
-    if (!app)
-        return;
-    for (const auto &docTemplate : app->GetDocTemplates())
-        for (CDocument *doc : docTemplate->GetDocuments())
-            for (CView *view : doc->GetViews())
-                PostMessage(view, WM_CLEAR_DISPLAY);
+    for (CMDIChildWnd *child : ChildFrames())
+        if (auto *view = qobject_cast<CKavrixView *>(child->GetActiveView()))
+            QMetaObject::invokeMethod(view, &CKavrixView::ClearDisplay, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnAppExit()
+{
+    m_bExiting = true;
+    CloseAllDocuments();
+    close();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
@@ -385,16 +368,21 @@ void CMainFrame::dropEvent(QDropEvent *event)
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
-    if (CWinApp *app = CWinApp::Get())
+    if (CFileOpener *opener = Opener())
         for (const QString &file : files)
-            app->OpenDocumentFile(file);
+            opener->OpenDocumentFile(file);
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
+    if (m_bHideOnClose && !m_bExiting) {
+        event->ignore();
+        hide();
+        return;
+    }
     SaveOnDestroy();
     // Nothing is ever modified, so closing never asks.
-    if (CWinApp *app = CWinApp::Get())
-        app->CloseAllDocuments();
+    CloseAllDocuments();
     event->accept();
+    emit frameClosed();
 }

@@ -4,14 +4,28 @@
 #include "platform/docview.h"
 #include "tailview/followerframe.h"
 
+#include <QIcon>
 #include <QList>
+
+#include <array>
 
 class QMenu;
 class QToolBar;
 class CCommandActions;
 class CControlStatusBar;
+class CFileOpener;
 class CLockKeyMonitor;
 class CProfile;
+class CRecentFileList;
+
+// What the main window is handed: none of it is owned, all may be null (a
+// frame without a profile keeps nothing, one without an opener opens nothing).
+struct CFrameContext
+{
+    CProfile *pProfile = nullptr;
+    CFileOpener *pOpener = nullptr;                 // opens documents: drops, recent files, favourites
+    const CRecentFileList *pRecentFiles = nullptr;  // the File menu's recent files
+};
 
 // The main window: the document area, two toolbars, menus 128 (no document)
 // and 129 (a document window active), the status bar, the stored placement
@@ -20,11 +34,20 @@ class CMainFrame : public CMDIFrameWnd, public CFollowerFrame, protected FilterC
 {
     Q_OBJECT
 public:
-    CMainFrame();
+    explicit CMainFrame(const CFrameContext &context = {});
     ~CMainFrame() override;
 
     // Builds the window; false when it cannot be built.
     bool Create();
+
+    CProfile *GetProfile() const { return m_context.pProfile; }
+    CFileOpener *Opener() const { return m_context.pOpener; }
+    // The frames of the tray's new-data animation: [0] icon 128, [1] icon 140.
+    const std::array<QIcon, 2> &AnimationIcons() const { return m_arrAnimIcons; }
+    // While set, closing the window only hides it; the exit command still
+    // ends the program.
+    void SetHideOnClose(bool hide) { m_bHideOnClose = hide; }
+    bool HidesOnClose() const { return m_bHideOnClose; }
 
     CCommandActions *Commands() const { return m_pCommands; }
     // The menu bar now shown: 128 or 129.
@@ -45,6 +68,11 @@ public:
     void SignalNewData(int reserved) override;
 
     QString FileInfoText() const;
+
+signals:
+    // The window was closed for good: placement and filter kept, documents
+    // closed. The program ends here.
+    void frameClosed();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -69,8 +97,13 @@ private:
     void OnWindowNew();
     void OnAlwaysOnTop();
     void OnClearAll();
-    static CProfile *Profile();
+    void OnAppExit();
+    CProfile *Profile() const { return m_context.pProfile; }
 
+    CFrameContext m_context;
+    std::array<QIcon, 2> m_arrAnimIcons;
+    bool m_bHideOnClose = false;
+    bool m_bExiting = false;
     CCommandActions *m_pCommands = nullptr;
     CControlStatusBar *m_wndStatusBar = nullptr;
     QToolBar *m_wndToolBar = nullptr;

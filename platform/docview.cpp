@@ -1,5 +1,6 @@
 #include "platform/docview.h"
 
+#include "platform/documentarea.h"
 #include "platform/winapp.h"
 
 #include <QFileInfo>
@@ -27,9 +28,8 @@ void CDocument::SetPathName(const QString &path, bool addToMRU)
 {
     m_strPathName = path;
     SetTitle(QFileInfo(path).fileName());
-    if (addToMRU)
-        if (CWinApp *app = CWinApp::Get())
-            app->AddToRecentFileList(path);
+    if (addToMRU && m_pTemplate && m_pTemplate->GetRecentFileList())
+        m_pTemplate->GetRecentFileList()->Add(path);
 }
 
 void CDocument::SetTitle(const QString &title)
@@ -72,18 +72,17 @@ void CView::AttachDocument(CDocument *doc)
     doc->AddView(this);
 }
 
-bool CView::event(QEvent *event)
-{
-    if (DispatchPostedMessage(this, event))
-        return true;
-    return QWidget::event(event);
-}
-
 // ---- CMDIChildWnd
 
 CMDIChildWnd::CMDIChildWnd(QWidget *parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+CMDIChildWnd::~CMDIChildWnd()
+{
+    if (m_pArea)
+        m_pArea->NotifyRemoved(this);
 }
 
 void CMDIChildWnd::ActivateFrame(int nCmdShow)
@@ -129,7 +128,7 @@ void CMultiDocTemplate::BindFrame(CDocument *doc, CMDIChildWnd *child, CView *vi
     // After the sub-window has put its own caption part in or taken it out.
     QObject::connect(child, &QMdiSubWindow::windowStateChanged, frame,
                      [frame] { QTimer::singleShot(0, frame, &CMDIFrameWnd::OnUpdateFrameTitle); });
-    frame->MdiArea()->addSubWindow(child);
+    frame->DocumentArea()->AddDocumentWindow(child);
 }
 
 CMultiDocTemplate::CMultiDocTemplate(unsigned resourceId, DocFactory doc, FrameFactory frame,
@@ -209,38 +208,46 @@ CMDIChildWnd *CMultiDocTemplate::CreateNewFrame(CDocument *doc, CMDIFrameWnd *fr
 
 // ---- CMDIFrameWnd
 
-CMDIFrameWnd::CMDIFrameWnd(QWidget *parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this))
+CMDIFrameWnd::CMDIFrameWnd(QWidget *parent) : QMainWindow(parent), m_pDocumentArea(new CDocumentArea(this))
 {
-    m_pMdiArea->setObjectName(QStringLiteral("mdiClient"));
-    setCentralWidget(m_pMdiArea);
-    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+    setCentralWidget(m_pDocumentArea);
+    connect(m_pDocumentArea, &CDocumentArea::documentWindowActivated, this, [this](CMDIChildWnd *child) {
         OnUpdateFrameTitle();
-        emit activeChildChanged(qobject_cast<CMDIChildWnd *>(window));
+        emit activeChildChanged(child);
     });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd()
 {
     // The document windows go after this point; derived parts are gone already.
-    disconnect(m_pMdiArea, nullptr, this, nullptr);
-    if (CWinApp *app = CWinApp::Get(); app && app->m_pMainWnd == this)
-        app->m_pMainWnd = nullptr;
+    disconnect(m_pDocumentArea, nullptr, this, nullptr);
+}
+
+QMdiArea *CMDIFrameWnd::MdiArea() const
+{
+    return m_pDocumentArea->MdiArea();
 }
 
 CMDIChildWnd *CMDIFrameWnd::MDIGetActive() const
 {
     // currentSubWindow() still answers while the application is not the
     // active one (another program has the focus).
-    return qobject_cast<CMDIChildWnd *>(m_pMdiArea->currentSubWindow());
+    return qobject_cast<CMDIChildWnd *>(MdiArea()->currentSubWindow());
 }
 
 QList<CMDIChildWnd *> CMDIFrameWnd::ChildFrames() const
 {
     QList<CMDIChildWnd *> children;
-    for (QMdiSubWindow *window : m_pMdiArea->subWindowList())
+    for (QMdiSubWindow *window : MdiArea()->subWindowList())
         if (auto *child = qobject_cast<CMDIChildWnd *>(window))
             children.append(child);
     return children;
+}
+
+void CMDIFrameWnd::CloseAllDocuments()
+{
+    for (CMDIChildWnd *child : ChildFrames())
+        delete child;
 }
 
 CView *CMDIFrameWnd::GetActiveView() const
@@ -261,7 +268,7 @@ bool CMDIFrameWnd::RouteCommand(unsigned id)
     CView *view = child ? child->GetActiveView() : nullptr;
     CDocument *doc = view ? view->GetDocument() : nullptr;
     CMultiDocTemplate *tmpl = doc ? doc->GetDocTemplate() : nullptr;
-    return ::RouteCommand({view, doc, tmpl, child, this, CWinApp::Get()}, id);
+    return ::RouteCommand({view, doc, tmpl, child, this, m_pAppCmdTarget}, id);
 }
 
 CCmdUI CMDIFrameWnd::RouteUpdate(unsigned id)
@@ -270,7 +277,7 @@ CCmdUI CMDIFrameWnd::RouteUpdate(unsigned id)
     CView *view = child ? child->GetActiveView() : nullptr;
     CDocument *doc = view ? view->GetDocument() : nullptr;
     CMultiDocTemplate *tmpl = doc ? doc->GetDocTemplate() : nullptr;
-    return ::RouteUpdate({view, doc, tmpl, child, this, CWinApp::Get()}, id);
+    return ::RouteUpdate({view, doc, tmpl, child, this, m_pAppCmdTarget}, id);
 }
 
 void CMDIFrameWnd::SetFrameTitle(const QString &title)
@@ -290,13 +297,6 @@ void CMDIFrameWnd::OnUpdateFrameTitle()
         setWindowTitle(m_strTitle + QStringLiteral(" - ") + doc->GetTitle());
     else
         setWindowTitle(m_strTitle);
-}
-
-bool CMDIFrameWnd::event(QEvent *event)
-{
-    if (DispatchPostedMessage(this, event))
-        return true;
-    return QMainWindow::event(event);
 }
 
 QStringList DroppedLocalFiles(const QMimeData *mime)

@@ -5,7 +5,6 @@
 // binds the three, and command routing from the active view outwards.
 
 #include "platform/cmdtarget.h"
-#include "platform/messages.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -17,6 +16,8 @@
 #include <functional>
 
 class QMdiArea;
+class CDocumentArea;
+class CRecentFileList;
 class CView;
 class CMDIChildWnd;
 class CMDIFrameWnd;
@@ -35,7 +36,7 @@ public:
 
     const QString &GetPathName() const { return m_strPathName; }
     // Sets the path and the title (from the file name), and adds the path to
-    // the recent-file list when addToMRU is set.
+    // its template's recent-file list when addToMRU is set.
     virtual void SetPathName(const QString &path, bool addToMRU = true);
     const QString &GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const QString &title);
@@ -62,7 +63,7 @@ private:
     CMultiDocTemplate *m_pTemplate = nullptr;
 };
 
-class CView : public QWidget, public CCmdTarget, public CMessageTarget
+class CView : public QWidget, public CCmdTarget
 {
     Q_OBJECT
 public:
@@ -72,10 +73,6 @@ public:
     CDocument *GetDocument() const { return m_pDocument; }
     // Runs once, after the view's document window exists and the document is opened.
     virtual void OnInitialUpdate() {}
-    intptr_t OnUserMessage(unsigned, intptr_t, intptr_t) override { return 0; }
-
-protected:
-    bool event(QEvent *event) override;
 
 private:
     friend class CMultiDocTemplate;
@@ -94,6 +91,12 @@ public:
     virtual void ActivateFrame(int nCmdShow = -1);
     CView *GetActiveView() const;
     CDocument *GetActiveDocument() const;
+    // Tells the document area that the window goes.
+    ~CMDIChildWnd() override;
+
+private:
+    friend class CDocumentArea;
+    CDocumentArea *m_pArea = nullptr; // while the window is in a document area
 };
 
 class CMultiDocTemplate : public CCmdTarget
@@ -109,6 +112,9 @@ public:
     unsigned GetResourceId() const { return m_nResourceId; }
     const QList<CDocument *> &GetDocuments() const { return m_documents; }
     CDocument *FindDocument(const QString &path) const;
+    // Where opened paths are remembered; null for nowhere.
+    void SetRecentFileList(CRecentFileList *list) { m_pRecentFileList = list; }
+    CRecentFileList *GetRecentFileList() const { return m_pRecentFileList; }
 
     // Creates document, frame and view for path inside frame; null on failure.
     CDocument *OpenDocumentFile(const QString &path, CMDIFrameWnd *frame, bool addToMRU = true);
@@ -125,21 +131,29 @@ private:
     FrameFactory m_frameFactory;
     ViewFactory m_viewFactory;
     QList<CDocument *> m_documents;
+    CRecentFileList *m_pRecentFileList = nullptr;
 };
 
-class CMDIFrameWnd : public QMainWindow, public CCmdTarget, public CMessageTarget
+class CMDIFrameWnd : public QMainWindow, public CCmdTarget
 {
     Q_OBJECT
 public:
     explicit CMDIFrameWnd(QWidget *parent = nullptr);
     ~CMDIFrameWnd() override;
 
-    QMdiArea *MdiArea() const { return m_pMdiArea; }
+    // The central widget, which holds the MDI area.
+    CDocumentArea *DocumentArea() const { return m_pDocumentArea; }
+    QMdiArea *MdiArea() const;
     CMDIChildWnd *MDIGetActive() const;
     QList<CMDIChildWnd *> ChildFrames() const;
     CView *GetActiveView() const;
     CDocument *GetActiveDocument() const;
 
+    // Closes every document window without asking.
+    void CloseAllDocuments();
+
+    // The last target of the command route, after this frame: the application.
+    void SetAppCmdTarget(CCmdTarget *target) { m_pAppCmdTarget = target; }
     // Routes a command from the active view outwards to the application.
     bool RouteCommand(unsigned id);
     CCmdUI RouteUpdate(unsigned id);
@@ -148,17 +162,13 @@ public:
     void SetFrameTitle(const QString &title);
     void OnUpdateFrameTitle();
 
-    intptr_t OnUserMessage(unsigned, intptr_t, intptr_t) override { return 0; }
-
 signals:
     // A document window was activated, or the last one went away.
     void activeChildChanged(CMDIChildWnd *child);
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
-    QMdiArea *m_pMdiArea;
+    CDocumentArea *m_pDocumentArea;
+    CCmdTarget *m_pAppCmdTarget = nullptr;
     QString m_strTitle;
 };
 

@@ -8,7 +8,6 @@
 #include <QMdiArea>
 
 namespace {
-CWinApp *g_pApp = nullptr;
 const QString kRecentSection = QStringLiteral("Recent File List");
 } // namespace
 
@@ -68,21 +67,9 @@ QString NormalizeDocumentPath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-CWinApp::CWinApp()
-{
-    g_pApp = this;
-}
+CWinApp::CWinApp() = default;
 
-CWinApp::~CWinApp()
-{
-    if (g_pApp == this)
-        g_pApp = nullptr;
-}
-
-CWinApp *CWinApp::Get()
-{
-    return g_pApp;
-}
+CWinApp::~CWinApp() = default;
 
 void CWinApp::SetProfile(std::unique_ptr<CProfile> profile)
 {
@@ -114,6 +101,8 @@ void CWinApp::LoadStdProfileSettings(int maxMru)
 {
     m_pRecentFileList = std::make_unique<CRecentFileList>(m_pProfile.get(), maxMru);
     m_pRecentFileList->ReadList();
+    for (const auto &docTemplate : m_templates)
+        docTemplate->SetRecentFileList(m_pRecentFileList.get());
 }
 
 void CWinApp::AddToRecentFileList(const QString &path)
@@ -124,6 +113,7 @@ void CWinApp::AddToRecentFileList(const QString &path)
 
 void CWinApp::AddDocTemplate(CMultiDocTemplate *docTemplate)
 {
+    docTemplate->SetRecentFileList(m_pRecentFileList.get());
     m_templates.emplace_back(docTemplate);
 }
 
@@ -152,13 +142,6 @@ CDocument *CWinApp::OpenDocumentFile(const QString &path)
 
 void CWinApp::CloseAllDocuments()
 {
-    if (!m_pMainWnd)
-        return;
-    for (CMDIChildWnd *child : m_pMainWnd->ChildFrames())
-        delete child;
-}
-
-CMDIFrameWnd *AfxGetMainWnd()
-{
-    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
+    if (m_pMainWnd)
+        m_pMainWnd->CloseAllDocuments();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/cmdtarget.h"
+#include "platform/fileopener.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -39,16 +41,14 @@ private:
 QString NormalizeDocumentPath(const QString &path);
 
 // The application object: owns the profile, the document templates and the
-// recent-file list, and knows the main window.
-class CWinApp : public CCmdTarget
+// recent-file list, and knows the main window. Nothing finds it by itself:
+// whoever needs one of its parts is handed that part.
+class CWinApp : public CCmdTarget, public CFileOpener
 {
 public:
     // profile may be null until SetProfile.
     CWinApp();
     ~CWinApp() override;
-
-    // The one application object of the process, or null.
-    static CWinApp *Get();
 
     void SetProfile(std::unique_ptr<CProfile> profile);
     CProfile *GetProfile() const { return m_pProfile.get(); }
@@ -63,7 +63,8 @@ public:
     CRecentFileList *GetRecentFileList() const { return m_pRecentFileList.get(); }
     void AddToRecentFileList(const QString &path);
 
-    void AddDocTemplate(CMultiDocTemplate *docTemplate); // takes ownership
+    // Takes ownership; the template remembers opened paths in the recent-file list.
+    void AddDocTemplate(CMultiDocTemplate *docTemplate);
     const std::vector<std::unique_ptr<CMultiDocTemplate>> &GetDocTemplates() const
     {
         return m_templates;
@@ -71,17 +72,15 @@ public:
 
     // Opens path as a document in the main window, or activates the window of
     // the document that already has this path. Null on failure.
-    virtual CDocument *OpenDocumentFile(const QString &path);
+    CDocument *OpenDocumentFile(const QString &path) override;
     // Closes every document window without asking.
     void CloseAllDocuments();
 
-    CMDIFrameWnd *m_pMainWnd = nullptr;
+    // Documents open in this window.
+    QPointer<CMDIFrameWnd> m_pMainWnd;
 
 private:
     std::unique_ptr<CProfile> m_pProfile;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
 };
-
-// The application's main window, or null.
-CMDIFrameWnd *AfxGetMainWnd();

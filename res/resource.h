@@ -15,6 +15,26 @@ inline constexpr unsigned IDS_IDLE_MESSAGE = 57345; // " "
 inline constexpr unsigned IDS_OPEN_TITLE = 61440;
 inline constexpr unsigned IDS_ALL_FILES_FILTER = 61442;
 
+// Our own ids for texts that have none of their own, a block per folder; each
+// text is in the table of res/strings.cpp, in the block of the same name.
+// app/
+inline constexpr unsigned IDS_ABOUT_TITLE = 0x6000;      // the About box's caption
+inline constexpr unsigned IDS_ABOUT_VERSION = 0x6001;
+inline constexpr unsigned IDS_ABOUT_COPYRIGHT = 0x6002;
+inline constexpr unsigned IDS_ABOUT_OK = 0x6003;
+// mainframe/
+inline constexpr unsigned IDS_MENU_FILE = 0x6100;
+inline constexpr unsigned IDS_MENU_BOOKMARK = 0x6101;
+inline constexpr unsigned IDS_MENU_WINDOW = 0x6102;
+inline constexpr unsigned IDS_MENU_HELP = 0x6103;
+inline constexpr unsigned IDS_MENU_RECENT_FILES = 0x6104; // stands in for an empty recent-file list
+// favorites/ from 0x6200
+// dialogs/ from 0x6300
+// tabbar/ from 0x6400
+// tray/ from 0x6500
+// tailview/
+inline constexpr unsigned IDS_FILE_INFO = 0x6600;        // the file length in the status bar; %1 the bytes
+
 // Framework commands
 inline constexpr unsigned ID_FILE_OPEN = 57601;
 inline constexpr unsigned ID_FILE_CLOSE = 57602;

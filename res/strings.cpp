@@ -1,6 +1,7 @@
 #include "res/strings.h"
 
 #include "res/resource.h"
+#include "res/version.h"
 
 #include <unordered_map>
 
@@ -9,9 +10,9 @@ namespace {
 const std::unordered_map<unsigned, QString> &table()
 {
     static const std::unordered_map<unsigned, QString> strings = {
-        {IDR_MAINFRAME, QStringLiteral("Lumvue v1.7")},
+        {IDR_MAINFRAME, QStringLiteral(LUMVUE_APP_NAME " v" LUMVUE_VERSION)},
         {IDR_KAVRIXTYPE, QStringLiteral("\nKavrix\nKavrix\n\n\nKavrix.Document\nKavrix.Document")},
-        {IDS_APP_NAME, QStringLiteral("Lumvue")},
+        {IDS_APP_NAME, QStringLiteral(LUMVUE_APP_NAME)},
         {IDS_IDLE_MESSAGE, QStringLiteral(" ")},
         {IDS_OPEN_TITLE, QStringLiteral("Open")},
         {IDS_ALL_FILES_FILTER, QStringLiteral("All Files (*.*)")},
@@ -39,8 +40,54 @@ const std::unordered_map<unsigned, QString> &table()
         {ID_INDICATOR_CAPS, QStringLiteral("CAP")},
         {ID_INDICATOR_NUM, QStringLiteral("NUM")},
         {ID_INDICATOR_SCRL, QStringLiteral("SCRL")},
+
+        // app/
+        {IDS_ABOUT_TITLE, QStringLiteral(LUMVUE_APP_NAME " 정보")},
+        {IDS_ABOUT_VERSION, QStringLiteral(LUMVUE_APP_NAME " Version " LUMVUE_VERSION)},
+        {IDS_ABOUT_COPYRIGHT, QStringLiteral("Copyright (C) " LUMVUE_ORGANIZATION)},
+        {IDS_ABOUT_OK, QStringLiteral("확인")},
+
+        // mainframe/
+        {IDS_MENU_FILE, QStringLiteral("파일(&F)")},
+        {IDS_MENU_BOOKMARK, QStringLiteral("북마크")},
+        {IDS_MENU_WINDOW, QStringLiteral("창(&W)")},
+        {IDS_MENU_HELP, QStringLiteral("도움말(&H)")},
+        {IDS_MENU_RECENT_FILES, QStringLiteral("최근에 사용한 파일")},
+
+        // favorites/
+
+        // dialogs/
+
+        // tabbar/
+
+        // tray/
+
+        // tailview/
+        {IDS_FILE_INFO, QStringLiteral("%1 bytes")},
     };
     return strings;
+}
+
+// Menu item texts of menus 128 and 129, by command.
+const std::unordered_map<unsigned, QString> &menuTexts()
+{
+    static const std::unordered_map<unsigned, QString> texts = {
+        {ID_FILE_OPEN, QStringLiteral("열기...\tCtrl+O(&O)")},
+        {ID_FILE_CLOSE, QStringLiteral("닫기(&C)")},
+        {ID_SETUP, QStringLiteral("환경설정")},
+        {ID_APP_EXIT, QStringLiteral("끝내기(&X)")},
+        {ID_APP_ABOUT, QStringLiteral(LUMVUE_APP_NAME " 정보(&A)...")},
+        {ID_BOOKMARK_SET, QStringLiteral("북마크 설정")},
+        {ID_BOOKMARK_PREV, QStringLiteral("이전 북마크")},
+        {ID_BOOKMARK_NEXT, QStringLiteral("다음 북마크")},
+        {ID_BOOKMARK_DELETE, QStringLiteral("북마크 삭제")},
+        {ID_BOOKMARK_DELETEALL, QStringLiteral("모든 북마크 삭제")},
+        {ID_WINDOW_NEW, QStringLiteral("새 창(&N)")},
+        {ID_WINDOW_CASCADE, QStringLiteral("계단식 배열(&C)")},
+        {ID_WINDOW_TILE_HORZ, QStringLiteral("바둑판식 배열(&T)")},
+        {ID_WINDOW_ARRANGE, QStringLiteral("아이콘 정렬(&A)")},
+    };
+    return texts;
 }
 
 } // namespace
@@ -51,9 +98,10 @@ QString LoadResString(unsigned id)
     return it == table().end() ? QString() : it->second;
 }
 
-bool HasResString(unsigned id)
+QString LoadMenuText(unsigned commandId)
 {
-    return table().count(id) != 0;
+    auto it = menuTexts().find(commandId);
+    return it == menuTexts().end() ? QString() : it->second;
 }
 
 QString CommandPrompt(unsigned id)

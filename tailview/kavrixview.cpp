@@ -1,50 +1,20 @@
 #include "tailview/kavrixview.h"
 
-#include "platform/winapp.h"
 #include "res/resource.h"
+#include "res/strings.h"
 #include "tailview/filtertext.h"
 #include "tailview/followerframe.h"
 #include "tailview/linefilter.h"
 
 #include <QKeyEvent>
-#include <QTimerEvent>
 
 #include <algorithm>
 
-namespace {
-
-const QString kSetup = QStringLiteral("SETUP");
-
-int SetupInt(const QString &key, int defaultValue)
-{
-    const CWinApp *app = CWinApp::Get();
-    return app ? app->GetProfileInt(kSetup, key, defaultValue) : defaultValue;
-}
-
-QString SetupString(const QString &key, const QString &defaultValue)
-{
-    const CWinApp *app = CWinApp::Get();
-    return app ? app->GetProfileString(kSetup, key, defaultValue) : defaultValue;
-}
-
-// A number that must lie within [lowest, highest]: brought to the nearest
-// bound, and text that is no number at all counts as 0.
-int SetupIntInRange(const QString &key, int defaultValue, int lowest, int highest)
-{
-    const QString absent = QStringLiteral("\x01");
-    const QString text = SetupString(key, absent);
-    if (text == absent)
-        return std::clamp(defaultValue, lowest, highest);
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    return int(std::clamp<qlonglong>(ok ? value : 0, lowest, highest));
-}
-
-} // namespace
-
-CKavrixView::CKavrixView()
+CKavrixView::CKavrixView(CProfile *profile, CFollowerFrame *frame) : m_pProfile(profile), m_pFrame(frame)
 {
     setFocusPolicy(Qt::StrongFocus);
+    m_pollTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &CKavrixView::OnTick);
 
     OnCommand(ID_BOOKMARK_SET, [this] { m_wndEdit.AddBookmark(m_wndEdit.GetCurrentLineNo()); });
     OnCommand(ID_BOOKMARK_PREV, [this] { m_wndEdit.GotoPrevBookmark(); });
@@ -79,21 +49,56 @@ void CKavrixView::OnInitialUpdate()
         return;
     m_wndEdit.installEventFilter(this);
 
-    m_nBufferSize = SetupIntInRange(QStringLiteral("BUFFERSIZE"), 50000, kMinBufferSize, kMaxBufferSize);
-    m_strFontName = SetupString(QStringLiteral("FONTNAME"), QStringLiteral("굴림체"));
-    m_nFontSize = SetupInt(QStringLiteral("FONTSIZE"), 9);
-    m_bMsgWhenFindEnd = SetupInt(QStringLiteral("MSGSHOWWHENFINDEND"), 0) != 0;
+    const CSetupSettings settings = CSetupSettings::Load(m_pProfile);
+    m_nBufferSize = settings.nBufferSize;
+    m_strFontName = settings.strFontName;
+    m_nFontSize = settings.nFontSize;
+    m_bMsgWhenFindEnd = settings.bMsgWhenFindEnd;
+    m_nWrapMode = settings.nWrapMode;
     m_wndEdit.m_bMsgWhenFindEnd = m_bMsgWhenFindEnd;
     m_wndEdit.SetFontName(m_strFontName);
     m_wndEdit.SetFontSize(m_nFontSize);
-    m_wndEdit.SetWrapMode(SetupInt(QStringLiteral("WRAPMODE"), 1));
+    m_wndEdit.SetWrapMode(m_nWrapMode);
 
     m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
     m_bRunning = true;
     ReloadTail();
-    const int interval = SetupIntInRange(QStringLiteral("INTERVAL"), 1500, kMinIntervalMs, kMaxIntervalMs);
-    m_fInterval = float(interval) * 0.001f;
-    m_timers.SetTimer(ID_TIMER_POLL, IntervalMs());
+    m_fInterval = float(settings.nIntervalMs) * 0.001f;
+    StartPollTimer();
+}
+
+CSetupSettings CKavrixView::CurrentSettings() const
+{
+    CSetupSettings settings;
+    settings.nIntervalMs = IntervalMs();
+    settings.nBufferSize = m_nBufferSize;
+    settings.strFontName = m_strFontName;
+    settings.nFontSize = m_nFontSize;
+    settings.bMsgWhenFindEnd = m_bMsgWhenFindEnd;
+    settings.nWrapMode = m_nWrapMode;
+    return settings;
+}
+
+void CKavrixView::ApplySettings(const CSetupSettings &settings)
+{
+    if (IsInert())
+        return;
+    if (settings.nBufferSize != m_nBufferSize) {
+        // The next read uses the new size; what is shown stays.
+        m_nBufferSize = settings.nBufferSize;
+        m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
+    }
+    m_fInterval = float(settings.nIntervalMs) * 0.001f;
+    m_strFontName = settings.strFontName;
+    m_bMsgWhenFindEnd = settings.bMsgWhenFindEnd;
+    m_nFontSize = settings.nFontSize;
+    m_nWrapMode = settings.nWrapMode;
+    m_wndEdit.SetFontName(m_strFontName);
+    m_wndEdit.SetFontSize(m_nFontSize);
+    m_wndEdit.m_bMsgWhenFindEnd = m_bMsgWhenFindEnd;
+    m_wndEdit.SetWrapMode(m_nWrapMode);
+    if (m_bRunning)
+        StartPollTimer();
 }
 
 int CKavrixView::IntervalMs() const
@@ -101,9 +106,9 @@ int CKavrixView::IntervalMs() const
     return static_cast<int>(m_fInterval * 1000.0f);
 }
 
-CFollowerFrame *CKavrixView::GetFollowerFrame() const
+void CKavrixView::StartPollTimer()
 {
-    return dynamic_cast<CFollowerFrame *>(AfxGetMainWnd());
+    m_pollTimer.start(std::max(1, IntervalMs()));
 }
 
 QString CKavrixView::GetPathName() const
@@ -178,9 +183,9 @@ void CKavrixView::ReadNewData()
     UpdateFileInfo();
 }
 
-void CKavrixView::OnTick(unsigned id)
+void CKavrixView::OnTick()
 {
-    if (id != ID_TIMER_POLL || IsInert())
+    if (IsInert())
         return;
     if (m_follower.IsReloadPending())
         ReloadTail();
@@ -191,7 +196,7 @@ void CKavrixView::OnTick(unsigned id)
 void CKavrixView::UpdateFileInfo()
 {
     if (CFollowerFrame *frame = GetFollowerFrame())
-        frame->SetFileInfoText(QStringLiteral("%1 bytes").arg(m_nFileLength));
+        frame->SetFileInfoText(LoadResString(IDS_FILE_INFO).arg(m_nFileLength));
 }
 
 void CKavrixView::OnStart()
@@ -200,29 +205,26 @@ void CKavrixView::OnStart()
         return;
     m_bRunning = true;
     // The first read comes with the first tick.
-    m_timers.SetTimer(ID_TIMER_POLL, IntervalMs());
+    StartPollTimer();
 }
 
 void CKavrixView::OnStop()
 {
     m_bRunning = false;
-    m_timers.KillTimer(ID_TIMER_POLL);
+    m_pollTimer.stop();
 }
 
-intptr_t CKavrixView::OnUserMessage(unsigned msg, intptr_t wParam, intptr_t lParam)
+bool CKavrixView::OnReloadRequest()
 {
-    switch (msg) {
-    case WM_RELOAD_TAIL:
-        if (IsInert())
-            return 0;
-        ReloadTail();
-        return 1;
-    case WM_CLEAR_DISPLAY:
-        m_wndEdit.ClearAll();
-        return 1;
-    default:
-        return CView::OnUserMessage(msg, wParam, lParam);
-    }
+    if (IsInert())
+        return false;
+    ReloadTail();
+    return true;
+}
+
+void CKavrixView::ClearDisplay()
+{
+    m_wndEdit.ClearAll();
 }
 
 bool CKavrixView::eventFilter(QObject *watched, QEvent *event)
@@ -246,13 +248,6 @@ void CKavrixView::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         m_wndEdit.ClearAll();
     CView::keyPressEvent(event);
-}
-
-void CKavrixView::timerEvent(QTimerEvent *event)
-{
-    if (const unsigned id = m_timers.IdOf(event->timerId()))
-        OnTick(id);
-    CView::timerEvent(event);
 }
 
 void CKavrixView::resizeEvent(QResizeEvent *event)

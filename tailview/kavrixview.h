@@ -1,44 +1,56 @@
 #pragma once
 
 #include "platform/docview.h"
-#include "platform/timers.h"
 #include "tailview/scintillawnd.h"
+#include "tailview/setupsettings.h"
 #include "tailview/tailfollower.h"
+
+#include <QTimer>
 
 #include <memory>
 
 class CFollowerFrame;
+class CProfile;
 
 // The view of one document window: follows its file and shows it.
 class CKavrixView : public CView
 {
     Q_OBJECT
 public:
-    // What the settings dialog allows; profile values outside are brought to
-    // the nearest bound when read.
-    static constexpr int kMinBufferSize = 1000;
-    static constexpr int kMaxBufferSize = 1000000;
-    static constexpr int kMinIntervalMs = 500;
-    static constexpr int kMaxIntervalMs = 10000;
     static constexpr unsigned kEditCtrlId = 12345;
 
-    CKavrixView();
+    // profile: where the "SETUP" values are read (defaults without one);
+    // frame: the main window the view reports to and asks about the filter
+    // (nobody without one). Neither is owned; both must outlive the view.
+    CKavrixView(CProfile *profile, CFollowerFrame *frame);
     ~CKavrixView() override;
 
     // Creates the display, applies the "SETUP" profile values, shows the
     // file's tail and starts polling.
     void OnInitialUpdate() override;
-    // WM_RELOAD_TAIL reloads at once (1; 0 for a view without a display);
-    // WM_CLEAR_DISPLAY clears the display (1).
-    intptr_t OnUserMessage(unsigned msg, intptr_t wParam, intptr_t lParam) override;
+    // The frame's reload request: reloads the tail at once; false for a view
+    // without a display.
+    bool OnReloadRequest();
+    // Clears the display; the clear-all command posts it to every view.
+    void ClearDisplay();
+
+    // The view's settings as it uses them now (wrap mode as last applied).
+    CSetupSettings CurrentSettings() const;
+    // Takes new settings into a view that is already open: a new read buffer
+    // only when the size changes (the shown text and the read position stay),
+    // the display's font, size, search-wrap message and wrap mode, and the poll
+    // period, which a running view starts anew with (a stopped one stays
+    // stopped). Writes nothing to the profile.
+    void ApplySettings(const CSetupSettings &settings);
+    CProfile *Profile() const { return m_pProfile; }
 
     // The file follower.
     // Replaces the display with the file's tail.
     void ReloadTail();
     // Appends what the file gained since the last read, one buffer at most.
     void ReadNewData();
-    // A timer message; the poll timer reloads or reads.
-    void OnTick(unsigned id);
+    // A tick of the poll timer: reloads or reads.
+    void OnTick();
     // Shows the file length in the main frame's status bar.
     void UpdateFileInfo();
 
@@ -48,7 +60,8 @@ public:
     qint64 GetReadPos() const { return m_follower.ReadPos(); }
     qint64 GetFileLength() const { return m_nFileLength; }
     bool IsReloadPending() const { return m_follower.IsReloadPending(); }
-    const CTimerMap &GetTimers() const { return m_timers; }
+    // Timer 2024 of the view: the poll period.
+    const QTimer &PollTimer() const { return m_pollTimer; }
 
 protected:
     // Makes m_wndEdit over the whole view; false leaves the view inert: no
@@ -57,25 +70,28 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
     bool IsInert() const { return !m_pReadBuf; }
-    CFollowerFrame *GetFollowerFrame() const;
+    CFollowerFrame *GetFollowerFrame() const { return m_pFrame; }
     QString GetPathName() const;
     // Runs the line filter over the chunk in m_pReadBuf when the frame has it
     // switched on; returns the chunk's new length.
     qint64 FilterChunk(qint64 length);
     int IntervalMs() const;
+    void StartPollTimer();
     void OnStart();
     void OnStop();
 
+    CProfile *m_pProfile;
+    CFollowerFrame *m_pFrame;
     CScintillaWnd m_wndEdit;
     QString m_strFontName;
     int m_nFontSize = 0;
     bool m_bMsgWhenFindEnd = false;
+    int m_nWrapMode = 1;
 
     int m_nBufferSize = 0;
     std::unique_ptr<char[]> m_pReadBuf; // m_nBufferSize + 1 bytes
@@ -83,5 +99,5 @@ private:
     bool m_bRunning = false;
     float m_fInterval = 0.0f; // seconds
     CTailFollower m_follower; // read position, reload pending
-    CTimerMap m_timers{this};
+    QTimer m_pollTimer;
 };

@@ -1,5 +1,7 @@
 #include "tailview/scintillawnd.h"
 
+#include "tailview/setupsettings.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QTimerEvent>
@@ -9,7 +11,6 @@
 
 namespace {
 
-const QString kDefaultFont = QStringLiteral("굴림체");
 // As desktops do for text fields: the caret stops blinking after this long
 // without input.
 constexpr int kCaretRestMs = 10000;
@@ -136,7 +137,7 @@ void CScintillaWnd::InitStyles()
     Send(SCI_STYLESETFORE, STYLE_DEFAULT, 0L);
     Send(SCI_STYLESETBACK, STYLE_DEFAULT, kWhite);
     Send(SCI_STYLESETSIZE, STYLE_DEFAULT, 9);
-    Send(SCI_STYLESETFONT, STYLE_DEFAULT, kDefaultFont.toUtf8().constData());
+    Send(SCI_STYLESETFONT, STYLE_DEFAULT, CSetupSettings::DefaultFontName().toUtf8().constData());
     for (const auto *pair = kStyleColours; pair[0][0] != -1; ++pair) {
         Send(SCI_STYLESETFORE, static_cast<unsigned long>((*pair)[0]), (*pair)[1]);
         Send(SCI_STYLESETBACK, static_cast<unsigned long>((*pair)[0]), kWhite);

@@ -82,7 +82,7 @@ private slots:
         // covered by the maximised active one, so it holds the text back until
         // it comes forward.
         Append(first, "d ok\ne ERROR 3\n");
-        other->OnTick(ID_TIMER_POLL);
+        other->OnTick();
         QVERIFY(other->GetEditCtrl().HasPendingText());
         QCOMPARE(DisplayText(other->GetEditCtrl()), content);
         frame->MdiArea()->setActiveSubWindow(frame->ChildFrames().constFirst());
@@ -96,7 +96,7 @@ private slots:
         filter.m_pCountSpin->SetPos(1);
         QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\n"));
         Append(second, "x ERROR\ny ok\nz after\nw no\n");
-        active->OnTick(ID_TIMER_POLL);
+        active->OnTick();
         QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\ny ok\nz after\n"));
 
         // Switching off reloads the whole tail again.

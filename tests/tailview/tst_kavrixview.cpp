@@ -10,6 +10,9 @@ using Sci = QsciScintillaBase;
 // A view whose display could not be made.
 class CInertView : public CKavrixView
 {
+public:
+    using CKavrixView::CKavrixView;
+
 protected:
     bool CreateEditCtrl() override { return false; }
 };
@@ -39,7 +42,7 @@ private slots:
     void noDescriptorLeft();
     void bookmarks();
     void escapeThenNewData();
-    void userMessages();
+    void reloadAndPostedClear();
     void stopThenStartCatchesUp();
     void profileValuesKeptInRange_data();
     void profileValuesKeptInRange();
@@ -318,13 +321,13 @@ void TestKavrixView::filterCutsEachChunk()
 
     // Switching the filter off makes the frame ask for a reload.
     f.m_frame.m_bFilter = false;
-    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 1);
+    QVERIFY(view->OnReloadRequest());
     QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nb ok\nc ERROR 2\nd ok\ne ERROR 3\n"));
 
     // A filter text the file's encoding cannot hold is in no line.
     f.m_frame.m_bFilter = true;
     f.m_frame.m_strFilter = QString::fromUtf8("\xF0\x9F\x98\x80");
-    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 1);
+    QVERIFY(view->OnReloadRequest());
     QCOMPARE(DisplayText(view), QByteArray());
 }
 
@@ -414,7 +417,7 @@ void TestKavrixView::escapeThenNewData()
     QCOMPARE(DisplayText(view), QByteArray());
 }
 
-void TestKavrixView::userMessages()
+void TestKavrixView::reloadAndPostedClear()
 {
     CViewFixture f;
     QVERIFY(WriteFile(f.Path("log"), "a\n"));
@@ -422,12 +425,12 @@ void TestKavrixView::userMessages()
     QVERIFY(AppendFile(f.Path("log"), "b\n"));
 
     // The reload is a direct call: done when it returns.
-    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 1);
+    QVERIFY(view->OnReloadRequest());
     QCOMPARE(DisplayText(view), QByteArray("a\nb\n"));
     QCOMPARE(f.m_frame.m_nSignals, 2);
 
     // Clearing is posted: nothing happens until the event loop runs.
-    PostMessage(view, WM_CLEAR_DISPLAY);
+    QMetaObject::invokeMethod(view, &CKavrixView::ClearDisplay, Qt::QueuedConnection);
     QCOMPARE(DisplayText(view), QByteArray("a\nb\n"));
     QTRY_COMPARE(DisplayText(view), QByteArray());
     QCOMPARE(view->GetReadPos(), 4);
@@ -439,7 +442,7 @@ void TestKavrixView::stopThenStartCatchesUp()
     QVERIFY(WriteFile(f.Path("log"), "start\n"));
     CKavrixView *view = f.Open(f.Path("log"));
     QVERIFY(!view->IsRunning());
-    QVERIFY(!view->GetTimers().IsRunning(ID_TIMER_POLL));
+    QVERIFY(!view->PollTimer().isActive());
     CCmdUI start(ID_START);
     CCmdUI stop(ID_STOP);
     view->OnUpdateCmdMsg(start);
@@ -451,7 +454,7 @@ void TestKavrixView::stopThenStartCatchesUp()
     QVERIFY(AppendFile(f.Path("log"), grown));
     QVERIFY(view->OnCmdMsg(ID_START));
     QCOMPARE(DisplayText(view), QByteArray("start\n")); // no read before the first tick
-    QCOMPARE(view->GetTimers().Period(ID_TIMER_POLL), 500);
+    QCOMPARE(view->PollTimer().interval(), 500);
     start = CCmdUI(ID_START);
     stop = CCmdUI(ID_STOP);
     view->OnUpdateCmdMsg(start);
@@ -502,31 +505,31 @@ void TestKavrixView::profileValuesKeptInRange()
     QCOMPARE(view->GetBufferSize(), expectedBuffer);
     QCOMPARE(DisplayText(view), content.right(expectedBuffer));
     QVERIFY(view->IsRunning());
-    QVERIFY(view->GetTimers().IsRunning(ID_TIMER_POLL));
-    QCOMPARE(view->GetTimers().Period(ID_TIMER_POLL), expectedPeriod);
+    QVERIFY(view->PollTimer().isActive());
+    QCOMPARE(view->PollTimer().interval(), expectedPeriod);
 }
 
 void TestKavrixView::inertWithoutDisplay()
 {
     CViewFixture f;
-    f.m_viewFactory = [] { return new CInertView; };
+    f.m_viewFactory = [](CProfile *profile, CFollowerFrame *frame) { return new CInertView(profile, frame); };
     QVERIFY(WriteFile(f.Path("log"), "data\n"));
     CKavrixView *view = f.Open(f.Path("log"), true);
     QVERIFY(view);
     QVERIFY(!view->GetEditCtrl().IsCreated());
-    QVERIFY(!view->GetTimers().IsRunning(ID_TIMER_POLL));
+    QVERIFY(!view->PollTimer().isActive());
 
-    QCOMPARE(SendMessage(view, WM_RELOAD_TAIL), 0);
+    QVERIFY(!view->OnReloadRequest());
     CViewFixture::Tick(view);
     QVERIFY(view->OnCmdMsg(ID_START));
-    QVERIFY(!view->GetTimers().IsRunning(ID_TIMER_POLL));
+    QVERIFY(!view->PollTimer().isActive());
     CCmdUI start(ID_START);
     view->OnUpdateCmdMsg(start);
     QVERIFY(!start.m_bEnabled);
     for (unsigned id : {ID_BOOKMARK_SET, ID_BOOKMARK_NEXT, ID_BOOKMARK_PREV, ID_BOOKMARK_DELETE,
                         ID_BOOKMARK_DELETEALL, ID_CLEAR, ID_STOP})
         QVERIFY(view->OnCmdMsg(id));
-    PostMessage(view, WM_CLEAR_DISPLAY);
+    QMetaObject::invokeMethod(view, &CKavrixView::ClearDisplay, Qt::QueuedConnection);
     QCoreApplication::sendPostedEvents(view);
 
     QCOMPARE(view->GetReadPos(), 0);

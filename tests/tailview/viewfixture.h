@@ -48,7 +48,10 @@ public:
             SetSetup(QStringLiteral("INTERVAL"), QString::number(intervalMs));
         m_app.AddDocTemplate(new CMultiDocTemplate(
             IDR_KAVRIXTYPE, [] { return new CDocument; }, [] { return new CMDIChildWnd; },
-            [this] { return m_viewFactory ? m_viewFactory() : new CKavrixView; }));
+            [this] {
+                return m_viewFactory ? m_viewFactory(m_app.GetProfile(), &m_frame)
+                                     : new CKavrixView(m_app.GetProfile(), &m_frame);
+            }));
         m_app.m_pMainWnd = &m_frame;
         m_frame.resize(800, 600);
         m_frame.show();
@@ -81,13 +84,13 @@ public:
     static void Tick(CKavrixView *view, int count = 1)
     {
         for (int i = 0; i < count; ++i)
-            view->OnTick(ID_TIMER_POLL);
+            view->OnTick();
     }
 
     QTemporaryDir m_dir;
     CWinApp m_app;
     CTestFrame m_frame;
-    std::function<CKavrixView *()> m_viewFactory;
+    std::function<CKavrixView *(CProfile *, CFollowerFrame *)> m_viewFactory;
 };
 
 inline QByteArray DisplayText(CKavrixView *view)

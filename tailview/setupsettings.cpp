@@ -1,0 +1,81 @@
+#include "tailview/setupsettings.h"
+
+#include "platform/profile.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kInterval = QStringLiteral("INTERVAL");
+const QString kBufferSize = QStringLiteral("BUFFERSIZE");
+const QString kFontName = QStringLiteral("FONTNAME");
+const QString kFontSize = QStringLiteral("FONTSIZE");
+const QString kMsgWhenFindEnd = QStringLiteral("MSGSHOWWHENFINDEND");
+const QString kWrapMode = QStringLiteral("WRAPMODE");
+
+// A number that must lie within [lowest, highest]: brought to the nearest
+// bound, and text that is no number at all counts as 0.
+int IntInRange(const CProfile &profile, const QString &key, int defaultValue, int lowest, int highest)
+{
+    const QString absent = QStringLiteral("\x01");
+    const QString text = profile.GetProfileString(CSetupSettings::Section(), key, absent);
+    if (text == absent)
+        return std::clamp(defaultValue, lowest, highest);
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return int(std::clamp<qlonglong>(ok ? value : 0, lowest, highest));
+}
+
+} // namespace
+
+QString CSetupSettings::DefaultFontName()
+{
+    return QStringLiteral("굴림체");
+}
+
+QString CSetupSettings::Section()
+{
+    return QStringLiteral("SETUP");
+}
+
+CSetupSettings CSetupSettings::Load(const CProfile *profile)
+{
+    CSetupSettings settings;
+    if (!profile)
+        return settings.Clamped();
+    const QString section = Section();
+    settings.nBufferSize = IntInRange(*profile, kBufferSize, settings.nBufferSize, kMinBufferSize, kMaxBufferSize);
+    settings.strFontName = profile->GetProfileString(section, kFontName, settings.strFontName);
+    settings.nFontSize = profile->GetProfileInt(section, kFontSize, settings.nFontSize);
+    settings.bMsgWhenFindEnd = profile->GetProfileInt(section, kMsgWhenFindEnd, 0) != 0;
+    settings.nWrapMode = profile->GetProfileInt(section, kWrapMode, settings.nWrapMode);
+    settings.nIntervalMs = IntInRange(*profile, kInterval, settings.nIntervalMs, kMinIntervalMs, kMaxIntervalMs);
+    return settings;
+}
+
+CSetupSettings CSetupSettings::Clamped() const
+{
+    CSetupSettings settings = *this;
+    settings.nIntervalMs = std::clamp(nIntervalMs, kMinIntervalMs, kMaxIntervalMs);
+    settings.nBufferSize = std::clamp(nBufferSize, kMinBufferSize, kMaxBufferSize);
+    return settings;
+}
+
+void CSetupSettings::Save(CProfile *profile) const
+{
+    if (!profile)
+        return;
+    const QString section = Section();
+    profile->WriteProfileInt(section, kInterval, nIntervalMs);
+    profile->WriteProfileInt(section, kBufferSize, nBufferSize);
+    profile->WriteProfileString(section, kFontName, strFontName);
+    profile->WriteProfileInt(section, kFontSize, nFontSize);
+    profile->WriteProfileInt(section, kMsgWhenFindEnd, bMsgWhenFindEnd ? 1 : 0);
+    profile->WriteProfileInt(section, kWrapMode, nWrapMode);
+}
+
+int CSetupSettings::IntervalMsFromSeconds(float seconds)
+{
+    // In double: the product of two floats would round 699.99998 up to 700.
+    return static_cast<int>(static_cast<double>(seconds) * 1000.0);
+}
