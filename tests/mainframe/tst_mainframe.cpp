@@ -2,11 +2,14 @@
 
 #include "mainframe/commandactions.h"
 #include "mainframe/frameplacement.h"
+#include "platform/fileopener.h"
 #include "tailview/kavrixview.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QWindow>
 
@@ -55,6 +58,18 @@ QList<CKavrixView *> AllViews(CKavrixApp &app)
     return views;
 }
 
+// Records what the frame asks to open.
+class CRecordingOpener : public CFileOpener
+{
+public:
+    CDocument *OpenDocumentFile(const QString &path) override
+    {
+        m_paths.append(path);
+        return nullptr;
+    }
+    QStringList m_paths;
+};
+
 } // namespace
 
 class TestMainFrame : public QObject
@@ -71,6 +86,9 @@ private slots:
     void clearAll();
     void fileInfoPane();
     void lockIndicatorsBlankWithoutDisplay();
+    void frameWithoutApplication();
+    void closeEndsOrHides_data();
+    void closeEndsOrHides();
 };
 
 void TestMainFrame::placement_data()
@@ -361,6 +379,74 @@ void TestMainFrame::lockIndicatorsBlankWithoutDisplay()
         QVERIFY(bar->GetPaneStyle(bar->CommandToIndex(id)) & SBPS_DISABLED);
         QCOMPARE(AccessiblePaneText(bar, id), QString());
     }
+}
+
+
+void TestMainFrame::frameWithoutApplication()
+{
+    CFrameFixture fixture;
+    CProfile profile(fixture.IniPath());
+    CRecordingOpener opener;
+    CRecentFileList recent(&profile, 12);
+    recent.Add(QStringLiteral("/var/log/recent.log"));
+    CMainFrame frame({&profile, &opener, &recent});
+    QVERIFY(frame.Create());
+    QCOMPARE(frame.GetProfile(), &profile);
+    QVERIFY(!frame.AnimationIcons()[0].isNull());
+    QVERIFY(!frame.AnimationIcons()[1].isNull());
+    QVERIFY(frame.AnimationIcons()[0].cacheKey() != frame.AnimationIcons()[1].cacheKey());
+
+    // Dropped files and the recent-file list go to the opener handed in.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/dropped.log"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &drop);
+    QMenu *file = frame.Menus(128).front();
+    emit file->aboutToShow();
+    for (QAction *action : file->actions())
+        if (action->property("recentFile").isValid())
+            action->trigger();
+    QCOMPARE(opener.m_paths, (QStringList{QStringLiteral("/tmp/dropped.log"), QStringLiteral("/var/log/recent.log")}));
+
+    // The filter state goes to the profile handed in.
+    frame.FilterBarControls().m_pFilterCheck->click();
+    QCOMPARE(profile.GetProfileInt(QStringLiteral("상태바"), QStringLiteral("Filter check"), -1), 1);
+}
+
+void TestMainFrame::closeEndsOrHides_data()
+{
+    QTest::addColumn<bool>("hideOnClose");
+    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<bool>("ends");
+    QTest::addRow("close") << false << false << true;
+    QTest::addRow("exit") << false << true << true;
+    QTest::addRow("close, hiding") << true << false << false;
+    QTest::addRow("exit, hiding") << true << true << true;
+}
+
+void TestMainFrame::closeEndsOrHides()
+{
+    QFETCH(bool, hideOnClose);
+    QFETCH(bool, byExit);
+    QFETCH(bool, ends);
+    CFrameFixture fixture;
+    CKavrixApp &app = fixture.Start({fixture.MakeFile(QStringLiteral("c.log"), "x\n")});
+    CMainFrame *frame = app.MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    frame->SetHideOnClose(hideOnClose);
+    QSignalSpy closed(frame, &CMainFrame::frameClosed);
+
+    if (byExit)
+        QVERIFY(frame->RouteCommand(ID_APP_EXIT));
+    else
+        frame->close();
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(closed.size(), ends ? 1 : 0);
+    // Only an end closes the documents and keeps the placement.
+    QCOMPARE(frame->ChildFrames().isEmpty(), ends);
+    QCOMPARE(fixture.Stored(kWindow, QStringLiteral("RIGHT")) != -9999, ends);
 }
 
 QTEST_MAIN(TestMainFrame)

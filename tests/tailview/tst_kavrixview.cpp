@@ -46,6 +46,8 @@ private slots:
     void stopThenStartCatchesUp();
     void profileValuesKeptInRange_data();
     void profileValuesKeptInRange();
+    void applySettingsToOpenView_data();
+    void applySettingsToOpenView();
     void inertWithoutDisplay();
     void focusAndResize();
 };
@@ -507,6 +509,54 @@ void TestKavrixView::profileValuesKeptInRange()
     QVERIFY(view->IsRunning());
     QVERIFY(view->PollTimer().isActive());
     QCOMPARE(view->PollTimer().interval(), expectedPeriod);
+}
+
+void TestKavrixView::applySettingsToOpenView_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addRow("running") << true;
+    QTest::addRow("stopped") << false;
+}
+
+void TestKavrixView::applySettingsToOpenView()
+{
+    QFETCH(bool, running);
+    CViewFixture f;
+    const QByteArray content = Pattern(3000);
+    QVERIFY(WriteFile(f.Path("log"), content));
+    CKavrixView *view = f.Open(f.Path("log"), true);
+    if (!running)
+        QVERIFY(view->OnCmdMsg(ID_STOP));
+    CKavrixView *other = f.Open(f.Path("log"), true);
+    const CSetupSettings before = other->CurrentSettings();
+    QCOMPARE(before, CSetupSettings::Load(f.m_app.GetProfile()));
+
+    CSetupSettings settings = view->CurrentSettings();
+    settings.nIntervalMs = 3000;
+    settings.nBufferSize = 2000;
+    settings.strFontName = QStringLiteral("DejaVu Sans Mono");
+    settings.nFontSize = 12;
+    settings.bMsgWhenFindEnd = true;
+    settings.nWrapMode = 0;
+    view->ApplySettings(settings);
+
+    QCOMPARE(view->CurrentSettings(), settings);
+    QCOMPARE(view->GetEditCtrl().m_bMsgWhenFindEnd, true);
+    QCOMPARE(view->GetEditCtrl().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_NONE));
+    QCOMPARE(view->GetEditCtrl().SendScintilla(Sci::SCI_STYLEGETSIZE, static_cast<unsigned long>(Sci::STYLE_DEFAULT)), 12L);
+    // A stopped view stays stopped; a running one polls at the new period.
+    QCOMPARE(view->IsRunning(), running);
+    QCOMPARE(view->PollTimer().isActive(), running);
+    if (running)
+        QCOMPARE(view->PollTimer().interval(), 3000);
+    // The shown text and the read position stay; the next reload reads the new size.
+    QCOMPARE(DisplayText(view), content.right(1000));
+    QCOMPARE(view->GetReadPos(), content.size());
+    QVERIFY(view->OnReloadRequest());
+    QCOMPARE(DisplayText(view), content.right(2000));
+    // Other views and the profile are not touched.
+    QCOMPARE(other->CurrentSettings(), before);
+    QCOMPARE(CSetupSettings::Load(f.m_app.GetProfile()), before);
 }
 
 void TestKavrixView::inertWithoutDisplay()
