@@ -1,0 +1,371 @@
+#include "tabbar/doctabctrl.h"
+
+#include "platform/docview.h"
+#include "tabbar/mdiclientwnd.h"
+#include "tabbar/tablayout.h"
+
+#include <QAccessibleWidget>
+#include <QDragMoveEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+
+namespace {
+
+// The bar paints its border and the display area's frame itself; the tabs
+// inside are the QTabBar's, with their own interface.
+QAccessibleInterface *DocTabCtrlFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("CDocTabCtrl") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::PageTabList);
+    return nullptr;
+}
+
+// A '&' in a file name is a character, not a mnemonic.
+QString TabText(const QString &title)
+{
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// The answer of obj to the tab-title query, if it has one.
+QString AskTabTitle(const QObject *obj)
+{
+    if (!obj)
+        return QString();
+    const int index = obj->metaObject()->indexOfMethod("TabTitle()");
+    if (index < 0)
+        return QString();
+    QString answer;
+    obj->metaObject()->method(index).invoke(const_cast<QObject *>(obj), Qt::DirectConnection,
+                                            Q_RETURN_ARG(QString, answer));
+    return answer;
+}
+
+} // namespace
+
+CDocTabCtrl::CDocTabCtrl(QWidget *parent) : QWidget(parent), m_pTabBar(new QTabBar(this))
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(DocTabCtrlFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    setObjectName(QStringLiteral("docTabs"));
+    setAccessibleName(QStringLiteral("문서 탭"));
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(true);
+
+    m_pTabBar->setObjectName(QStringLiteral("docTabRow"));
+    m_pTabBar->setFocusPolicy(Qt::NoFocus); // the tabs never take the keyboard focus
+    m_pTabBar->setElideMode(Qt::ElideNone); // a tab shows its whole title
+    m_pTabBar->setUsesScrollButtons(true);  // one row; the rest is scrolled to
+    m_pTabBar->setExpanding(false);
+    m_pTabBar->setDrawBase(false); // the display area's frame is drawn below the row
+    m_pTabBar->installEventFilter(this);
+    connect(m_pTabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_bUpdating)
+            OnSelChange(index);
+    });
+}
+
+CDocTabCtrl::~CDocTabCtrl() = default;
+
+void CDocTabCtrl::SetOwner(CMdiClientWnd *owner)
+{
+    m_pOwner = owner;
+    if (owner)
+        m_refreshTimer.start(kRefreshPeriodMs, Qt::CoarseTimer, this);
+    else
+        m_refreshTimer.stop();
+}
+
+QMdiArea *CDocTabCtrl::MdiArea() const
+{
+    return m_pOwner ? m_pOwner->MdiArea() : nullptr;
+}
+
+QString CDocTabCtrl::GetTabTitle(const QMdiSubWindow *window)
+{
+    if (!window)
+        return QString();
+    QString answered = AskTabTitle(window);
+    if (answered.isEmpty())
+        answered = AskTabTitle(window->widget());
+    QString documentTitle;
+    if (const auto *child = qobject_cast<const CMDIChildWnd *>(window))
+        if (const CDocument *doc = child->GetActiveDocument())
+            documentTitle = doc->GetTitle();
+    return RawTabTitle(answered, documentTitle, window->windowTitle());
+}
+
+void CDocTabCtrl::RefreshTabs()
+{
+    QMdiArea *area = MdiArea();
+    if (!area)
+        return;
+    QMdiSubWindow *active = area->currentSubWindow();
+    QList<DocWindowState> windows;
+    if (active) {
+        // In the order they appeared, so that windows opened together (files
+        // given on the command line) get their tabs in that order too.
+        const QList<QMdiSubWindow *> all = area->subWindowList(QMdiArea::CreationOrder);
+        windows.reserve(all.size());
+        for (const QMdiSubWindow *w : all) {
+            windows.append({w, QString::fromLatin1(w->metaObject()->className()), GetTabTitle(w),
+                            !w->isHidden(), true, !w->windowIcon().isNull()});
+        }
+    }
+    const bool changed = m_tabs.RefreshTabs(windows, active, m_pOwner->LayoutPending(), *this);
+    if (changed) {
+        PlaceTabRow();
+        RecalcLayout();
+        if (m_pOwner)
+            m_pOwner->ClearLayoutPending();
+    }
+}
+
+void CDocTabCtrl::RequestRefresh()
+{
+    QMetaObject::invokeMethod(this, &CDocTabCtrl::RefreshTabs, Qt::QueuedConnection);
+}
+
+bool CDocTabCtrl::RemoveTab(const QObject *window, bool recalc)
+{
+    if (!m_tabs.RemoveTab(window, *this))
+        return false;
+    if (recalc) {
+        PlaceTabRow();
+        RecalcLayout();
+    }
+    return true;
+}
+
+int CDocTabCtrl::FindTab(const QMdiSubWindow *window) const
+{
+    if (!window)
+        return -1;
+    return m_tabs.FindTab(window, QString::fromLatin1(window->metaObject()->className()));
+}
+
+void CDocTabCtrl::SelectTab(int index)
+{
+    SetCurSel(index);
+}
+
+void CDocTabCtrl::RecalcLayout()
+{
+    if (m_pOwner)
+        m_pOwner->RecalcLayout();
+}
+
+QMdiSubWindow *CDocTabCtrl::TabWindow(int index) const
+{
+    const DocWindow window = m_tabs.WindowAt(index);
+    QMdiArea *area = MdiArea();
+    if (!window || !area)
+        return nullptr;
+    // Found among the live windows, so a window that has gone is never touched.
+    for (QMdiSubWindow *w : area->subWindowList())
+        if (w == window)
+            return w;
+    return nullptr;
+}
+
+// ---- CTabControl
+
+int CDocTabCtrl::GetCurSel() const
+{
+    return m_pTabBar->currentIndex();
+}
+
+void CDocTabCtrl::SetCurSel(int index)
+{
+    QScopedValueRollback<bool> guard(m_bUpdating, true);
+    m_pTabBar->setCurrentIndex(index);
+}
+
+void CDocTabCtrl::InsertItem(int index, const QString &text, const QString &toolTip, int image)
+{
+    QScopedValueRollback<bool> guard(m_bUpdating, true);
+    const QIcon icon = image >= 0 && image < m_imageList.size() ? m_imageList[image] : QIcon();
+    const int at = m_pTabBar->insertTab(index, icon, TabText(text));
+    m_pTabBar->setTabToolTip(at, toolTip);
+    m_pTabBar->setAccessibleTabName(at, text);
+}
+
+void CDocTabCtrl::SetItemText(int index, const QString &text, const QString &toolTip)
+{
+    QScopedValueRollback<bool> guard(m_bUpdating, true);
+    m_pTabBar->setTabText(index, TabText(text));
+    m_pTabBar->setTabToolTip(index, toolTip);
+    m_pTabBar->setAccessibleTabName(index, text);
+}
+
+void CDocTabCtrl::DeleteItem(int index)
+{
+    QScopedValueRollback<bool> guard(m_bUpdating, true);
+    m_pTabBar->removeTab(index);
+}
+
+int CDocTabCtrl::AddImage(DocWindow window)
+{
+    // Only called within a pass, for a window of the snapshot it was given.
+    const auto *w = static_cast<const QMdiSubWindow *>(window);
+    const QIcon icon = w->windowIcon();
+    if (icon.isNull())
+        return -1;
+    m_imageList.append(icon);
+    return static_cast<int>(m_imageList.size() - 1);
+}
+
+// ---- user actions
+
+void CDocTabCtrl::OnSelChange(int index)
+{
+    if (QMdiSubWindow *w = TabWindow(index))
+        if (QMdiArea *area = MdiArea())
+            area->setActiveSubWindow(w);
+    RecalcLayout();
+}
+
+void CDocTabCtrl::OnDoubleClick()
+{
+    QMdiSubWindow *w = TabWindow(GetCurSel());
+    QMdiArea *area = MdiArea();
+    if (!w || !area)
+        return;
+    if (w == area->currentSubWindow() && w->isMaximized())
+        w->showNormal();
+    else
+        w->showMaximized();
+}
+
+void CDocTabCtrl::DragOver(const QPoint &pos)
+{
+    const int index = m_pTabBar->tabAt(m_pTabBar->mapFrom(this, pos));
+    QMdiArea *area = MdiArea();
+    if (QMdiSubWindow *w = TabWindow(index); w && area)
+        area->setActiveSubWindow(w);
+}
+
+void CDocTabCtrl::dragEnterEvent(QDragEnterEvent *event)
+{
+    DragOver(event->position().toPoint());
+    // Taken, so that the drag is not offered to the windows behind the bar
+    // (the main window would open dropped files); but no drop is allowed.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void CDocTabCtrl::dragMoveEvent(QDragMoveEvent *event)
+{
+    DragOver(event->position().toPoint());
+    // Nothing is dropped here; the user moves on into the document area.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void CDocTabCtrl::dropEvent(QDropEvent *event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void CDocTabCtrl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnDoubleClick();
+    event->accept();
+}
+
+bool CDocTabCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pTabBar && event->type() == QEvent::MouseButtonDblClick) {
+        // The first click of the double-click has selected and activated the
+        // tab; the row's own handling would take the second as a press.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            OnDoubleClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDocTabCtrl::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_refreshTimer.timerId())
+        RefreshTabs();
+    else
+        QWidget::timerEvent(event);
+}
+
+// ---- geometry and painting
+
+int CDocTabCtrl::TabRowHeight() const
+{
+    return m_pTabBar->count() > 0 ? m_pTabBar->sizeHint().height() : 0;
+}
+
+int CDocTabCtrl::DisplayFrameWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+}
+
+QRect CDocTabCtrl::ClientRect() const
+{
+    return BorderClientRect(rect(), m_nBorder);
+}
+
+QRect CDocTabCtrl::DisplayRect() const
+{
+    return TabDisplayRect(ClientRect(), TabRowHeight(), DisplayFrameWidth());
+}
+
+void CDocTabCtrl::PlaceTabRow()
+{
+    const QRect client = ClientRect();
+    const QRect row(client.x(), client.y(), client.width(), qMin(TabRowHeight(), client.height()));
+    if (m_pTabBar->geometry() != row)
+        m_pTabBar->setGeometry(row);
+}
+
+void CDocTabCtrl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlaceTabRow();
+}
+
+void CDocTabCtrl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The display area's frame, around where the MDI area lies.
+    const QRect display = DisplayRect();
+    const int frame = DisplayFrameWidth();
+    if (display.width() > 0 || display.height() > 0) {
+        QStyleOptionTabWidgetFrame option;
+        option.initFrom(this);
+        option.rect = display.adjusted(-frame, -frame, frame, frame);
+        option.lineWidth = frame;
+        option.shape = QTabBar::RoundedNorth;
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+    }
+    // A one-pixel sunken edge along the outside: shadow at the top and left,
+    // highlight at the bottom and right.
+    const QRect r = rect();
+    if (r.isEmpty())
+        return;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}

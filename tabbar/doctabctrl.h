@@ -1,0 +1,104 @@
+#pragma once
+
+#include "tabbar/doctablist.h"
+
+#include <QBasicTimer>
+#include <QIcon>
+#include <QList>
+#include <QWidget>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QTabBar;
+class CMdiClientWnd;
+
+// The document tab bar: one tab per document window, in the order in which
+// the windows appeared, the active window's tab selected. It covers the whole
+// document area: a 5-pixel border, the row of tabs (a QTabBar, which paints,
+// reads out and handles the tabs as the platform does), and the display area
+// in which the MDI area lies. Clicking a tab activates its window,
+// double-clicking the bar maximises or restores the selected tab's window,
+// dragging over a tab activates its window; nothing can be dropped on the bar.
+//
+// Besides the requests of its owner it runs a refresh pass twice a second.
+class CDocTabCtrl : public QWidget, private CTabControl
+{
+    Q_OBJECT
+public:
+    static constexpr int kRefreshPeriodMs = 500;
+
+    explicit CDocTabCtrl(QWidget *parent = nullptr);
+    ~CDocTabCtrl() override;
+
+    // Binds the bar to its owner and starts the refresh timer; null detaches
+    // and stops it.
+    void SetOwner(CMdiClientWnd *owner);
+    CMdiClientWnd *Owner() const { return m_pOwner; }
+
+    // One refresh pass (see CDocTabList::RefreshTabs); lays the document area
+    // out again when it changed anything or the area changed size.
+    void RefreshTabs();
+    // A refresh pass as soon as the current event is handled.
+    void RequestRefresh();
+    // Removes the tab of window at once (before the window goes) and, when
+    // recalc is set, lays the document area out again. False when the window
+    // has no tab. The window is only compared, never used.
+    bool RemoveTab(const QObject *window, bool recalc);
+    // Index of the tab of window, or -1.
+    int FindTab(const QMdiSubWindow *window) const;
+    // Selects tab index without activating its window.
+    void SelectTab(int index);
+
+    // The raw title of a document window: its own answer to the tab-title
+    // query (a Q_INVOKABLE QString TabTitle() of the window or its widget),
+    // else its document's title, else its window text.
+    static QString GetTabTitle(const QMdiSubWindow *window);
+
+    int Border() const { return m_nBorder; }
+    // The height of the row of tabs; 0 without tabs.
+    int TabRowHeight() const;
+    // The width of the frame around the display area.
+    int DisplayFrameWidth() const;
+    QRect ClientRect() const;
+    QRect DisplayRect() const;
+
+    QTabBar *TabBar() const { return m_pTabBar; }
+    const CDocTabList &Tabs() const { return m_tabs; }
+    int ImageCount() const { return static_cast<int>(m_imageList.size()); }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // CTabControl
+    int GetCurSel() const override;
+    void SetCurSel(int index) override;
+    void InsertItem(int index, const QString &text, const QString &toolTip, int image) override;
+    void SetItemText(int index, const QString &text, const QString &toolTip) override;
+    void DeleteItem(int index) override;
+    int AddImage(DocWindow window) override;
+
+    QMdiArea *MdiArea() const;
+    // The live document window of tab index, or null when it has gone.
+    QMdiSubWindow *TabWindow(int index) const;
+    void OnSelChange(int index);
+    void OnDoubleClick();
+    void DragOver(const QPoint &pos);
+    void PlaceTabRow();
+    void RecalcLayout();
+
+    CDocTabList m_tabs;
+    QList<QIcon> m_imageList; // image i of the tabs; see CDocTabList::IconClasses
+    CMdiClientWnd *m_pOwner = nullptr;
+    QTabBar *m_pTabBar;
+    QBasicTimer m_refreshTimer;
+    int m_nBorder = 5;
+    bool m_bUpdating = false; // the bar itself changes the tabs: not a user's selection
+};

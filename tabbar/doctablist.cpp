@@ -1,0 +1,115 @@
+#include "tabbar/doctablist.h"
+
+QString RawTabTitle(const QString &answered, const QString &documentTitle, const QString &windowText)
+{
+    if (!answered.isEmpty())
+        return answered;
+    if (!documentTitle.isEmpty())
+        return documentTitle;
+    return windowText;
+}
+
+QString DisplayTabTitle(const QString &rawTitle)
+{
+    return rawTitle.mid(rawTitle.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+int CDocTabList::FindTab(DocWindow window, const QString &className) const
+{
+    for (int i = 0; i < m_arrItems.size(); ++i)
+        if (m_arrItems[i].pWnd == window && m_arrItems[i].strClassName == className)
+            return i;
+    return -1;
+}
+
+int CDocTabList::FindTab(DocWindow window) const
+{
+    for (int i = 0; i < m_arrItems.size(); ++i)
+        if (m_arrItems[i].pWnd == window)
+            return i;
+    return -1;
+}
+
+DocWindow CDocTabList::WindowAt(int index) const
+{
+    return index >= 0 && index < m_arrItems.size() ? m_arrItems[index].pWnd : nullptr;
+}
+
+bool CDocTabList::RemoveTab(DocWindow window, CTabControl &control)
+{
+    const int index = FindTab(window);
+    if (index < 0)
+        return false;
+    control.DeleteItem(index);
+    m_arrItems.removeAt(index);
+    return true;
+}
+
+void CDocTabList::Clear()
+{
+    m_arrItems.clear();
+    m_arrIcons.clear();
+}
+
+int CDocTabList::ImageFor(const DocWindowState &state, CTabControl &control)
+{
+    if (!state.hasIcon)
+        return -1;
+    const int cached = static_cast<int>(m_arrIcons.indexOf(state.className));
+    if (cached >= 0)
+        return cached;
+    const int image = control.AddImage(state.window);
+    // Entry i of the cache must stay image i.
+    if (image == m_arrIcons.size())
+        m_arrIcons.append(state.className);
+    return image;
+}
+
+void CDocTabList::AddTab(const DocWindowState &state, const QString &title, CTabControl &control)
+{
+    const int image = ImageFor(state, control);
+    control.InsertItem(static_cast<int>(m_arrItems.size()), title, state.rawTitle, image);
+    m_arrItems.append({title, state.rawTitle, state.className, state.window});
+}
+
+bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow active, bool layoutPending,
+                              CTabControl &control)
+{
+    bool changed = layoutPending;
+    // Looked up after the walk: a tab removed further on shifts the indexes.
+    const DocWindowState *activeState = nullptr;
+    if (active) {
+        for (const DocWindowState &w : windows) {
+            const QString title = DisplayTabTitle(w.rawTitle);
+            const int tab = FindTab(w.window, w.className);
+            if (tab >= 0 && w.visible) {
+                if (w.window == active)
+                    activeState = &w;
+                TabItem &item = m_arrItems[tab];
+                if (item.strTitle != title || item.strToolTip != w.rawTitle) {
+                    item.strTitle = title;
+                    item.strToolTip = w.rawTitle;
+                    control.SetItemText(tab, title, w.rawTitle);
+                    changed = true;
+                }
+            } else if (tab >= 0) {
+                control.DeleteItem(tab);
+                m_arrItems.removeAt(tab);
+                changed = true;
+            } else if (w.documentWindow && w.visible) {
+                // Selected by a later pass, once its window is the active one.
+                AddTab(w, title, control);
+                changed = true;
+            }
+            // A hidden window without a tab changes nothing; counting it as a
+            // change would lay the frame out twice a second for as long as it
+            // stays hidden.
+        }
+    }
+    const int activeTab = activeState ? FindTab(activeState->window, activeState->className) : -1;
+    if (activeTab >= 0 && activeTab != control.GetCurSel()) {
+        control.SetCurSel(activeTab);
+        return true;
+    }
+    return changed;
+}
