@@ -16,192 +16,217 @@ namespace {
 constexpr int kTrayWatchMs = 1000;
 } // namespace
 
-CSystemTray::CSystemTray(QObject *parent)
-    : QObject(parent), m_state(this), m_pIcon(new QSystemTrayIcon(this)) {
-  m_timerAnimation.setTimerType(Qt::PreciseTimer);
-  connect(&m_timerAnimation, &QTimer::timeout, this,
-          [this] { m_state.OnTimer(kTrayAnimationTimerId); });
-  connect(m_pIcon, &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason reason) {
-            emit iconActivated(m_state.IconData().uID, reason);
-          });
+CSystemTray::CSystemTray(QObject *parent) : QObject(parent), m_state(this), m_pIcon(new QSystemTrayIcon(this))
+{
+    m_timerAnimation.setTimerType(Qt::PreciseTimer);
+    connect(&m_timerAnimation, &QTimer::timeout, this, [this] { m_state.OnTimer(kTrayAnimationTimerId); });
+    connect(m_pIcon, &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason reason) { emit iconActivated(m_state.IconData().uID, reason); });
 
-  m_bTrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
-  m_timerTrayWatch.setTimerType(Qt::CoarseTimer);
-  connect(&m_timerTrayWatch, &QTimer::timeout, this,
-          &CSystemTray::CheckTrayAvailable);
-  m_timerTrayWatch.start(kTrayWatchMs);
+    m_bTrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    m_timerTrayWatch.setTimerType(Qt::CoarseTimer);
+    connect(&m_timerTrayWatch, &QTimer::timeout, this, &CSystemTray::CheckTrayAvailable);
+    m_timerTrayWatch.start(kTrayWatchMs);
 
-  WatchScreen(QGuiApplication::primaryScreen());
-  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
-          &CSystemTray::WatchScreen);
+    WatchScreen(QGuiApplication::primaryScreen());
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &CSystemTray::WatchScreen);
 }
 
-CSystemTray::~CSystemTray() {
-  m_state.EndAnimation();
-  m_state.DeleteIcon();
+CSystemTray::~CSystemTray()
+{
+    m_state.EndAnimation();
+    m_state.DeleteIcon();
 }
 
-bool CSystemTray::Create(unsigned callbackMessage, const QString &tip,
-                         const QIcon &icon, unsigned id) {
-  return m_state.Create(callbackMessage, tip, Handle(icon), id);
+bool CSystemTray::Create(unsigned callbackMessage, const QString &tip, const QIcon &icon, unsigned id)
+{
+    return m_state.Create(callbackMessage, tip, Handle(icon), id);
 }
 
-bool CSystemTray::SetAnimationIcons(const QList<QIcon> &icons) {
-  QList<unsigned> handles;
-  handles.reserve(icons.size());
-  for (const QIcon &icon : icons)
-    handles.append(Handle(icon));
-  return m_state.SetAnimationIcons(handles);
+bool CSystemTray::SetAnimationIcons(const QList<QIcon> &icons)
+{
+    QList<unsigned> handles;
+    handles.reserve(icons.size());
+    for (const QIcon &icon : icons)
+        handles.append(Handle(icon));
+    return m_state.SetAnimationIcons(handles);
 }
 
-bool CSystemTray::StartAnimation(int intervalMs, unsigned seconds) {
-  return m_state.StartAnimation(intervalMs, seconds);
+bool CSystemTray::StartAnimation(int intervalMs, unsigned seconds)
+{
+    return m_state.StartAnimation(intervalMs, seconds);
 }
 
-bool CSystemTray::EndAnimation() { return m_state.EndAnimation(); }
-
-bool CSystemTray::NextAnimationFrame() { return m_state.NextAnimationFrame(); }
-
-bool CSystemTray::DeleteIcon() { return m_state.DeleteIcon(); }
-
-QIcon CSystemTray::CurrentIcon() const { return m_pIcon->icon(); }
-
-unsigned CSystemTray::Handle(const QIcon &icon) {
-  if (icon.isNull())
-    return 0;
-  for (qsizetype i = 0; i < m_icons.size(); ++i)
-    if (m_icons.at(i).cacheKey() == icon.cacheKey())
-      return unsigned(i + 1);
-  m_icons.append(icon);
-  return unsigned(m_icons.size());
+bool CSystemTray::EndAnimation()
+{
+    return m_state.EndAnimation();
 }
 
-QIcon CSystemTray::IconOf(unsigned handle) const {
-  return handle ? m_icons.value(qsizetype(handle) - 1) : QIcon();
+bool CSystemTray::NextAnimationFrame()
+{
+    return m_state.NextAnimationFrame();
 }
 
-void CSystemTray::Apply(const TrayIconData &data) {
-  if (data.uFlags & NIF_ICON)
-    m_pIcon->setIcon(IconOf(data.hIcon));
-  if (data.uFlags & NIF_TIP)
-    m_pIcon->setToolTip(QString::fromUtf8(data.szTip));
+bool CSystemTray::DeleteIcon()
+{
+    return m_state.DeleteIcon();
 }
 
-TrayAddResult CSystemTray::AddIcon(const TrayIconData &data) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable())
-    return TrayAddResult::Failed;
-  Apply(data);
-  // Qt keeps a shown icon in the notification area by itself, also across
-  // a restart of the area's host.
-  if (m_pIcon->isVisible())
-    return TrayAddResult::AlreadyPresent;
-  m_pIcon->show();
-  return TrayAddResult::Added;
+QIcon CSystemTray::CurrentIcon() const
+{
+    return m_pIcon->icon();
 }
 
-bool CSystemTray::ModifyIcon(const TrayIconData &data) {
-  Apply(data);
-  return m_pIcon->isVisible();
+unsigned CSystemTray::Handle(const QIcon &icon)
+{
+    if (icon.isNull())
+        return 0;
+    for (qsizetype i = 0; i < m_icons.size(); ++i)
+        if (m_icons.at(i).cacheKey() == icon.cacheKey())
+            return unsigned(i + 1);
+    m_icons.append(icon);
+    return unsigned(m_icons.size());
 }
 
-bool CSystemTray::DeleteIcon(const TrayIconData &) {
-  m_pIcon->hide();
-  return true;
+QIcon CSystemTray::IconOf(unsigned handle) const
+{
+    return handle ? m_icons.value(qsizetype(handle) - 1) : QIcon();
 }
 
-bool CSystemTray::StartTimer(unsigned, int intervalMs) {
-  m_timerAnimation.start(qMax(1, intervalMs));
-  return m_timerAnimation.isActive();
+void CSystemTray::Apply(const TrayIconData &data)
+{
+    if (data.uFlags & NIF_ICON)
+        m_pIcon->setIcon(IconOf(data.hIcon));
+    if (data.uFlags & NIF_TIP)
+        m_pIcon->setToolTip(QString::fromUtf8(data.szTip));
 }
 
-bool CSystemTray::KillTimer(unsigned) {
-  const bool wasActive = m_timerAnimation.isActive();
-  m_timerAnimation.stop();
-  return wasActive;
+TrayAddResult CSystemTray::AddIcon(const TrayIconData &data)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return TrayAddResult::Failed;
+    Apply(data);
+    // Qt keeps a shown icon in the notification area by itself, also across
+    // a restart of the area's host.
+    if (m_pIcon->isVisible())
+        return TrayAddResult::AlreadyPresent;
+    m_pIcon->show();
+    return TrayAddResult::Added;
 }
 
-qint64 CSystemTray::NowSeconds() const {
-  using namespace std::chrono;
-  return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+bool CSystemTray::ModifyIcon(const TrayIconData &data)
+{
+    Apply(data);
+    return m_pIcon->isVisible();
 }
 
-void CSystemTray::CheckTrayAvailable() {
-  const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-  if (available == m_bTrayAvailable)
-    return;
-  m_bTrayAvailable = available;
-  if (available)
-    m_state.OnTrayCreated();
-  emit trayAvailabilityChanged(available);
-}
-
-void CSystemTray::WatchScreen(QScreen *screen) {
-  if (!screen)
-    return;
-  connect(screen, &QScreen::availableGeometryChanged, this,
-          &CSystemTray::OnWorkAreaChanged, Qt::UniqueConnection);
-}
-
-void CSystemTray::OnWorkAreaChanged() { m_state.OnWorkAreaChanged(); }
-
-bool CSystemTray::IsAnimationWanted(bool force) {
-  if (force)
+bool CSystemTray::DeleteIcon(const TrayIconData &)
+{
+    m_pIcon->hide();
     return true;
-  // The style's animation duration is no desktop setting (Fusion always
-  // answers 200 ms); the general effects switch comes from the desktop.
-  return QApplication::isEffectEnabled(Qt::UI_General);
 }
 
-QRect CSystemTray::FindTrayRect() const {
-  const QScreen *screen = QGuiApplication::primaryScreen();
-  const QRect workArea = screen ? screen->availableGeometry() : QRect();
-  const QRect icon = m_pIcon->isVisible() ? m_pIcon->geometry() : QRect();
-  // The X display is only asked when the tray gives no rectangle.
-  const QRect area = icon.isEmpty() ? FindNotificationAreaWindow() : QRect();
-  return ChooseTrayTargetRect(icon, area, workArea);
+bool CSystemTray::StartTimer(unsigned, int intervalMs)
+{
+    m_timerAnimation.start(qMax(1, intervalMs));
+    return m_timerAnimation.isActive();
 }
 
-void CSystemTray::HideFrameToTray(QWidget *window, bool force) {
-  if (!window)
-    return;
-  if (IsAnimationWanted(force) && window->isVisible())
-    CCaptionAnimation::Run(window->frameGeometry(), FindTrayRect(),
-                           window->windowTitle());
-  m_pHiddenWindow = window;
-  m_hiddenGeometry = window->saveGeometry();
-  // On X11 a hidden top-level window is withdrawn: it leaves the screen and
-  // the taskbar.
-  window->hide();
+bool CSystemTray::KillTimer(unsigned)
+{
+    const bool wasActive = m_timerAnimation.isActive();
+    m_timerAnimation.stop();
+    return wasActive;
 }
 
-void CSystemTray::RestoreFrameFromTray(QWidget *window, bool force) {
-  if (!window)
-    return;
-  const QByteArray geometry =
-      m_pHiddenWindow == window ? m_hiddenGeometry : window->saveGeometry();
-  m_pHiddenWindow = nullptr;
-  m_hiddenGeometry.clear();
-  if (!IsAnimationWanted(force)) {
-    ShowAgain(window, geometry);
-    return;
-  }
-  CCaptionAnimation *animation = CCaptionAnimation::Run(
-      FindTrayRect(), window->frameGeometry(), window->windowTitle());
-  QPointer<QWidget> target(window);
-  connect(animation, &CCaptionAnimation::finished, this,
-          [this, target, geometry] {
-            if (target)
-              ShowAgain(target, geometry);
-          });
+qint64 CSystemTray::NowSeconds() const
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void CSystemTray::ShowAgain(QWidget *window, const QByteArray &geometry) {
-  window->restoreGeometry(geometry);
-  window->show();
-  // Some window managers place a window that is mapped again anew: the
-  // place the user chose is put back explicitly.
-  window->restoreGeometry(geometry);
-  window->raise();
-  window->activateWindow();
+void CSystemTray::CheckTrayAvailable()
+{
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available == m_bTrayAvailable)
+        return;
+    m_bTrayAvailable = available;
+    if (available)
+        m_state.OnTrayCreated();
+    emit trayAvailabilityChanged(available);
+}
+
+void CSystemTray::WatchScreen(QScreen *screen)
+{
+    if (!screen)
+        return;
+    connect(screen, &QScreen::availableGeometryChanged, this, &CSystemTray::OnWorkAreaChanged, Qt::UniqueConnection);
+}
+
+void CSystemTray::OnWorkAreaChanged()
+{
+    m_state.OnWorkAreaChanged();
+}
+
+bool CSystemTray::IsAnimationWanted(bool force)
+{
+    if (force)
+        return true;
+    // The style's animation duration is no desktop setting (Fusion always
+    // answers 200 ms); the general effects switch comes from the desktop.
+    return QApplication::isEffectEnabled(Qt::UI_General);
+}
+
+QRect CSystemTray::FindTrayRect() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect();
+    const QRect icon = m_pIcon->isVisible() ? m_pIcon->geometry() : QRect();
+    // The X display is only asked when the tray gives no rectangle.
+    const QRect area = icon.isEmpty() ? FindNotificationAreaWindow() : QRect();
+    return ChooseTrayTargetRect(icon, area, workArea);
+}
+
+void CSystemTray::HideFrameToTray(QWidget *window, bool force)
+{
+    if (!window)
+        return;
+    if (IsAnimationWanted(force) && window->isVisible())
+        CCaptionAnimation::Run(window->frameGeometry(), FindTrayRect(), window->windowTitle());
+    m_pHiddenWindow = window;
+    m_hiddenGeometry = window->saveGeometry();
+    // On X11 a hidden top-level window is withdrawn: it leaves the screen and
+    // the taskbar.
+    window->hide();
+}
+
+void CSystemTray::RestoreFrameFromTray(QWidget *window, bool force)
+{
+    if (!window)
+        return;
+    const QByteArray geometry = m_pHiddenWindow == window ? m_hiddenGeometry : window->saveGeometry();
+    m_pHiddenWindow = nullptr;
+    m_hiddenGeometry.clear();
+    if (!IsAnimationWanted(force)) {
+        ShowAgain(window, geometry);
+        return;
+    }
+    CCaptionAnimation *animation
+        = CCaptionAnimation::Run(FindTrayRect(), window->frameGeometry(), window->windowTitle());
+    QPointer<QWidget> target(window);
+    connect(animation, &CCaptionAnimation::finished, this, [this, target, geometry] {
+        if (target)
+            ShowAgain(target, geometry);
+    });
+}
+
+void CSystemTray::ShowAgain(QWidget *window, const QByteArray &geometry)
+{
+    window->restoreGeometry(geometry);
+    window->show();
+    // Some window managers place a window that is mapped again anew: the
+    // place the user chose is put back explicitly.
+    window->restoreGeometry(geometry);
+    window->raise();
+    window->activateWindow();
 }
