@@ -5,12 +5,14 @@
 #include "mainframe/frameplacement.h"
 #include "mainframe/frametoolbars.h"
 #include "mainframe/lockkeys.h"
+#include "platform/documentarea.h"
 #include "platform/fileopener.h"
 #include "platform/profile.h"
 #include "platform/winapp.h"
 #include "res/icons.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tabbar/windowmenu.h"
 #include "tailview/kavrixview.h"
 
 #include <QAction>
@@ -80,8 +82,10 @@ bool CMainFrame::Create()
     m_arrAnimIcons = {LoadResIcon(IDR_MAINFRAME), LoadResIcon(IDI_NEWDATA)};
     BuildMenus();
     BuildAccelerators();
+    BuildWindowKeys();
     BuildToolBars();
-    // The document tab bar takes over the document area here.
+    // The frame works without tabs when the bar cannot be made.
+    m_wndMdiClient.AttachToFrame(MdiArea());
     if (!BuildStatusBar())
         return false;
 
@@ -95,6 +99,7 @@ bool CMainFrame::Create()
     // The tray icon is created here.
 
     connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::SwitchMenu);
+    connect(DocumentArea(), &CDocumentArea::documentWindowActivated, this, &CMainFrame::OnDocumentActivated);
     SwitchMenu();
     setAcceptDrops(true);
     return true;
@@ -195,6 +200,8 @@ void CMainFrame::BuildMenus()
                   submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
     for (QMenu *menu : m_menus128 + m_menus129)
         connect(menu, &QMenu::aboutToShow, m_pCommands, &CCommandActions::UpdateAll);
+    // Below the Window menu's commands, the document windows.
+    m_pWindowList = new CWindowMenuList(m_menus129[2], MdiArea());
 }
 
 void CMainFrame::BuildAccelerators()
@@ -214,6 +221,31 @@ void CMainFrame::BuildAccelerators()
         action->setShortcuts(keys);
         addAction(action);
     }
+}
+
+void CMainFrame::BuildWindowKeys()
+{
+    // The document windows' own keys, as in every MDI program: step to the
+    // next or previous one. Ctrl+F4 closes the active one through the
+    // window's own menu.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), [this] { MdiArea()->activateNextSubWindow(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), [this] { MdiArea()->activatePreviousSubWindow(); }},
+    };
+    for (const auto &[key, handler] : keys) {
+        auto *action = new QAction(this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    }
+}
+
+void CMainFrame::OnDocumentActivated(CMDIChildWnd *child)
+{
+    // A window brought forward shows what it held back while covered at
+    // once, its last line in view, rather than after its first paint.
+    if (auto *view = child ? qobject_cast<CKavrixView *>(child->GetActiveView()) : nullptr)
+        view->GetEditCtrl().FlushPendingText();
 }
 
 QMenu *CMainFrame::BuildFileMenu(bool documentMenu)

@@ -2,6 +2,7 @@
 
 #include "mainframe/filterbar.h"
 #include "platform/docview.h"
+#include "tabbar/mdiclientwnd.h"
 #include "tailview/followerframe.h"
 
 #include <QIcon>
@@ -17,6 +18,7 @@ class CFileOpener;
 class CLockKeyMonitor;
 class CProfile;
 class CRecentFileList;
+class CWindowMenuList;
 
 // What the main window is handed: none of it is owned, all may be null (a
 // frame without a profile keeps nothing, one without an opener opens nothing).
@@ -58,6 +60,10 @@ public:
     QToolBar *FavoritesBar() const { return m_wndFavoritesBar; }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop != 0; }
     const FilterControls &FilterBarControls() const { return *this; }
+    // The tab bar's tracker; detached when the bar could not be made.
+    CMdiClientWnd &MdiClient() { return m_wndMdiClient; }
+    // The list of document windows in the Window menu.
+    CWindowMenuList *WindowList() const { return m_pWindowList; }
 
     // CFollowerFrame
     int IsFilterChecked() const override;
@@ -95,6 +101,8 @@ private:
     void ShowLockState(unsigned state);
     void SwitchMenu();
     void OnWindowNew();
+    void BuildWindowKeys();
+    void OnDocumentActivated(CMDIChildWnd *child);
     void OnAlwaysOnTop();
     void OnClearAll();
     void OnAppExit();
@@ -115,4 +123,7 @@ private:
     QList<QMenu *> m_menus128;
     QList<QMenu *> m_menus129;
     unsigned m_nCurrentMenu = 0;
+    CWindowMenuList *m_pWindowList = nullptr;
+    // Goes before the document area: it stops watching while the windows still exist.
+    CMdiClientWnd m_wndMdiClient;
 };

@@ -44,9 +44,22 @@ void CDocument::AddView(CView *view)
         m_views.append(view);
 }
 
+void CDocument::UpdateFrameCounts()
+{
+    QList<CMDIChildWnd *> frames;
+    for (CView *view : m_views)
+        if (auto *frame = qobject_cast<CMDIChildWnd *>(view->parentWidget()); frame && !frames.contains(frame))
+            frames.append(frame);
+    const bool numbered = frames.size() > 1;
+    for (int i = 0; i < frames.size(); ++i)
+        frames[i]->SetWindowNumber(numbered ? i + 1 : 0);
+}
+
 void CDocument::RemoveView(CView *view)
 {
     m_views.removeAll(view);
+    if (!m_views.isEmpty())
+        UpdateFrameCounts(); // the others are numbered anew
     if (m_views.isEmpty()) {
         // The document goes with its last view.
         if (m_pTemplate)
@@ -113,6 +126,23 @@ CDocument *CMDIChildWnd::GetActiveDocument() const
     return view ? view->GetDocument() : nullptr;
 }
 
+void CMDIChildWnd::SetWindowNumber(int number)
+{
+    m_nWindow = number;
+    OnUpdateFrameTitle();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle()
+{
+    const CDocument *doc = GetActiveDocument();
+    if (!doc)
+        return;
+    QString title = doc->GetTitle();
+    if (m_nWindow > 0)
+        title += QLatin1Char(':') + QString::number(m_nWindow);
+    setWindowTitle(title);
+}
+
 // ---- CMultiDocTemplate
 
 // The child's caption follows its document's title, and so does the frame's.
@@ -120,9 +150,10 @@ void CMultiDocTemplate::BindFrame(CDocument *doc, CMDIChildWnd *child, CView *vi
 {
     view->AttachDocument(doc);
     child->setWidget(view);
-    child->setWindowTitle(doc->GetTitle());
-    QObject::connect(doc, &CDocument::titleChanged, child, [child, frame](const QString &title) {
-        child->setWindowTitle(title);
+    doc->UpdateFrameCounts();
+    child->OnUpdateFrameTitle();
+    QObject::connect(doc, &CDocument::titleChanged, child, [child, frame] {
+        child->OnUpdateFrameTitle();
         frame->OnUpdateFrameTitle();
     });
     // After the sub-window has put its own caption part in or taken it out.

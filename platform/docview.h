@@ -46,6 +46,9 @@ public:
 
     const QList<CView *> &GetViews() const { return m_views; }
     CMultiDocTemplate *GetDocTemplate() const { return m_pTemplate; }
+    // Numbers the document's windows 1, 2, ... in the order of their views
+    // while it has more than one, and gives them their captions.
+    void UpdateFrameCounts();
 
 signals:
     void titleChanged(const QString &title);
@@ -94,9 +97,17 @@ public:
     // Tells the document area that the window goes.
     ~CMDIChildWnd() override;
 
+    // The window's number among its document's windows (the caption's ":2"),
+    // 0 while it is the document's only window.
+    int GetWindowNumber() const { return m_nWindow; }
+    void SetWindowNumber(int number);
+    // The caption: the document's title, then ':' and the window number.
+    void OnUpdateFrameTitle();
+
 private:
     friend class CDocumentArea;
     CDocumentArea *m_pArea = nullptr; // while the window is in a document area
+    int m_nWindow = 0;
 };
 
 class CMultiDocTemplate : public CCmdTarget

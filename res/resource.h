@@ -31,6 +31,10 @@ inline constexpr unsigned IDS_MENU_RECENT_FILES = 0x6104; // stands in for an em
 // favorites/ from 0x6200
 // dialogs/ from 0x6300
 // tabbar/ from 0x6400
+inline constexpr unsigned IDS_DOC_TABS = 0x6400;      // what assistive technology calls the tab bar
+inline constexpr unsigned IDS_MORE_WINDOWS = 0x6401;  // the Window menu's entry after nine windows
+inline constexpr unsigned IDS_SELECT_WINDOW = 0x6402; // the caption of the list of all windows
+inline constexpr unsigned IDS_SELECT_WINDOW_LABEL = 0x6403;
 // tray/ from 0x6500
 // tailview/
 inline constexpr unsigned IDS_FILE_INFO = 0x6600;        // the file length in the status bar; %1 the bytes

@@ -59,6 +59,10 @@ const std::unordered_map<unsigned, QString> &table()
         // dialogs/
 
         // tabbar/
+        {IDS_DOC_TABS, QStringLiteral("문서 탭")},
+        {IDS_MORE_WINDOWS, QStringLiteral("창 더 보기(&M)...")},
+        {IDS_SELECT_WINDOW, QStringLiteral("창 선택")},
+        {IDS_SELECT_WINDOW_LABEL, QStringLiteral("활성화할 창(&W):")},
 
         // tray/
 

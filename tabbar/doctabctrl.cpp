@@ -1,6 +1,8 @@
 #include "tabbar/doctabctrl.h"
 
 #include "platform/docview.h"
+#include "res/resource.h"
+#include "res/strings.h"
 #include "tabbar/mdiclientwnd.h"
 #include "tabbar/tablayout.h"
 
@@ -59,7 +61,7 @@ CDocTabCtrl::CDocTabCtrl(QWidget *parent) : QWidget(parent), m_pTabBar(new QTabB
     Q_UNUSED(factoryInstalled);
 
     setObjectName(QStringLiteral("docTabs"));
-    setAccessibleName(QStringLiteral("문서 탭"));
+    setAccessibleName(LoadResString(IDS_DOC_TABS));
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
@@ -102,8 +104,12 @@ QString CDocTabCtrl::GetTabTitle(const QMdiSubWindow *window)
         answered = AskTabTitle(window->widget());
     QString documentTitle;
     if (const auto *child = qobject_cast<const CMDIChildWnd *>(window))
-        if (const CDocument *doc = child->GetActiveDocument())
+        if (const CDocument *doc = child->GetActiveDocument()) {
             documentTitle = doc->GetTitle();
+            // A second window on one document is told apart as its caption is.
+            if (child->GetWindowNumber() > 0 && !documentTitle.isEmpty())
+                documentTitle += QLatin1Char(':') + QString::number(child->GetWindowNumber());
+        }
     return RawTabTitle(answered, documentTitle, window->windowTitle());
 }
 

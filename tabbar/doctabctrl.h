@@ -51,7 +51,8 @@ public:
 
     // The raw title of a document window: its own answer to the tab-title
     // query (a Q_INVOKABLE QString TabTitle() of the window or its widget),
-    // else its document's title, else its window text.
+    // else its document's title (with the window's number, as in its caption),
+    // else its window text.
     static QString GetTabTitle(const QMdiSubWindow *window);
 
     int Border() const { return m_nBorder; }

@@ -1,0 +1,221 @@
+// The document tabs in the program's own main window, with real views
+// following real files.
+#include "../mainframe/framefixture.h"
+#include "displaytext.h"
+
+#include "mainframe/commandactions.h"
+#include "platform/documentarea.h"
+#include "res/strings.h"
+#include "tabbar/doctabctrl.h"
+#include "tabbar/windowmenu.h"
+#include "tailview/kavrixview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+CKavrixView *ViewOf(CMDIChildWnd *child)
+{
+    return qobject_cast<CKavrixView *>(child->GetActiveView());
+}
+
+QStringList Texts(QTabBar *row)
+{
+    QStringList texts;
+    for (int i = 0; i < row->count(); ++i)
+        texts.append(row->tabText(i));
+    return texts;
+}
+
+void Append(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(data), data.size());
+}
+
+} // namespace
+
+class TestDocTabsFrame : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<CFrameFixture> m_fixture;
+    CMainFrame *m_pFrame = nullptr;
+
+    // Starts the program on files named names; no view polls by itself.
+    QStringList StartWith(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(m_fixture->MakeFile(name, name.toUtf8() + " line\n"));
+        m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
+        m_pFrame = m_fixture->Start(paths).MainFrame();
+        return paths;
+    }
+    CDocTabCtrl *Bar() const { return m_pFrame->MdiClient().TabCtrl(); }
+    QTabBar *Row() const { return Bar()->TabBar(); }
+    QString Selected() const { return Row()->currentIndex() < 0 ? QString() : Row()->tabText(Row()->currentIndex()); }
+    bool Key(QKeyCombination key)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_pFrame;
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        return true;
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<CFrameFixture>();
+        QVERIFY(m_fixture->IsValid());
+    }
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_pFrame = nullptr;
+    }
+
+    void tabsOverTheDocumentArea()
+    {
+        const QStringList paths = StartWith({QStringLiteral("a.log"), QStringLiteral("b.log"), QStringLiteral("디스크.log")});
+        QVERIFY(QTest::qWaitForWindowExposed(m_pFrame));
+        QVERIFY(m_pFrame->MdiClient().IsAttached());
+        QTRY_COMPARE(Texts(Row()), (QStringList{"a.log", "b.log", "디스크.log"}));
+        QTRY_COMPARE(Selected(), QStringLiteral("디스크.log"));
+        QCOMPARE(Row()->tabToolTip(0), paths[0]);
+        // The bar is the whole document area; the MDI area lies below its tabs.
+        QCOMPARE(Bar()->geometry(), m_pFrame->DocumentArea()->rect());
+        QTRY_COMPARE(m_pFrame->MdiArea()->geometry().topLeft(), Bar()->DisplayRect().topLeft());
+        QVERIFY(m_pFrame->MdiArea()->geometry().top() > Row()->geometry().bottom());
+    }
+
+    void ctrlF4ClosesAndCtrlF6Steps()
+    {
+        StartWith({QStringLiteral("a.log"), QStringLiteral("b.log"), QStringLiteral("c.log")});
+        QApplication::setActiveWindow(m_pFrame);
+        QVERIFY(QTest::qWaitForWindowActive(m_pFrame));
+        QTRY_COMPARE(Selected(), QStringLiteral("c.log"));
+        QList<CMDIChildWnd *> children = m_pFrame->ChildFrames();
+
+        Key(Qt::CTRL | Qt::Key_F6);
+        QCOMPARE(m_pFrame->MDIGetActive(), children[0]);
+        QTRY_COMPARE(Selected(), QStringLiteral("a.log"));
+        Key(Qt::CTRL | Qt::SHIFT | Qt::Key_F6);
+        QCOMPARE(m_pFrame->MDIGetActive(), children[2]);
+        Key(Qt::Key_F6); // still there
+        QCOMPARE(m_pFrame->MDIGetActive(), children[0]);
+
+        Key(Qt::CTRL | Qt::Key_F4);
+        QTRY_COMPARE(m_pFrame->ChildFrames().size(), 2); // one, not more
+        QTRY_COMPARE(Texts(Row()), (QStringList{"b.log", "c.log"}));
+        QTRY_COMPARE(Selected(), Row()->tabText(Row()->currentIndex()));
+        QCOMPARE(m_pFrame->GetActiveDocument()->GetPathName().section(QLatin1Char('/'), -1), Selected());
+
+        // Also among windows that are not maximised.
+        for (CMDIChildWnd *child : m_pFrame->ChildFrames())
+            child->showNormal();
+        m_pFrame->MdiArea()->setActiveSubWindow(m_pFrame->ChildFrames().constFirst());
+        CMDIChildWnd *survivor = m_pFrame->ChildFrames().constLast();
+        Key(Qt::CTRL | Qt::Key_F4);
+        QTRY_COMPARE(m_pFrame->ChildFrames(), QList<CMDIChildWnd *>{survivor});
+    }
+
+    void windowMenuListsWindows()
+    {
+        QStringList names;
+        for (int i = 1; i <= 11; ++i)
+            names.append(QStringLiteral("f%1.log").arg(i, 2, 10, QLatin1Char('0')));
+        const QStringList paths = StartWith(names);
+        CWindowMenuList *list = m_pFrame->WindowList();
+        QVERIFY(list);
+        list->Fill();
+        const QList<QAction *> entries = list->Entries();
+        QCOMPARE(entries.size(), CWindowMenuList::kMaxListed + 1);
+        for (int i = 0; i < CWindowMenuList::kMaxListed; ++i) {
+            QCOMPARE(entries[i]->text(), QStringLiteral("&%1 %2").arg(i + 1).arg(paths[i]));
+            QCOMPARE(entries[i]->isChecked(), false); // f11 is active, not listed
+        }
+        QCOMPARE(entries.last()->text(), LoadResString(IDS_MORE_WINDOWS));
+
+        entries[2]->trigger();
+        QCOMPARE(m_pFrame->GetActiveDocument()->GetPathName(), paths[2]);
+        list->Fill();
+        const QList<QAction *> again = list->Entries();
+        QCOMPARE(again.count(), CWindowMenuList::kMaxListed + 1); // made anew, not added to
+        QVERIFY(again[2]->isChecked());
+        QCOMPARE(std::count_if(again.cbegin(), again.cend(), [](QAction *a) { return a->isChecked(); }), 1);
+
+        // The rest through the list of all windows.
+        connect(list, &CWindowMenuList::aboutToChooseFromAll, this, [&paths] {
+            QTimer::singleShot(0, [&paths] {
+                if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                    dialog->setTextValue(paths[10]);
+                    dialog->accept();
+                }
+            });
+        });
+        list->Entries().last()->trigger();
+        QTRY_COMPARE(m_pFrame->GetActiveDocument()->GetPathName(), paths[10]);
+        QTRY_COMPARE(Selected(), QStringLiteral("f11.log"));
+    }
+
+    void secondWindowNumbered()
+    {
+        const QStringList paths = StartWith({QStringLiteral("a.log"), QStringLiteral("b.log")});
+        m_pFrame->MdiArea()->setActiveSubWindow(m_pFrame->ChildFrames().constFirst());
+        QVERIFY(m_pFrame->RouteCommand(ID_WINDOW_NEW));
+        QList<CMDIChildWnd *> children = m_pFrame->ChildFrames();
+        QCOMPARE(children.size(), 3);
+        QCOMPARE(children[0]->windowTitle(), paths[0] + QStringLiteral(":1"));
+        QCOMPARE(children[2]->windowTitle(), paths[0] + QStringLiteral(":2"));
+        QCOMPARE(children[1]->windowTitle(), paths[1]);
+        QTRY_COMPARE(Texts(Row()), (QStringList{"a.log:1", "b.log", "a.log:2"}));
+        QTRY_COMPARE(Selected(), QStringLiteral("a.log:2"));
+
+        // Back to one window: no number.
+        children[0]->close();
+        QTRY_COMPARE(Texts(Row()), (QStringList{"b.log", "a.log"}));
+        QCOMPARE(children[2]->windowTitle(), paths[0]);
+    }
+
+    void tabSwitchShowsHeldBackText()
+    {
+        QByteArray many;
+        for (int i = 1; i <= 300; ++i)
+            many += "line " + QByteArray::number(i) + "\n";
+        const QString first = m_fixture->MakeFile(QStringLiteral("first.log"), many);
+        const QString second = m_fixture->MakeFile(QStringLiteral("second.log"), "x\n");
+        m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
+        m_pFrame = m_fixture->Start({first, second}).MainFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pFrame));
+        QTRY_COMPARE(Texts(Row()), (QStringList{"first.log", "second.log"}));
+        CKavrixView *covered = ViewOf(m_pFrame->ChildFrames().constFirst());
+        QVERIFY(covered);
+
+        // It grows while covered by the maximised active window.
+        Append(first, "the newest line\n");
+        covered->OnTick();
+        QVERIFY(covered->GetEditCtrl().HasPendingText());
+
+        QTest::mouseClick(Row(), Qt::LeftButton, {}, Row()->tabRect(0).center());
+        CScintillaWnd &edit = covered->GetEditCtrl();
+        QCOMPARE(m_pFrame->GetActiveView(), covered);
+        QVERIFY(!edit.HasPendingText()); // complete as it comes forward, before it paints
+        QVERIFY(DisplayText(edit).endsWith("line 300\nthe newest line\n"));
+        QTRY_VERIFY(edit.isVisible());
+        // The last line (the empty one after the final line feed) in view.
+        const long lines = edit.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+        const long onScreen = edit.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY(onScreen > 0 && onScreen < lines);
+        QTRY_VERIFY(edit.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) + onScreen >= lines - 1);
+    }
+};
+
+QTEST_MAIN(TestDocTabsFrame)
+#include "tst_doctabs_frame.moc"
