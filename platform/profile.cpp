@@ -329,6 +329,14 @@ QString CProfile::FileName() const
     return d->m_strPath;
 }
 
+bool CProfile::IsReadable() const
+{
+    const QFileInfo file(d->m_strPath);
+    if (!file.exists() && !file.isSymLink())
+        return true;
+    return file.isFile() && file.isReadable();
+}
+
 // Text that is not a whole decimal number in the range of int (blanks around
 // it are allowed) reads as the default, as does a missing value: the registry
 // gives the default for a value that is not an integer, and nothing here

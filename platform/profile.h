@@ -31,6 +31,10 @@ public:
     CProfile &operator=(const CProfile &) = delete;
 
     QString FileName() const;
+    // False when the store exists but cannot be read (every read then gives
+    // its default); a store that does not exist yet reads as empty and counts
+    // as readable.
+    bool IsReadable() const;
 
     int GetProfileInt(const QString &section, const QString &entry, int defaultValue) const;
     QString GetProfileString(const QString &section, const QString &entry,
