@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+class CProfile;
+class QLineEdit;
+class QPushButton;
+
+// Dialog 135, "즐겨찾기 추가": names the file shown in the read-only path field.
+// A value holder: set m_strPath, run it, read m_strName after it ended with
+// Accepted. "추가" refuses an empty name with a message and keeps the dialog
+// open; any other name, blanks included, is taken as typed.
+class CDlgFavorite : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgFavorite(QWidget *parent = nullptr);
+
+    int exec() override;
+    void accept() override;
+
+    QLineEdit *NameEdit() const { return m_pNameEdit; }
+    QLineEdit *PathEdit() const { return m_pPathEdit; }
+    QPushButton *AddButton() const { return m_pAddButton; }
+    QPushButton *CancelButton() const { return m_pCancelButton; }
+
+    QString m_strName;
+    QString m_strPath;
+
+private:
+    QLineEdit *m_pNameEdit;
+    QLineEdit *m_pPathEdit;
+    QPushButton *m_pAddButton;
+    QPushButton *m_pCancelButton;
+};
+
+// The add-to-favourites command for the file at path (empty: no file open).
+// Without a path it says "열려있는 파일이 없습니다." and shows no dialog;
+// otherwise it runs CDlgFavorite and stores the name it ends with. True when a
+// favourite was stored.
+bool AddFavoriteFromDialog(QWidget *parent, CProfile &profile, const QString &path);
+
+// A modal message box with the program's name as its caption and an OK
+// button, as the favourites show their messages.
+void ShowFavoriteMessage(QWidget *parent, const QString &text);
+
+// Average character width and height of font, the units dialog layouts are
+// given in (see DialogUnitsToPixels).
+QSize DialogBaseUnits(const QFont &font);

@@ -1,0 +1,215 @@
+#include "favorites/favoritesaccessible.h"
+
+#include "favorites/iconbutton.h"
+#include "favorites/iconlistbox.h"
+
+#include <QPointer>
+
+namespace {
+
+// One row of the list, known by its item so that it survives insertions and
+// removals above it.
+class CIconListRowElement : public QAccessibleInterface
+{
+public:
+    CIconListRowElement(CIconListBox *list, QListWidgetItem *item) : m_pList(list), m_pItem(item) {}
+
+    bool isValid() const override { return Row() >= 0; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_pList ? m_pList->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_pList); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return QString();
+        return m_pList->ItemText(Row());
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QRect local = m_pList->visualItemRect(m_pItem);
+        return QRect(m_pList->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const int row = Row();
+        if (row < 0) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = true;
+        state.focusable = true;
+        state.multiSelectable = true;
+        state.extSelectable = true;
+        state.selected = m_pItem->isSelected();
+        state.focused = m_pList->hasFocus() && m_pList->currentRow() == row;
+        state.disabled = !m_pList->isEnabled() || m_pList->IsItemDisabled(row);
+        const QRect local = m_pList->visualItemRect(m_pItem);
+        if (!m_pList->isVisible() || !m_pList->viewport()->rect().intersects(local))
+            state.invisible = state.offscreen = true;
+        return state;
+    }
+
+private:
+    int Row() const { return m_pList ? m_pList->row(m_pItem) : -1; }
+
+    QPointer<CIconListBox> m_pList;
+    QListWidgetItem *m_pItem; // compared only, never used once gone from the list
+};
+
+QAccessibleInterface *FavoritesFactory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("CIconListBox"))
+        return new CIconListBoxAccessible(static_cast<CIconListBox *>(object));
+    if (className == QLatin1String("CIconButton"))
+        return new CIconButtonAccessible(static_cast<CIconButton *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void InstallFavoritesAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(FavoritesFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+CIconListBoxAccessible::CIconListBoxAccessible(CIconListBox *list) : QAccessibleWidget(list, QAccessible::List) {}
+
+CIconListBoxAccessible::~CIconListBoxAccessible()
+{
+    for (QAccessible::Id id : std::as_const(m_rowElements))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+CIconListBox *CIconListBoxAccessible::List() const
+{
+    return static_cast<CIconListBox *>(widget());
+}
+
+QAccessibleInterface *CIconListBoxAccessible::Element(QListWidgetItem *item) const
+{
+    // Elements of rows that have gone are dropped first, so that an item
+    // made later at the same address gets an element of its own.
+    CIconListBox *list = List();
+    for (auto it = m_rowElements.begin(); it != m_rowElements.end();) {
+        if (list->row(it.key()) < 0) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_rowElements.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (auto it = m_rowElements.constFind(item); it != m_rowElements.constEnd())
+        return QAccessible::accessibleInterface(*it);
+    QAccessibleInterface *element = new CIconListRowElement(list, item);
+    m_rowElements.insert(item, QAccessible::registerAccessibleInterface(element));
+    return element;
+}
+
+int CIconListBoxAccessible::childCount() const
+{
+    CIconListBox *list = List();
+    return list ? list->count() : 0;
+}
+
+QAccessibleInterface *CIconListBoxAccessible::child(int index) const
+{
+    CIconListBox *list = List();
+    if (!list || index < 0 || index >= list->count())
+        return nullptr;
+    return Element(list->item(index));
+}
+
+int CIconListBoxAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    CIconListBox *list = List();
+    if (!list || !child)
+        return -1;
+    for (auto it = m_rowElements.constBegin(); it != m_rowElements.constEnd(); ++it)
+        if (QAccessible::accessibleInterface(it.value()) == child)
+            return list->row(it.key());
+    return -1;
+}
+
+QAccessibleInterface *CIconListBoxAccessible::childAt(int x, int y) const
+{
+    CIconListBox *list = List();
+    if (!list)
+        return nullptr;
+    const QPoint local = list->viewport()->mapFromGlobal(QPoint(x, y));
+    QListWidgetItem *item = list->itemAt(local);
+    return item ? Element(item) : nullptr;
+}
+
+CIconButtonAccessible::CIconButtonAccessible(CIconButton *button)
+    : QAccessibleWidget(button, QAccessible::PushButton)
+{
+}
+
+CIconButton *CIconButtonAccessible::Button() const
+{
+    return static_cast<CIconButton *>(widget());
+}
+
+QString CIconButtonAccessible::text(QAccessible::Text t) const
+{
+    CIconButton *button = Button();
+    if (t == QAccessible::Name) {
+        if (!button->accessibleName().isEmpty())
+            return button->accessibleName();
+        QString label = button->text();
+        label.remove(QLatin1Char('&'));
+        if (!label.isEmpty())
+            return label;
+        return button->toolTip();
+    }
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State CIconButtonAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.pressed = Button()->isDown();
+    return state;
+}
+
+QStringList CIconButtonAccessible::actionNames() const
+{
+    QStringList names;
+    if (widget()->isEnabled())
+        names << pressAction();
+    return names + QAccessibleWidget::actionNames();
+}
+
+void CIconButtonAccessible::doAction(const QString &actionName)
+{
+    if (actionName == pressAction()) {
+        if (Button()->isEnabled())
+            Button()->click();
+        return;
+    }
+    QAccessibleWidget::doAction(actionName);
+}
+
+QStringList CIconButtonAccessible::keyBindingsForAction(const QString &actionName) const
+{
+    if (actionName == pressAction())
+        return QStringList();
+    return QAccessibleWidget::keyBindingsForAction(actionName);
+}

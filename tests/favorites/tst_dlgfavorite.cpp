@@ -1,0 +1,164 @@
+// Adding a favourite: the add command's dialog and its messages.
+#include "modaldriver.h"
+
+#include "favorites/dlgfavorite.h"
+#include "favorites/favoritestore.h"
+#include "platform/profile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kPath = QStringLiteral("/var/log/서버/app.log");
+
+FavoriteMap Stored(const CProfile &profile)
+{
+    FavoriteMap map;
+    Favorites::Load(profile, map);
+    return map;
+}
+
+// Types text into the focused widget of window, a key event per character.
+void Type(QWidget *window, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(window->focusWidget(), &press);
+    }
+}
+
+} // namespace
+
+class TestDlgFavorite : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_pProfile = std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_nFile)));
+    }
+
+    void noOpenFileShowsAMessageOnly()
+    {
+        CModalDriver driver;
+        QString message;
+        driver.Add<QMessageBox>([&](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            message = box->text() + QLatin1Char('|') + box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QVERIFY(!AddFavoriteFromDialog(nullptr, *m_pProfile, QString()));
+        QVERIFY(driver.AllStepsRan());
+        QCOMPARE(driver.m_problems, QStringList());
+        QCOMPARE(message, QStringLiteral("열려있는 파일이 없습니다.|Lumvue"));
+        QVERIFY(Stored(*m_pProfile).empty());
+    }
+
+    void dialogLayout()
+    {
+        CModalDriver driver;
+        QStringList seen;
+        driver.Add<CDlgFavorite>([&](QWidget *w) {
+            auto *dlg = static_cast<CDlgFavorite *>(w);
+            seen << dlg->windowTitle() << dlg->PathEdit()->text()
+                 << QString::number(dlg->PathEdit()->isReadOnly()) << QString::number(dlg->AddButton()->isDefault());
+            QStringList labels;
+            for (QLabel *label : dlg->findChildren<QLabel *>())
+                labels << label->text();
+            seen << labels.join(QLatin1Char('|'));
+            // The tab order from the name field on.
+            QStringList order{dlg->focusWidget()->objectName()};
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(dlg->focusWidget(), Qt::Key_Tab);
+                order << dlg->focusWidget()->objectName();
+            }
+            seen << order.join(QLatin1Char(','));
+            dlg->reject();
+        });
+        AddFavoriteFromDialog(nullptr, *m_pProfile, kPath);
+        QVERIFY(driver.AllStepsRan());
+        QCOMPARE(seen, (QStringList{QStringLiteral("즐겨찾기 추가"), kPath, QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다.|이름 :|경로 :"),
+                                    QStringLiteral("nameEdit,addButton,cancelButton,pathEdit,nameEdit")}));
+    }
+
+    void endings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("stored");
+        QTest::addRow("Enter") << QStringLiteral("Server") << QStringLiteral("enter") << true;
+        QTest::addRow("the add button") << QStringLiteral("서버 로그") << QStringLiteral("add") << true;
+        QTest::addRow("a name of one blank") << QStringLiteral(" ") << QStringLiteral("add") << true;
+        QTest::addRow("the cancel button") << QStringLiteral("Server") << QStringLiteral("cancel") << false;
+        QTest::addRow("Escape") << QStringLiteral("Server") << QStringLiteral("escape") << false;
+    }
+    void endings()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, ending);
+        QFETCH(bool, stored);
+        CModalDriver driver;
+        driver.Add<CDlgFavorite>([&](QWidget *w) {
+            auto *dlg = static_cast<CDlgFavorite *>(w);
+            Type(dlg, name);
+            if (ending == QLatin1String("enter"))
+                QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+            else if (ending == QLatin1String("add"))
+                QTest::mouseClick(dlg->AddButton(), Qt::LeftButton);
+            else if (ending == QLatin1String("cancel"))
+                QTest::mouseClick(dlg->CancelButton(), Qt::LeftButton);
+            else
+                QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
+        });
+        QCOMPARE(AddFavoriteFromDialog(nullptr, *m_pProfile, kPath), stored);
+        QCOMPARE(driver.m_problems, QStringList());
+        const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
+        if (stored) {
+            QCOMPARE(map.size(), size_t(1));
+            QCOMPARE(map.begin()->first, name);
+            QCOMPARE(map.begin()->second, kPath);
+        } else {
+            QVERIFY(map.empty());
+        }
+    }
+
+    void emptyNameKeepsTheDialogOpen()
+    {
+        CModalDriver driver;
+        QString message;
+        QString focusAfter;
+        driver.Add<CDlgFavorite>([&](QWidget *w) {
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return); // opens the message, returns when it is gone
+        });
+        driver.Add<QMessageBox>([&](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        driver.Add<CDlgFavorite>([&](QWidget *w) {
+            focusAfter = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+            Type(w, QStringLiteral("web"));
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(AddFavoriteFromDialog(nullptr, *m_pProfile, kPath));
+        QCOMPARE(driver.m_problems, QStringList());
+        QCOMPARE(message, QStringLiteral("이름이 비어 있습니다."));
+        QCOMPARE(focusAfter, QStringLiteral("nameEdit"));
+        QCOMPARE(Stored(*m_pProfile).at(QStringLiteral("web")), kPath);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CProfile> m_pProfile;
+    int m_nFile = 0;
+};
+
+QTEST_MAIN(TestDlgFavorite)
+#include "tst_dlgfavorite.moc"
