@@ -6,6 +6,7 @@
 #include "tailview/followerframe.h"
 #include "tailview/linefilter.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -147,6 +148,7 @@ void CKavrixView::ReloadTail()
     const qint64 length = FilterChunk(m_follower.ChunkLength());
     m_wndEdit.SetAllText(m_pReadBuf.get(), length);
     m_nFileLength = m_follower.FileLength();
+    m_nBacklog = m_follower.Backlog();
     UpdateFileInfo();
     if (frame)
         frame->SignalNewData(1);
@@ -157,7 +159,9 @@ void CKavrixView::ReadNewData()
     if (IsInert())
         return;
     m_follower.SetPath(GetPathName());
-    switch (m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize)) {
+    const qint64 skipThreshold = qint64(kSkipAfterReads) * m_nBufferSize;
+    PollResult result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
+    switch (result) {
     case PollResult::Unavailable:
         m_wndEdit.SetAllText("", 0);
         return;
@@ -172,15 +176,38 @@ void CKavrixView::ReadNewData()
     qint64 start = 0;
     qint64 end = 0;
     m_wndEdit.GetSelection(start, end);
-    const qint64 length = FilterChunk(m_follower.ChunkLength());
     if (CFollowerFrame *frame = GetFollowerFrame())
         frame->SignalNewData(1);
-    m_wndEdit.AppendText(m_pReadBuf.get(), length);
+    // Reads on while the file is ahead and time is left, so that a writer
+    // faster than one read per tick does not leave the display behind for good.
+    QElapsedTimer clock;
+    clock.start();
+    while (TakeChunk(result) && m_follower.Backlog() > 0 && clock.elapsed() < m_nCatchUpBudgetMs)
+        result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
     // A selection the user made survives the append; the caret goes back to it.
     if (end - start > 0)
         m_wndEdit.SetSelection(start, end);
     m_nFileLength = m_follower.FileLength();
+    m_nBacklog = m_follower.Backlog();
     UpdateFileInfo();
+}
+
+bool CKavrixView::TakeChunk(PollResult result)
+{
+    switch (result) {
+    case PollResult::DataAdded:
+        break;
+    case PollResult::Truncated:
+        // Replaced while catching up: the next tick reloads.
+    case PollResult::Unchanged:
+    case PollResult::Unavailable:
+        return false;
+    }
+    if (const qint64 skipped = m_follower.SkippedBytes())
+        m_wndEdit.AppendMarkerLine(SkipMarkerText(skipped));
+    const qint64 length = FilterChunk(m_follower.ChunkLength());
+    m_wndEdit.AppendText(m_pReadBuf.get(), length);
+    return true;
 }
 
 void CKavrixView::OnTick()
@@ -195,8 +222,12 @@ void CKavrixView::OnTick()
 
 void CKavrixView::UpdateFileInfo()
 {
-    if (CFollowerFrame *frame = GetFollowerFrame())
-        frame->SetFileInfoText(LoadResString(IDS_FILE_INFO).arg(m_nFileLength));
+    if (CFollowerFrame *frame = GetFollowerFrame()) {
+        QString text = LoadResString(IDS_FILE_INFO).arg(m_nFileLength);
+        if (m_nBacklog > 0)
+            text += BehindText(m_nBacklog);
+        frame->SetFileInfoText(text);
+    }
 }
 
 void CKavrixView::OnStart()

@@ -18,6 +18,12 @@ class CKavrixView : public CView
     Q_OBJECT
 public:
     static constexpr unsigned kEditCtrlId = 12345;
+    // A file that has gained more than one read since the last tick is read on
+    // within the same tick for this long at most; the rest waits for the next.
+    static constexpr int kCatchUpBudgetMs = 40;
+    // A backlog of more than this many reads is not shown: the display jumps
+    // to the file's last read and says how much it passed over.
+    static constexpr int kSkipAfterReads = 20;
 
     // profile: where the "SETUP" values are read (defaults without one);
     // frame: the main window the view reports to and asks about the filter
@@ -47,7 +53,9 @@ public:
     // The file follower.
     // Replaces the display with the file's tail.
     void ReloadTail();
-    // Appends what the file gained since the last read, one buffer at most.
+    // Appends what the file gained since the last read: read after read
+    // within kCatchUpBudgetMs, or only its last read behind a marker line
+    // when it gained more than kSkipAfterReads reads.
     void ReadNewData();
     // A tick of the poll timer: reloads or reads.
     void OnTick();
@@ -59,6 +67,10 @@ public:
     int GetBufferSize() const { return m_nBufferSize; }
     qint64 GetReadPos() const { return m_follower.ReadPos(); }
     qint64 GetFileLength() const { return m_nFileLength; }
+    // Bytes of the file not yet shown (0 once the display has caught up).
+    qint64 GetBacklog() const { return m_nBacklog; }
+    // How long a tick may read on (0: one read per tick).
+    void SetCatchUpBudget(int ms) { m_nCatchUpBudgetMs = ms; }
     bool IsReloadPending() const { return m_follower.IsReloadPending(); }
     // Timer 2024 of the view: the poll period.
     const QTimer &PollTimer() const { return m_pollTimer; }
@@ -77,6 +89,9 @@ private:
     bool IsInert() const { return !m_pReadBuf; }
     CFollowerFrame *GetFollowerFrame() const { return m_pFrame; }
     QString GetPathName() const;
+    // Shows one chunk read by the follower (behind a marker line when the
+    // read jumped); false when there was nothing to show and the tick is over.
+    bool TakeChunk(PollResult result);
     // Runs the line filter over the chunk in m_pReadBuf when the frame has it
     // switched on; returns the chunk's new length.
     qint64 FilterChunk(qint64 length);
@@ -96,6 +111,8 @@ private:
     int m_nBufferSize = 0;
     std::unique_ptr<char[]> m_pReadBuf; // m_nBufferSize + 1 bytes
     qint64 m_nFileLength = 0;
+    qint64 m_nBacklog = 0;
+    int m_nCatchUpBudgetMs = kCatchUpBudgetMs;
     bool m_bRunning = false;
     float m_fInterval = 0.0f; // seconds
     CTailFollower m_follower; // read position, reload pending

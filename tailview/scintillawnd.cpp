@@ -1,13 +1,17 @@
 #include "tailview/scintillawnd.h"
 
+#include "tailview/longlines.h"
 #include "tailview/setupsettings.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QTimerEvent>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -123,6 +127,9 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     // time in proportion to everything shown. Nothing here needs the
     // notifications, so none are sent.
     Send(SCI_SETMODEVENTMASK, 0);
+    Send(SCI_MARKERDEFINE, kContinuationMarker, SC_MARK_SHORTARROW);
+    Send(SCI_MARKERSETFORE, kContinuationMarker, 0x808080);
+    Send(SCI_MARKERSETBACK, kContinuationMarker, 0xE0E0E0);
 
     m_nCaretPeriod = static_cast<int>(Send(SCI_GETCARETPERIOD));
     WakeCaret();
@@ -158,13 +165,45 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
         return;
     DropPendingText();
     m_decoder.Reset();
-    const QByteArray utf8 = m_decoder.Decode(text, length);
     // SCI_SETTEXT would stop at the first zero byte.
     Send(SCI_CLEARALL);
-    Send(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    m_nLastLineBytes = 0;
+    InsertAtEnd(m_decoder.Decode(text, length));
     if (!m_arrIndicatorWords.isEmpty())
         MarkHighlightWords(0);
     ScrollToEnd();
+}
+
+void CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
+{
+    if (utf8.isEmpty())
+        return;
+    const long end = Send(SCI_GETLENGTH);
+    QList<qsizetype> breaks;
+    const QByteArray shown = BreakLongLines(utf8, kMaxLineBytes, m_nLastLineBytes, breaks);
+    Send(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
+    for (const qsizetype at : std::as_const(breaks)) {
+        const long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end + at));
+        Send(SCI_MARKERADD, static_cast<unsigned long>(line), kContinuationMarker);
+    }
+}
+
+void CScintillaWnd::AppendMarkerLine(const QString &text)
+{
+    if (!m_bCreated)
+        return;
+    m_decoder.Reset();
+    const long length = Send(SCI_GETLENGTH);
+    const char last = !m_pendingText.isEmpty() ? m_pendingText.back()
+                      : length > 0 ? char(Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)))
+                                   : '\n';
+    if (last != '\n' && last != '\r')
+        m_pendingText.append('\n');
+    m_pendingText.append(text.toUtf8());
+    m_pendingText.append('\n');
+    m_bFlushPending = true;
+    if (IsOnScreen())
+        FlushPendingText();
 }
 
 bool CScintillaWnd::IsOnScreen() const
@@ -182,8 +221,10 @@ void CScintillaWnd::AppendText(const char *text, qsizetype length)
 {
     if (!m_bCreated)
         return;
+    // Decoded at once: what a covered display saves is the layout, and the
+    // decoder's state must follow the order of the chunks.
     if (text && length > 0)
-        m_pendingText.append(text, length);
+        m_pendingText.append(m_decoder.Decode(text, length));
     m_bFlushPending = true;
     if (IsOnScreen())
         FlushPendingText();
@@ -198,15 +239,12 @@ void CScintillaWnd::FlushPendingText()
     const long selStart = Send(SCI_GETSELECTIONSTART);
     const long selEnd = Send(SCI_GETSELECTIONEND);
     if (!m_pendingText.isEmpty()) {
-        const QByteArray utf8 = m_decoder.Decode(m_pendingText.constData(), m_pendingText.size());
-        m_pendingText.clear();
-        if (!utf8.isEmpty()) {
-            const long end = Send(SCI_GETLENGTH);
-            Send(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
-            // A word may have begun at the end of the text before.
-            if (!m_arrIndicatorWords.isEmpty())
-                MarkHighlightWords(std::max(0L, end - m_nLongestIndicatorWord));
-        }
+        const QByteArray utf8 = std::exchange(m_pendingText, QByteArray());
+        const long end = Send(SCI_GETLENGTH);
+        InsertAtEnd(utf8);
+        // A word may have begun at the end of the text before.
+        if (!m_arrIndicatorWords.isEmpty())
+            MarkHighlightWords(std::max(0L, end - m_nLongestIndicatorWord));
     }
     ScrollToEnd();
     if (selEnd > selStart)
@@ -282,6 +320,44 @@ void CScintillaWnd::ClearAll()
 {
     DropPendingText();
     Send(SCI_CLEARALL);
+    m_nLastLineBytes = 0;
+}
+
+QByteArray CScintillaWnd::GetSelectedFileText() const
+{
+    const long start = Send(SCI_GETSELECTIONSTART);
+    const long end = Send(SCI_GETSELECTIONEND);
+    if (!m_bCreated || end <= start)
+        return QByteArray();
+    QByteArray text(end - start + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, start, end, text.data());
+    text.resize(end - start);
+    // The continued lines within the selection.
+    QList<qsizetype> starts;
+    const long lastLine = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+    long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)) + 1;
+    while (line <= lastLine) {
+        line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line), 1L << kContinuationMarker);
+        if (line < 0 || line > lastLine)
+            break;
+        starts.append(Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+        ++line;
+    }
+    return starts.isEmpty() ? text : JoinBrokenLines(text, start, starts);
+}
+
+void CScintillaWnd::CopySelection()
+{
+    // Rectangular and multiple selections are Scintilla's own business.
+    if (Send(SCI_SELECTIONISRECTANGLE) || Send(SCI_GETSELECTIONS) > 1) {
+        Send(SCI_COPY);
+        return;
+    }
+    const long start = Send(SCI_GETSELECTIONSTART);
+    const long end = Send(SCI_GETSELECTIONEND);
+    if (end <= start)
+        return; // as Scintilla's copy: an empty selection leaves the clipboard alone
+    QApplication::clipboard()->setText(QString::fromUtf8(GetSelectedFileText()));
 }
 
 int CScintillaWnd::GetCurrentLineNo() const
@@ -303,7 +379,8 @@ void CScintillaWnd::DeleteBookmark(int line)
 
 void CScintillaWnd::DeleteAllBookmarks()
 {
-    Send(SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+    // Marker 0 only: the continuation marks of long lines stay.
+    Send(SCI_MARKERDELETEALL, 0);
 }
 
 void CScintillaWnd::GotoNextBookmark()
@@ -346,7 +423,7 @@ bool CScintillaWnd::PreTranslateKey(const QKeyEvent *e)
         return false;
     switch (e->key()) {
     case Qt::Key_C:
-        Send(SCI_COPY);
+        CopySelection();
         break;
     case Qt::Key_F2:
         GotoPrevBookmark();

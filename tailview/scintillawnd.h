@@ -42,6 +42,9 @@ public:
     // window) keeps what it is given and takes it in when it is next painted:
     // laying out lines nobody sees costs most of a busy follow.
     void AppendText(const char *text, qsizetype length);
+    // Adds a line of the program's own (not the file's) at the end, on a line
+    // of its own; a character cut by the end of the text before is dropped.
+    void AppendMarkerLine(const QString &text);
     // Takes in what AppendText held back.
     void FlushPendingText();
     bool HasPendingText() const { return m_bFlushPending; }
@@ -65,6 +68,17 @@ public:
     void GotoNextBookmark();
     void GotoPrevBookmark();
 
+    // Lines longer than this many bytes (UTF-8) are shown as several display
+    // lines, each after the first marked in the symbol margin: laying out a
+    // line costs in proportion to its length on every change and paint. Copy
+    // gives the text without the inserted breaks.
+    static constexpr qsizetype kMaxLineBytes = 4000;
+    static constexpr int kContinuationMarker = 1;
+    // Puts the selected text, as the file holds it, on the clipboard.
+    void CopySelection();
+    // The selection's text without the breaks of over-long lines (UTF-8).
+    QByteArray GetSelectedFileText() const;
+
     // Search state, used by the find commands.
     int m_nSearchFlags = 0;
     QString m_strFindText;
@@ -84,6 +98,8 @@ private:
     void ScrollToEnd();
     bool IsOnScreen() const;
     void DropPendingText();
+    // Adds UTF-8 text at the end of the display, breaking over-long lines.
+    void InsertAtEnd(const QByteArray &utf8);
     // The caret blinks while the display is in use and stands still once it
     // has had no input for a while, so that an idle window wakes nobody.
     void WakeCaret();
@@ -101,6 +117,7 @@ private:
     long m_nLongestIndicatorWord = 0;
     int m_nCaretPeriod = 0; // Scintilla's blink period while in use
     QBasicTimer m_caretRestTimer;
-    QByteArray m_pendingText; // file bytes not yet in the display
+    QByteArray m_pendingText; // UTF-8 not yet in the display
+    qsizetype m_nLastLineBytes = 0; // of the display's last line, pending text included
     bool m_bFlushPending = false;
 };

@@ -37,13 +37,14 @@ PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
     if (!ReadChunk(file, start, buffer, size))
         return Unavailable();
     m_bReloadPending = false;
+    m_nSkipped = 0;
     m_nReadPos = start + m_nChunkLength;
     m_nFileLength = length;
     m_identity = file.GetIdentity();
     return PollResult::DataAdded;
 }
 
-PollResult CTailFollower::ReadNewData(char *buffer, qint64 size)
+PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThreshold)
 {
     CSharedFile file;
     const qint64 length = OpenFile(file, size);
@@ -54,11 +55,14 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size)
     if (file.GetIdentity() != m_identity)
         return PollResult::Truncated;
     if (length > m_nReadPos) {
-        // One read per poll: a file far ahead catches up by size bytes a poll.
-        if (!ReadChunk(file, m_nReadPos, buffer, size))
+        // Too far behind to show all of it: on to the file's last read.
+        const qint64 from = skipThreshold > 0 && length - m_nReadPos > skipThreshold
+                                ? std::max(m_nReadPos, length - size) : m_nReadPos;
+        if (!ReadChunk(file, from, buffer, size))
             return Unavailable();
         m_bReloadPending = false;
-        m_nReadPos += m_nChunkLength;
+        m_nSkipped = from - m_nReadPos;
+        m_nReadPos = from + m_nChunkLength;
         const qint64 after = file.GetLength();
         m_nFileLength = after < 0 ? length : after;
         return PollResult::DataAdded;
@@ -69,4 +73,22 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size)
     if (again < 0)
         return Unavailable();
     return again < m_nReadPos ? PollResult::Truncated : PollResult::Unchanged;
+}
+
+QString GroupDigits(qint64 value)
+{
+    QString digits = QString::number(value < 0 ? -value : value);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString SkipMarkerText(qint64 skippedBytes)
+{
+    return QStringLiteral("\u2500\u2500 %1 bytes skipped \u2500\u2500").arg(GroupDigits(skippedBytes));
+}
+
+QString BehindText(qint64 behind)
+{
+    return QStringLiteral(" \u00b7 %1 behind").arg(behind);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 // What one poll of a followed file found.
 enum class PollResult {
     Unchanged,   // nothing new
@@ -31,7 +33,10 @@ public:
     // position alone and makes IsReloadPending() true.
     PollResult ReloadTail(char *buffer, qint64 size);
     // Reads at most `size` bytes from the read position on into buffer, as above.
-    PollResult ReadNewData(char *buffer, qint64 size);
+    // When more than skipThreshold bytes wait to be read (never, for 0), the
+    // read jumps to the file's last `size` bytes and SkippedBytes() says how
+    // many were passed over.
+    PollResult ReadNewData(char *buffer, qint64 size, qint64 skipThreshold = 0);
 
     // Bytes the last DataAdded placed in the buffer.
     qint64 ChunkLength() const { return m_nChunkLength; }
@@ -40,6 +45,10 @@ public:
     qint64 FileLength() const { return m_nFileLength; }
     // Offset of the first byte not yet read.
     qint64 ReadPos() const { return m_nReadPos; }
+    // Bytes the file held beyond the read position when it was last measured.
+    qint64 Backlog() const { return std::max<qint64>(0, m_nFileLength - m_nReadPos); }
+    // Bytes the last DataAdded jumped over (0 when it read on from where it was).
+    qint64 SkippedBytes() const { return m_nSkipped; }
     bool IsReloadPending() const { return m_bReloadPending; }
 
 protected:
@@ -61,6 +70,15 @@ private:
     qint64 m_nReadPos = 0;
     qint64 m_nFileLength = 0;
     qint64 m_nChunkLength = 0;
+    qint64 m_nSkipped = 0;
     bool m_bReloadPending = false;
     CSharedFile::Identity m_identity; // of the file the read position belongs to
 };
+
+// 48213004 as "48,213,004".
+QString GroupDigits(qint64 value);
+// The line shown where a read jumped over part of the file.
+QString SkipMarkerText(qint64 skippedBytes);
+// What follows the file size in the status bar while the display is behind
+// the file: " · 1550000 behind".
+QString BehindText(qint64 behind);

@@ -2,8 +2,11 @@
 #include "viewfixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using Sci = QsciScintillaBase;
 
@@ -27,11 +30,15 @@ private slots:
     void openShowsTail_data();
     void openShowsTail();
     void idleTickChangesNothing();
-    void catchesUpOneBufferPerTick();
+    void catchUp_data();
+    void catchUp();
+    void behindWhileCatchingUp();
     void fileComesAndGoes();
     void selectionSurvivesAppend_data();
     void selectionSurvivesAppend();
     void zeroBytesAreShown();
+    void longLineInPieces_data();
+    void longLineInPieces();
     void longDisplayEndsAtLastLine();
     void notRegularFileDoesNotBlock_data();
     void notRegularFileDoesNotBlock();
@@ -107,20 +114,63 @@ void TestKavrixView::idleTickChangesNothing()
     QCOMPARE(DisplayText(view), lines.right(1000));
 }
 
-void TestKavrixView::catchesUpOneBufferPerTick()
+void TestKavrixView::catchUp_data()
+{
+    // The fixture reads 1000 bytes at a time; more than 20 reads behind, the
+    // display jumps to the file's last read.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<qint64>("grown");
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addRow("three reads") << QByteArray("start\n") << qint64(3000) << QByteArray();
+    QTest::addRow("at the threshold") << QByteArray("start\n") << qint64(20000) << QByteArray();
+    QTest::addRow("one byte over") << QByteArray("start\n") << qint64(20001)
+                                   << QByteArray("\u2500\u2500 19,001 bytes skipped \u2500\u2500\n");
+    QTest::addRow("over, after a partial line") << QByteArray("start") << qint64(1234567)
+                                                << QByteArray("\n\u2500\u2500 1,233,567 bytes skipped \u2500\u2500\n");
+}
+
+void TestKavrixView::catchUp()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(qint64, grown);
+    QFETCH(QByteArray, marker);
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), before));
+    CKavrixView *view = f.Open(f.Path("log"));
+    const QByteArray added = Pattern(grown, 'A');
+    QVERIFY(AppendFile(f.Path("log"), added));
+
+    // All in one tick: the whole backlog in order, or the marker and the last read.
+    CViewFixture::Tick(view);
+    const QByteArray shown = marker.isEmpty() ? added : marker + added.right(1000);
+    QCOMPARE(DisplayText(view), before + shown);
+    QCOMPARE(f.m_frame.m_nSignals, 2);
+    QCOMPARE(view->GetReadPos(), before.size() + grown);
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("%1 bytes").arg(before.size() + grown));
+
+    // Later data follows the marker's line as usual.
+    QVERIFY(AppendFile(f.Path("log"), "next\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), before + shown + "next\n");
+}
+
+void TestKavrixView::behindWhileCatchingUp()
 {
     CViewFixture f;
     QVERIFY(WriteFile(f.Path("log"), "start\n"));
     CKavrixView *view = f.Open(f.Path("log"));
+    view->SetCatchUpBudget(0); // one read per tick
     const QByteArray grown = Pattern(3000, 'A');
     QVERIFY(AppendFile(f.Path("log"), grown));
 
     for (int tick = 1; tick <= 3; ++tick) {
         CViewFixture::Tick(view);
         QCOMPARE(DisplayText(view), "start\n" + grown.left(1000 * tick));
-        QCOMPARE(f.m_frame.m_nSignals, 1 + tick);
+        QCOMPARE(view->GetBacklog(), 3000 - 1000 * tick);
+        QCOMPARE(f.m_frame.m_fileInfos.last(),
+                 tick < 3 ? QStringLiteral("3006 bytes \u00b7 %1 behind").arg(3000 - 1000 * tick)
+                          : QStringLiteral("3006 bytes"));
     }
-    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("3006 bytes"));
     CViewFixture::Tick(view);
     QCOMPARE(f.m_frame.m_nSignals, 4);
 }
@@ -205,6 +255,78 @@ void TestKavrixView::zeroBytesAreShown()
     CViewFixture::Tick(view);
     QCOMPARE(DisplayText(view), first + second);
     QCOMPARE(view->GetReadPos(), 11);
+}
+
+void TestKavrixView::longLineInPieces_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("piece");
+    QTest::addRow("10 MB line in 64 KB pieces") << QByteArray(10 << 20, 'y') << 65536;
+    QByteArray korean; // "가나" in CP949; odd pieces cut characters in two
+    for (int i = 0; i < 150000; ++i)
+        korean += "\xb0\xa1\xb3\xaa";
+    QTest::addRow("Korean line, characters cut") << korean + "\n" << 4097;
+    const auto line = [](int n, const char *end) { return QByteArray(n, 'x') + end; };
+    const qsizetype limit = CScintillaWnd::kMaxLineBytes;
+    QTest::addRow("lines around the limit")
+        << line(limit - 1, "\n") + line(limit, "\n") + line(limit + 1, "\r\n") + line(limit, "\r\n")
+               + line(2 * limit, "\n") + line(2 * limit + 1, "")
+        << 1000;
+}
+
+void TestKavrixView::longLineInPieces()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, piece);
+    CViewFixture f(1000000);
+    QVERIFY(WriteFile(f.Path("log"), QByteArray()));
+    CKavrixView *view = f.Open(f.Path("log"));
+    for (qsizetype at = 0; at < content.size(); at += piece) {
+        QVERIFY(AppendFile(f.Path("log"), content.mid(at, piece)));
+        CViewFixture::Tick(view);
+    }
+    CTextDecoder decoder("CP949");
+    const QByteArray expected = decoder.Decode(content.constData(), content.size());
+
+    // No display line is much longer than the limit, and a line continues on
+    // the next display line only when it filled its own.
+    CScintillaWnd &edit = view->GetEditCtrl();
+    const QByteArray shown = DisplayText(view);
+    const QList<QByteArray> lines = shown.split('\n');
+    const qsizetype limit = CScintillaWnd::kMaxLineBytes;
+    QByteArray joined;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray text = lines[i];
+        if (text.endsWith('\r'))
+            text.chop(1);
+        QVERIFY2(text.size() <= limit + 3, qPrintable(QStringLiteral("line %1: %2 bytes").arg(i).arg(text.size())));
+        const bool continued = edit.SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(i))
+                               & (1 << CScintillaWnd::kContinuationMarker);
+        if (continued) {
+            QVERIFY2(i > 0 && lines[i - 1].size() >= limit && !lines[i - 1].endsWith('\r'), qPrintable(QString::number(i)));
+            joined += lines[i];
+        } else {
+            joined += (i ? "\n" : "") + lines[i];
+        }
+    }
+    QCOMPARE(joined, expected);
+
+    // Copy gives the file's text.
+    edit.SendScintilla(Sci::SCI_SELECTALL);
+    QApplication::clipboard()->clear();
+    edit.CopySelection();
+    QCOMPARE(QApplication::clipboard()->text().toUtf8(), expected);
+    // Also a selection that starts and ends inside continued lines: a display
+    // position p is file text position p less the breaks before it.
+    QList<qsizetype> breaks; // display positions of the inserted line feeds
+    for (qsizetype i = 1, start = lines[0].size() + 1; i < lines.size(); start += lines[i].size() + 1, ++i)
+        if (edit.SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(i)) & (1 << CScintillaWnd::kContinuationMarker))
+            breaks.append(start - 1);
+    const auto textPos = [&](long p) { return p - std::count_if(breaks.begin(), breaks.end(), [p](qsizetype b) { return b < p; }); };
+    const long from = edit.SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(limit / 2 + 1));
+    const long to = edit.SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(shown.size() - limit / 2 + 1));
+    edit.SetSelection(from, to);
+    QCOMPARE(edit.GetSelectedFileText(), expected.mid(textPos(from), textPos(to) - textPos(from)));
 }
 
 void TestKavrixView::longDisplayEndsAtLastLine()
@@ -465,7 +587,7 @@ void TestKavrixView::stopThenStartCatchesUp()
     QVERIFY(stop.m_bEnabled);
 
     QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view), "start\n" + grown, 10000);
-    QCOMPARE(f.m_frame.m_nSignals, 1 + 3); // one buffer per tick
+    QCOMPARE(f.m_frame.m_nSignals, 1 + 1); // all of it in the first tick
 
     // A writer that goes on is followed by the running timer.
     QVERIFY(AppendFile(f.Path("log"), "live\n"));

@@ -1,0 +1,61 @@
+#include "tailview/longlines.h"
+
+#include <algorithm>
+
+QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype &lineBytes,
+                          QList<qsizetype> &breaks)
+{
+    breaks.clear();
+    const char *const begin = utf8.constData();
+    const char *const end = begin + utf8.size();
+    QByteArray out;
+    out.reserve(utf8.size() + (limit > 0 ? utf8.size() / limit + 1 : 0));
+    const char *p = begin;
+    while (p < end) {
+        // Up to the next line end, or the whole rest.
+        const char *lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
+            ++lineEnd;
+        while (p < lineEnd) {
+            const qsizetype room = limit - lineBytes;
+            if (room > 0 || limit <= 0) {
+                const qsizetype take = limit <= 0 ? lineEnd - p : std::min<qsizetype>(room, lineEnd - p);
+                out.append(p, take);
+                p += take;
+                lineBytes += take;
+                continue;
+            }
+            // Full: the rest of a character cut by the limit stays on this line.
+            while (p < lineEnd && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) {
+                out.append(*p++);
+                ++lineBytes;
+            }
+            if (p == lineEnd)
+                break;
+            out.append('\n');
+            breaks.append(out.size());
+            lineBytes = 0;
+        }
+        if (p < end) {
+            out.append(*p++); // the line end itself
+            lineBytes = 0;
+        }
+    }
+    return out;
+}
+
+QByteArray JoinBrokenLines(const QByteArray &text, qsizetype from, const QList<qsizetype> &continuationStarts)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype copied = 0; // offset in text
+    for (const qsizetype start : continuationStarts) {
+        const qsizetype feed = start - 1 - from; // the inserted line feed
+        if (feed < copied || feed >= text.size() || text[feed] != '\n')
+            continue;
+        out.append(text.constData() + copied, feed - copied);
+        copied = feed + 1;
+    }
+    out.append(text.constData() + copied, text.size() - copied);
+    return out;
+}

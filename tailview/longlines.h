@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// Breaks over-long lines of UTF-8 text into display lines of at most about
+// `limit` bytes, so that laying out one line never costs more than laying out
+// `limit` bytes. A break goes only before the first byte of a character and
+// never between a carriage return and what follows it.
+//
+// lineBytes carries the length of the text's unfinished last line from one
+// call to the next (0 for a new text). Returns the text with a line feed
+// inserted at each break; breaks receives, for each one, the offset in the
+// result at which the continued line begins.
+QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype &lineBytes,
+                          QList<qsizetype> &breaks);
+
+// The inverse for one stretch of display text that starts at display
+// position `from`: removes the line feeds that BreakLongLines inserted, given
+// the display positions at which the continued lines begin.
+QByteArray JoinBrokenLines(const QByteArray &text, qsizetype from, const QList<qsizetype> &continuationStarts);
