@@ -1,5 +1,6 @@
 #include "app/kavrixapp.h"
 #include "mainframe/mainframe.h"
+#include "platform/stallwatchdog.h"
 #include "res/version.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -61,6 +63,15 @@ int main(int argc, char **argv)
     // The main window may hide (in the tray) while a dialog closes, so the
     // program ends only when the main window itself is closed.
     qapp.setQuitOnLastWindowClosed(false);
+
+    // For benchmarks: the longest time the event loop was kept waiting,
+    // written to the named file at each SIGUSR1.
+    std::unique_ptr<CStallWatchdog> watchdog;
+    if (const QString report = qEnvironmentVariable("LUMVUE_STALL_REPORT"); !report.isEmpty()) {
+        watchdog = std::make_unique<CStallWatchdog>();
+        watchdog->ReportOnSignal(report);
+    }
+
     CKavrixApp app;
     if (!app.InitInstance(parser.positionalArguments()))
         return 1;

@@ -168,10 +168,12 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     // SCI_SETTEXT would stop at the first zero byte.
     Send(SCI_CLEARALL);
     m_nLastLineBytes = 0;
-    InsertAtEnd(m_decoder.Decode(text, length));
     if (!m_arrIndicatorWords.isEmpty())
         MarkHighlightWords(0);
-    ScrollToEnd();
+    // The first slice at once, also on a display not on screen.
+    m_pendingText = m_decoder.Decode(text, length);
+    m_bFlushPending = true;
+    FlushPendingText();
 }
 
 void CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
@@ -214,6 +216,7 @@ bool CScintillaWnd::IsOnScreen() const
 void CScintillaWnd::DropPendingText()
 {
     m_pendingText.clear();
+    m_nPendingFrom = 0;
     m_bFlushPending = false;
 }
 
@@ -238,8 +241,30 @@ void CScintillaWnd::FlushPendingText()
     // A selection the user made survives, as it does an append on screen.
     const long selStart = Send(SCI_GETSELECTIONSTART);
     const long selEnd = Send(SCI_GETSELECTIONEND);
-    if (!m_pendingText.isEmpty()) {
-        const QByteArray utf8 = std::exchange(m_pendingText, QByteArray());
+    const qsizetype left = m_pendingText.size() - m_nPendingFrom;
+    if (left > 0) {
+        // Every line that comes in is laid out before the display scrolls to
+        // it: a large text goes in a slice per event-loop pass.
+        qsizetype take = left;
+        if (left > kFlushSliceBytes) {
+            const qsizetype lineEnd = m_pendingText.lastIndexOf('\n', m_nPendingFrom + kFlushSliceBytes - 1);
+            take = lineEnd >= m_nPendingFrom ? lineEnd + 1 - m_nPendingFrom : kFlushSliceBytes;
+            while (take < left
+                   && (static_cast<unsigned char>(m_pendingText[m_nPendingFrom + take]) & 0xC0) == 0x80)
+                ++take;
+        }
+        const QByteArray utf8 = m_pendingText.sliced(m_nPendingFrom, take);
+        m_nPendingFrom += take;
+        if (m_nPendingFrom == m_pendingText.size()) {
+            m_pendingText.clear();
+            m_nPendingFrom = 0;
+        } else {
+            m_bFlushPending = true;
+            if (!m_bFlushQueued) {
+                m_bFlushQueued = true;
+                QMetaObject::invokeMethod(this, &CScintillaWnd::FlushNextSlice, Qt::QueuedConnection);
+            }
+        }
         const long end = Send(SCI_GETLENGTH);
         InsertAtEnd(utf8);
         // A word may have begun at the end of the text before.
@@ -249,6 +274,14 @@ void CScintillaWnd::FlushPendingText()
     ScrollToEnd();
     if (selEnd > selStart)
         Send(SCI_SETSEL, static_cast<unsigned long>(selStart), selEnd);
+}
+
+void CScintillaWnd::FlushNextSlice()
+{
+    m_bFlushQueued = false;
+    // A display covered meanwhile goes on when it is painted again.
+    if (IsOnScreen())
+        FlushPendingText();
 }
 
 void CScintillaWnd::GetSelection(qint64 &start, qint64 &end) const

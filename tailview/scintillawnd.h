@@ -48,6 +48,8 @@ public:
     // Takes in what AppendText held back.
     void FlushPendingText();
     bool HasPendingText() const { return m_bFlushPending; }
+    // Text is taken in at most this many bytes per event-loop pass.
+    static constexpr qsizetype kFlushSliceBytes = 256 * 1024;
     void GetSelection(qint64 &start, qint64 &end) const;
     // Selects from anchor to caret and scrolls the caret into view.
     void SetSelection(qint64 anchor, qint64 caret);
@@ -98,6 +100,7 @@ private:
     void ScrollToEnd();
     bool IsOnScreen() const;
     void DropPendingText();
+    void FlushNextSlice();
     // Adds UTF-8 text at the end of the display, breaking over-long lines.
     void InsertAtEnd(const QByteArray &utf8);
     // The caret blinks while the display is in use and stands still once it
@@ -117,7 +120,9 @@ private:
     long m_nLongestIndicatorWord = 0;
     int m_nCaretPeriod = 0; // Scintilla's blink period while in use
     QBasicTimer m_caretRestTimer;
-    QByteArray m_pendingText; // UTF-8 not yet in the display
+    QByteArray m_pendingText; // UTF-8 not yet in the display, from m_nPendingFrom on
+    qsizetype m_nPendingFrom = 0;
+    bool m_bFlushQueued = false;
     qsizetype m_nLastLineBytes = 0; // of the display's last line, pending text included
     bool m_bFlushPending = false;
 };

@@ -340,7 +340,10 @@ void TestKavrixView::longDisplayEndsAtLastLine()
     QVERIFY(WriteFile(f.Path("log"), lines));
     CKavrixView *view = f.Open(f.Path("log"));
     CScintillaWnd &edit = view->GetEditCtrl();
-    QCOMPARE(LineCount(edit), 100011);
+    // A text this large goes in over several event-loop passes.
+    QVERIFY(edit.HasPendingText());
+    QTRY_COMPARE(LineCount(edit), 100011);
+    QVERIFY(!edit.HasPendingText());
     QCOMPARE(LineOf(edit, CaretPos(edit)), 100010);
 
     QVERIFY(AppendFile(f.Path("log"), " line\nnewest"));

@@ -1,0 +1,273 @@
+// How long the user-interface thread is kept busy while a file does what
+// real logs do, measured on the real view (offscreen) with its own poll timer
+// and an event-loop watchdog:
+//   longline  a 10 MB line appended in 64 KB pieces (INTERVAL 500), then
+//             select all + copy, then closing the window
+//   navigate  a display of one million lines: Ctrl+End, Page Up and a typed
+//             key, straight after the text came in and once it has settled;
+//             then closing the window
+//   burst     50 MB appended at once to a followed file (INTERVAL 1500,
+//             BUFFERSIZE 50000): seconds until the last line is shown
+//
+//   bench_stall [longline] [navigate] [burst] [--wrap 0|1] [--lines N]
+//
+// Without section names all run, each in both wrap modes unless --wrap.
+// Figures: the longest stall (the event loop away for longer than the
+// watchdog's period), CPU seconds of the process, wall seconds.
+
+#include "benchsupport.h"
+#include "platform/stallwatchdog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <ctime>
+#include <functional>
+
+using namespace bench;
+
+namespace {
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Runs the event loop until done() holds (checked every 10 ms) or limitMs.
+// Returns false on time-out.
+bool RunUntil(const std::function<bool()> &done, int limitMs)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer check;
+    bool ok = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            ok = true;
+            loop.quit();
+        } else if (clock.elapsed() > limitMs) {
+            loop.quit();
+        }
+    });
+    check.start(10);
+    loop.exec();
+    return ok;
+}
+
+void RunFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    RunUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+// The display's last n bytes.
+QByteArray DisplayTail(CKavrixView *view, long n)
+{
+    const long length = DisplayLength(view);
+    const long from = std::max(0L, length - n);
+    QByteArray text(length - from + 1, '\0');
+    view->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, length, text.data());
+    text.resize(length - from);
+    return text;
+}
+
+void Key(CKavrixView *view, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(&view->GetEditCtrl(), &press);
+    QApplication::sendEvent(&view->GetEditCtrl(), &release);
+}
+
+struct Measure
+{
+    CStallWatchdog &watchdog;
+    double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    explicit Measure(CStallWatchdog &w) : watchdog(w)
+    {
+        RunFor(20); // let the watchdog start from an idle loop
+        watchdog.Reset();
+        cpu0 = CpuSeconds();
+        wall.start();
+    }
+    void Print(const char *what) const
+    {
+        std::printf("%-52s stall %8.1f ms  (>100 ms: %d)  cpu %6.2f s  wall %6.2f s\n", what,
+                    watchdog.LongestStallMs(), watchdog.LongStalls(), CpuSeconds() - cpu0,
+                    double(wall.elapsed()) / 1000.0);
+    }
+};
+
+// Deleting the document window, as closing it does.
+void MeasureClose(CBenchApp &app, const char *what)
+{
+    const auto start = Clock::now();
+    qDeleteAll(app.m_frame.ChildFrames());
+    const double ms = Ms(Clock::now() - start);
+    const double settle = Ms(Settle());
+    std::printf("%-52s %8.1f ms, then %.1f ms of events\n", what, ms, settle);
+}
+
+void BenchLongLine(int wrapMode)
+{
+    std::printf("\n== P7: a 10 MB line in 64 KB pieces, wrap %d\n", wrapMode);
+    CBenchApp app(50000, wrapMode);
+    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 500);
+    const QString path = app.Path(QStringLiteral("long.log"));
+    AppendToFile(path, LogText(20000));
+    CKavrixView *view = app.Open(path);
+    view->OnCmdMsg(ID_START);
+    Settle();
+    CStallWatchdog watchdog;
+    {
+        Measure m(watchdog);
+        const std::string piece(65536, 'y');
+        constexpr qint64 kTotal = 10 << 20;
+        qint64 written = 0;
+        QTimer writer;
+        QObject::connect(&writer, &QTimer::timeout, [&] {
+            if (written < kTotal) {
+                AppendToFile(path, piece);
+                written += qint64(piece.size());
+            }
+        });
+        writer.start(30); // about 2 MB/s
+        const qint64 end = 20000 + kTotal;
+        const bool ok = RunUntil([&] { return view->GetReadPos() >= end; }, 120000);
+        writer.stop();
+        RunFor(1000);
+        m.Print(ok ? "append 10 MB line, until all shown + 1 s" : "append 10 MB line (TIMED OUT)");
+    }
+    {
+        Measure m(watchdog);
+        Key(view, Qt::Key_A, Qt::ControlModifier);
+        Key(view, Qt::Key_C, Qt::ControlModifier);
+        RunFor(300);
+        m.Print("select all + copy");
+    }
+    {
+        Measure m(watchdog);
+        Key(view, Qt::Key_Home, Qt::ControlModifier);
+        RunFor(300);
+        Key(view, Qt::Key_End, Qt::ControlModifier);
+        RunFor(300);
+        Key(view, Qt::Key_PageUp);
+        RunFor(300);
+        m.Print("Ctrl+Home, Ctrl+End, Page Up");
+    }
+    MeasureClose(app, "close the window");
+}
+
+void BenchNavigate(int wrapMode, long lines)
+{
+    std::printf("\n== P8: a display of %ld lines, wrap %d\n", lines, wrapMode);
+    CBenchApp app(1000000, wrapMode);
+    const QString path = app.Path(QStringLiteral("nav.log"));
+    AppendToFile(path, LogText(1000));
+    CKavrixView *view = app.Open(path);
+    Settle();
+    CStallWatchdog watchdog;
+    const std::string piece = LogText(1 << 20, 1000000);
+    const long perPiece = long(std::count(piece.begin(), piece.end(), '\n'));
+    {
+        Measure m(watchdog);
+        for (long n = 0; n < lines; n += perPiece) {
+            view->GetEditCtrl().AppendText(piece.data(), qsizetype(piece.size()));
+            QCoreApplication::processEvents();
+        }
+        m.Print("fill (1 MB appends, one event pass each)");
+    }
+    for (const char *when : {"straight after", "after 20 s of idle"}) {
+        if (when[0] == 'a')
+            RunFor(20000);
+        for (int round = 0; round < 2; ++round) {
+            const auto act = [&](const char *what, const std::function<void()> &action) {
+                Measure m(watchdog);
+                action();
+                RunFor(400);
+                m.Print(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(when), QLatin1String(what))));
+            };
+            act("Ctrl+Home", [&] { Key(view, Qt::Key_Home, Qt::ControlModifier); });
+            act("Ctrl+End", [&] { Key(view, Qt::Key_End, Qt::ControlModifier); });
+            act("Page Up", [&] { Key(view, Qt::Key_PageUp); });
+            act("typed key", [&] { Key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); });
+        }
+    }
+    {
+        // A read appended while the display is this large.
+        Measure m(watchdog);
+        AppendToFile(path, LogText(50000, 5000000));
+        view->OnTick(ID_TIMER_POLL);
+        RunFor(400);
+        m.Print("one tick appending 50,000 bytes");
+    }
+    std::printf("display lines: %ld\n", view->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    MeasureClose(app, "close the window");
+}
+
+void BenchBurst(int wrapMode)
+{
+    std::printf("\n== P9: 50 MB appended at once, wrap %d\n", wrapMode);
+    CBenchApp app(50000, wrapMode);
+    const QString path = app.Path(QStringLiteral("burst.log"));
+    AppendToFile(path, LogText(1 << 20));
+    CKavrixView *view = app.Open(path);
+    view->OnCmdMsg(ID_START);
+    Settle();
+    CStallWatchdog watchdog;
+    std::string burst = LogText(50000000, 3000000);
+    burst += "the last line\n";
+    Measure m(watchdog);
+    AppendToFile(path, burst);
+    const bool ok = RunUntil([&] { return DisplayTail(view, 14) == "the last line\n"; }, 120000);
+    const double shown = double(m.wall.elapsed()) / 1000.0;
+    m.Print(ok ? "until the last line is shown" : "until the last line is shown (TIMED OUT)");
+    std::printf("%-52s %8.2f s; display %ld bytes\n", "last line shown after", shown, DisplayLength(view));
+    MeasureClose(app, "close the window");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#ifndef NDEBUG
+    std::printf("note: assertions on; build in Release for comparable figures\n");
+#endif
+    QStringList sections;
+    int wrapMode = -1;
+    long lines = 1000000;
+    const QStringList args = qapp.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--wrap") && i + 1 < args.size())
+            wrapMode = args[++i].toInt();
+        else if (args[i] == QLatin1String("--lines") && i + 1 < args.size())
+            lines = args[++i].toLong();
+        else
+            sections << args[i];
+    }
+    if (sections.isEmpty())
+        sections = {QStringLiteral("longline"), QStringLiteral("navigate"), QStringLiteral("burst")};
+    for (int mode : {1, 0}) {
+        if (wrapMode >= 0 && wrapMode != mode)
+            continue;
+        if (sections.contains(QLatin1String("longline")))
+            BenchLongLine(mode);
+        if (sections.contains(QLatin1String("navigate")))
+            BenchNavigate(mode, lines);
+        if (sections.contains(QLatin1String("burst")))
+            BenchBurst(mode);
+    }
+    return 0;
+}
