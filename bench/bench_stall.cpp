@@ -25,11 +25,44 @@
 #include <QTimer>
 
 #include <ctime>
+#include <thread>
 #include <functional>
 
 using namespace bench;
 
 namespace {
+
+// Times each event the loop delivers, to name the one behind a stall.
+class CTimingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_nDepth++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --m_nDepth;
+            return done;
+        }
+        // Both may be gone after delivery.
+        const char *receiverClass = receiver->metaObject()->className();
+        const int type = int(event->type());
+        const auto start = Clock::now();
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = Ms(Clock::now() - start);
+        --m_nDepth;
+        if (ms > m_fLongestMs) {
+            m_fLongestMs = ms;
+            m_strLongest = QStringLiteral("%1 to %2").arg(type).arg(QLatin1String(receiverClass));
+        }
+        return done;
+    }
+    double m_fLongestMs = 0.0;
+    QString m_strLongest;
+    int m_nDepth = 0;
+};
+
+CTimingApp *g_app = nullptr;
 
 double CpuSeconds()
 {
@@ -95,14 +128,16 @@ struct Measure
     {
         RunFor(20); // let the watchdog start from an idle loop
         watchdog.Reset();
+        g_app->m_fLongestMs = 0.0;
         cpu0 = CpuSeconds();
         wall.start();
     }
     void Print(const char *what) const
     {
-        std::printf("%-52s stall %8.1f ms  (>100 ms: %d)  cpu %6.2f s  wall %6.2f s\n", what,
-                    watchdog.LongestStallMs(), watchdog.LongStalls(), CpuSeconds() - cpu0,
+        std::printf("%-44s stall %7.1f ms (>100 ms: %3d), busy %7.1f ms, cpu %6.2f s, wall %6.2f s\n", what,
+                    watchdog.LongestStallMs(), watchdog.LongStalls(), watchdog.LongestBusyMs(), CpuSeconds() - cpu0,
                     double(wall.elapsed()) / 1000.0);
+        std::printf("%-44s longest event %.1f ms: %s\n", "", g_app->m_fLongestMs, qPrintable(g_app->m_strLongest));
     }
 };
 
@@ -226,9 +261,11 @@ void BenchBurst(int wrapMode)
     std::string burst = LogText(50000000, 3000000);
     burst += "the last line\n";
     Measure m(watchdog);
-    AppendToFile(path, burst);
+    // Written by another thread, as another process would.
+    std::thread writer([&] { AppendToFile(path, burst); });
     const bool ok = RunUntil([&] { return DisplayTail(view, 14) == "the last line\n"; }, 120000);
     const double shown = double(m.wall.elapsed()) / 1000.0;
+    writer.join();
     m.Print(ok ? "until the last line is shown" : "until the last line is shown (TIMED OUT)");
     std::printf("%-52s %8.2f s; display %ld bytes\n", "last line shown after", shown, DisplayLength(view));
     MeasureClose(app, "close the window");
@@ -240,7 +277,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
+    CTimingApp qapp(argc, argv);
+    g_app = &qapp;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 #ifndef NDEBUG
     std::printf("note: assertions on; build in Release for comparable figures\n");

@@ -6,10 +6,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+qint64 ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -26,6 +34,7 @@ CStallWatchdog::CStallWatchdog(QObject *parent)
 {
     m_clock.start();
     m_nLastNs = m_clock.nsecsElapsed();
+    m_nLastCpuNs = ThreadCpuNs();
     m_nTimerId = startTimer(kPeriodMs, Qt::PreciseTimer);
 }
 
@@ -43,8 +52,10 @@ CStallWatchdog::~CStallWatchdog()
 void CStallWatchdog::Reset()
 {
     m_fLongestMs = 0.0;
+    m_fLongestBusyMs = 0.0;
     m_nLongStalls = 0;
     m_nLastNs = m_clock.nsecsElapsed();
+    m_nLastCpuNs = ThreadCpuNs();
 }
 
 void CStallWatchdog::timerEvent(QTimerEvent *event)
@@ -57,6 +68,9 @@ void CStallWatchdog::timerEvent(QTimerEvent *event)
     const double stallMs = std::max(0.0, double(now - m_nLastNs) / 1e6 - kPeriodMs);
     m_nLastNs = now;
     m_fLongestMs = std::max(m_fLongestMs, stallMs);
+    const qint64 cpu = ThreadCpuNs();
+    m_fLongestBusyMs = std::max(m_fLongestBusyMs, double(cpu - m_nLastCpuNs) / 1e6);
+    m_nLastCpuNs = cpu;
     if (stallMs > 100.0)
         ++m_nLongStalls;
 }
@@ -82,6 +96,7 @@ void CStallWatchdog::Report()
     }
     QFile file(m_strReportPath);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::number(m_fLongestMs, 'f', 1) + ' ' + QByteArray::number(m_nLongStalls) + '\n');
+        file.write(QByteArray::number(m_fLongestMs, 'f', 1) + ' ' + QByteArray::number(m_nLongStalls) + ' '
+                   + QByteArray::number(m_fLongestBusyMs, 'f', 1) + '\n');
     Reset();
 }

@@ -180,10 +180,22 @@ void CKavrixView::ReadNewData()
         frame->SignalNewData(1);
     // Reads on while the file is ahead and time is left, so that a writer
     // faster than one read per tick does not leave the display behind for good.
+    // A read costs mostly the layout of its lines, which varies with them;
+    // the next one is made only if one as costly as the costliest so far
+    // still fits.
     QElapsedTimer clock;
     clock.start();
-    while (TakeChunk(result) && m_follower.Backlog() > 0 && clock.elapsed() < m_nCatchUpBudgetMs)
+    qint64 costliestNs = 0;
+    for (;;) {
+        const qint64 before = clock.nsecsElapsed();
+        if (!TakeChunk(result))
+            break;
+        const qint64 after = clock.nsecsElapsed();
+        costliestNs = std::max(costliestNs, after - before);
+        if (m_follower.Backlog() <= 0 || after + costliestNs > qint64(m_nCatchUpBudgetMs) * 1000000)
+            break;
         result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
+    }
     // A selection the user made survives the append; the caret goes back to it.
     if (end - start > 0)
         m_wndEdit.SetSelection(start, end);

@@ -72,9 +72,10 @@ public:
 
     // Lines longer than this many bytes (UTF-8) are shown as several display
     // lines, each after the first marked in the symbol margin: laying out a
-    // line costs in proportion to its length on every change and paint. Copy
-    // gives the text without the inserted breaks.
-    static constexpr qsizetype kMaxLineBytes = 4000;
+    // line costs in proportion to its length on every change and paint, and
+    // Scintilla wraps a fixed number of lines per idle pass, however long.
+    // Copy gives the text without the inserted breaks.
+    static constexpr qsizetype kMaxLineBytes = 1000;
     static constexpr int kContinuationMarker = 1;
     // Puts the selected text, as the file holds it, on the clipboard.
     void CopySelection();
