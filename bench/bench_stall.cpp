@@ -240,7 +240,7 @@ void BenchNavigate(int wrapMode, long lines)
         // A read appended while the display is this large.
         Measure m(watchdog);
         AppendToFile(path, LogText(50000, 5000000));
-        view->OnTick(ID_TIMER_POLL);
+        view->OnTick();
         RunFor(400);
         m.Print("one tick appending 50,000 bytes");
     }

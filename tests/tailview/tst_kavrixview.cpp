@@ -413,8 +413,10 @@ void TestKavrixView::koreanText_data()
                                 << QByteArray("\xED\x95\x9C\xEA\xB8\x80\n");
     QTest::addRow("split between tail and append")
         << x999 + "\xB0" << QByteArray("\xA1\n") << 1 << x999 + "\xEA\xB0\x80\n";
+    // The first read ends after the lead byte (read size 1000).
+    const QByteArray lines = QByteArray(500, 'x') + '\n' + QByteArray(498, 'x');
     QTest::addRow("split between two appends")
-        << QByteArray("s\n") << x999 + "\xB0\xA1!" << 2 << "s\n" + x999 + "\xEA\xB0\x80!";
+        << QByteArray("s\n") << lines + "\xB0\xA1!" << 2 << "s\n" + lines + "\xEA\xB0\x80!";
     QTest::addRow("invalid byte") << QByteArray("a\xFF" "b\n") << QByteArray("c\x80\n") << 1
                                   << QByteArray("a\xEF\xBF\xBD" "b\nc\xEF\xBF\xBD\n");
 }
