@@ -27,32 +27,32 @@ void ShowFavoriteMessage(QWidget *parent, const QString &text)
 CDlgFavorite::CDlgFavorite(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("favoriteAddDialog"));
-    setWindowTitle(QStringLiteral("즐겨찾기 추가"));
+    setWindowTitle(LoadResString(IDS_FAVORITE_ADD_TITLE));
     const QSize base = DialogBaseUnits(font());
     auto place = [base](QWidget *widget, int left, int top, int width, int height) {
         widget->setGeometry(DialogUnitsToPixels(QRect(left, top, width, height), base.width(), base.height()));
     };
 
-    auto *intro = new QLabel(QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다."), this);
+    auto *intro = new QLabel(LoadResString(IDS_FAVORITE_ADD_INTRO), this);
     place(intro, 50, 7, 167, 8);
-    auto *nameLabel = new QLabel(QStringLiteral("이름 :"), this);
+    auto *nameLabel = new QLabel(LoadResString(IDS_FAVORITE_NAME), this);
     place(nameLabel, 7, 26, 22, 8);
     m_pNameEdit = new QLineEdit(this);
     m_pNameEdit->setObjectName(QStringLiteral("nameEdit"));
     // The longest name the store keeps.
     m_pNameEdit->setMaxLength(int(Favorites::kMaxNameLength));
     place(m_pNameEdit, 33, 24, 228, 12);
-    auto *pathLabel = new QLabel(QStringLiteral("경로 :"), this);
+    auto *pathLabel = new QLabel(LoadResString(IDS_FAVORITE_PATH), this);
     place(pathLabel, 7, 44, 22, 8);
     m_pPathEdit = new QLineEdit(this);
     m_pPathEdit->setObjectName(QStringLiteral("pathEdit"));
     m_pPathEdit->setReadOnly(true);
     place(m_pPathEdit, 33, 41, 228, 12);
-    m_pAddButton = new QPushButton(QStringLiteral("추가"), this);
+    m_pAddButton = new QPushButton(LoadResString(IDS_FAVORITE_ADD), this);
     m_pAddButton->setObjectName(QStringLiteral("addButton"));
     m_pAddButton->setDefault(true);
     place(m_pAddButton, 80, 63, 50, 14);
-    m_pCancelButton = new QPushButton(QStringLiteral("취소"), this);
+    m_pCancelButton = new QPushButton(LoadResString(IDS_FAVORITE_CANCEL), this);
     m_pCancelButton->setObjectName(QStringLiteral("cancelButton"));
     place(m_pCancelButton, 137, 63, 50, 14);
     nameLabel->setBuddy(m_pNameEdit);
@@ -80,7 +80,7 @@ void CDlgFavorite::accept()
 {
     const QString name = m_pNameEdit->text();
     if (name.isEmpty()) {
-        ShowFavoriteMessage(this, QStringLiteral("이름이 비어 있습니다."));
+        ShowFavoriteMessage(this, LoadResString(IDS_FAVORITE_EMPTY_NAME));
         m_pNameEdit->setFocus();
         return;
     }
@@ -88,10 +88,10 @@ void CDlgFavorite::accept()
     QDialog::accept();
 }
 
-bool AddFavoriteFromDialog(QWidget *parent, CProfile &profile, const QString &path)
+bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const QString &path)
 {
     if (path.isEmpty()) {
-        ShowFavoriteMessage(parent, QStringLiteral("열려있는 파일이 없습니다."));
+        ShowFavoriteMessage(parent, LoadResString(IDS_FAVORITE_NO_FILE));
         return false;
     }
     CDlgFavorite dialog(parent);
@@ -99,5 +99,5 @@ bool AddFavoriteFromDialog(QWidget *parent, CProfile &profile, const QString &pa
     if (dialog.exec() != QDialog::Accepted)
         return false;
     // A write that fails is not reported.
-    return Favorites::Add(profile, dialog.m_strName, path);
+    return profile && Favorites::Add(*profile, dialog.m_strName, path);
 }

@@ -36,9 +36,9 @@ private:
 
 // The add-to-favourites command for the file at path (empty: no file open).
 // Without a path it says "열려있는 파일이 없습니다." and shows no dialog;
-// otherwise it runs CDlgFavorite and stores the name it ends with. True when a
-// favourite was stored.
-bool AddFavoriteFromDialog(QWidget *parent, CProfile &profile, const QString &path);
+// otherwise it runs CDlgFavorite and stores the name it ends with in profile
+// (none: nothing is kept). True when a favourite was stored.
+bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const QString &path);
 
 // A modal message box with the program's name as its caption and an OK
 // button, as the favourites show their messages.

@@ -5,6 +5,8 @@
 #include "favorites/iconbutton.h"
 #include "favorites/iconlistbox.h"
 #include "res/icons.h"
+#include "res/resource.h"
+#include "res/strings.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -15,10 +17,6 @@
 #include <QWindow>
 
 namespace {
-
-constexpr unsigned IDB_FAVORITE_OPEN = 135;
-constexpr unsigned IDB_FAVORITE_DELETE = 136;
-constexpr unsigned IDI_FAVORITE_ITEM = 139;
 
 // How long a deactivation towards the anchor button waits for the button to
 // be pressed before it closes the popup after all.
@@ -60,8 +58,8 @@ CDlgFavoriteList::CDlgFavoriteList(const FavoriteMap &favorites, CProfile *profi
     m_wndDelete = new CIconButton(this);
     m_wndDelete->setObjectName(QStringLiteral("deleteButton"));
     place(m_wndDelete, 178, 148, 19, 16);
-    const QString open = QStringLiteral("열기");
-    const QString remove = QStringLiteral("삭제");
+    const QString open = LoadResString(IDS_FAVORITE_OPEN);
+    const QString remove = LoadResString(IDS_FAVORITE_DELETE);
     m_wndOpen->setAccessibleName(open);
     m_wndOpen->setToolTip(open);
     m_wndDelete->setAccessibleName(remove);
@@ -69,7 +67,7 @@ CDlgFavoriteList::CDlgFavoriteList(const FavoriteMap &favorites, CProfile *profi
     setTabOrder(m_wndList, m_wndOpen);
     setTabOrder(m_wndOpen, m_wndDelete);
 
-    m_imageList.Add(LoadResIcon(IDI_FAVORITE_ITEM));
+    m_imageList.Add(LoadResIcon(IDI_FAVORITE));
     m_wndList->SetIconList(&m_imageList);
     for (const auto &entry : m_mapFavorites)
         m_wndList->AddIconItem(entry.first, 0);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "favorites/dlgfavoritelist.h"
 #include "favorites/favoritestore.h"
 
 #include <QObject>
 #include <QPointer>
 
-class CDlgFavoriteList;
 class CProfile;
 class QWidget;
 

@@ -1,5 +1,7 @@
 #include "mainframe/mainframe.h"
 
+#include "favorites/dlgfavorite.h"
+#include "favorites/favoritepopuphost.h"
 #include "mainframe/commandactions.h"
 #include "mainframe/controlstatusbar.h"
 #include "mainframe/frameplacement.h"
@@ -57,6 +59,10 @@ CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
     OnCommand(ID_CLEAR_ALL, [this] { OnClearAll(); });
     OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
     OnCommand(IDC_FILTER_CHECK, [this] { OnFilterCheck(); });
+    OnCommand(ID_FAVORITE_ADD, [this] { OnFavoriteAdd(); });
+    OnCommand(ID_FAVORITE_LIST, [this] { OnFavoriteList(); });
+    m_pFavoritePopups = new CFavoritePopupHost(this);
+    connect(m_pFavoritePopups, &CFavoritePopupHost::openFavorite, this, &CMainFrame::OnFavoriteOpen);
 }
 
 CMainFrame::~CMainFrame()
@@ -417,4 +423,41 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     CloseAllDocuments();
     event->accept();
     emit frameClosed();
+}
+
+void CMainFrame::LoadFavorites()
+{
+    if (CProfile *profile = Profile())
+        Favorites::Load(*profile, m_mapFavorites);
+}
+
+CDlgFavoriteList *CMainFrame::FavoritePopup() const
+{
+    return m_pFavoritePopups->Popup();
+}
+
+void CMainFrame::OnFavoriteAdd()
+{
+    // The cache is left alone: the list shows the new favourite when it is
+    // next opened.
+    const CDocument *doc = GetActiveDocument();
+    AddFavoriteFromDialog(this, Profile(), doc ? doc->GetPathName() : QString());
+}
+
+void CMainFrame::OnFavoriteList()
+{
+    if (m_pFavoritePopups->IsShown()) {
+        m_pFavoritePopups->Close();
+        return;
+    }
+    LoadFavorites();
+    QWidget *anchor = m_wndFavoritesBar->widgetForAction(m_pCommands->Action(ID_FAVORITE_LIST));
+    m_pFavoritePopups->Show(m_mapFavorites, Profile(), anchor);
+}
+
+void CMainFrame::OnFavoriteOpen(const QString &name)
+{
+    const auto it = m_mapFavorites.find(name);
+    if (it != m_mapFavorites.end() && Opener())
+        Opener()->OpenDocumentFile(it->second);
 }

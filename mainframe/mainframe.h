@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favorites/favoritestore.h"
 #include "mainframe/filterbar.h"
 #include "platform/docview.h"
 #include "tabbar/mdiclientwnd.h"
@@ -14,6 +15,8 @@ class QMenu;
 class QToolBar;
 class CCommandActions;
 class CControlStatusBar;
+class CDlgFavoriteList;
+class CFavoritePopupHost;
 class CFileOpener;
 class CLockKeyMonitor;
 class CProfile;
@@ -75,6 +78,13 @@ public:
 
     QString FileInfoText() const;
 
+    // Rebuilds the favourites cache from the profile; a profile that cannot
+    // be read leaves it as it was.
+    void LoadFavorites();
+    const FavoriteMap &FavoriteCache() const { return m_mapFavorites; }
+    // The favourites popup while it is shown, else null.
+    CDlgFavoriteList *FavoritePopup() const;
+
 signals:
     // The window was closed for good: placement and filter kept, documents
     // closed. The program ends here.
@@ -106,6 +116,9 @@ private:
     void OnAlwaysOnTop();
     void OnClearAll();
     void OnAppExit();
+    void OnFavoriteAdd();
+    void OnFavoriteList();
+    void OnFavoriteOpen(const QString &name);
     CProfile *Profile() const { return m_context.pProfile; }
 
     CFrameContext m_context;
@@ -124,6 +137,8 @@ private:
     QList<QMenu *> m_menus129;
     unsigned m_nCurrentMenu = 0;
     CWindowMenuList *m_pWindowList = nullptr;
+    FavoriteMap m_mapFavorites;
+    CFavoritePopupHost *m_pFavoritePopups = nullptr;
     // Goes before the document area: it stops watching while the windows still exist.
     CMdiClientWnd m_wndMdiClient;
 };

@@ -8,6 +8,9 @@ inline constexpr unsigned IDR_KAVRIXTYPE = 129;     // document template, menu 1
 inline constexpr unsigned IDR_FAVORITES_BAR = 134;  // toolbar 134
 inline constexpr unsigned IDI_NEWDATA = 140;        // second frame of the new-data animation
 inline constexpr unsigned IDD_ABOUTBOX = 100;
+inline constexpr unsigned IDB_FAVORITE_OPEN = 135;   // bitmap of the favourites popup's open button
+inline constexpr unsigned IDB_FAVORITE_DELETE = 136; // bitmap of its delete button
+inline constexpr unsigned IDI_FAVORITE = 139;        // icon of every favourite in the popup
 
 // Strings
 inline constexpr unsigned IDS_APP_NAME = 57344;     // "Lumvue"
@@ -28,7 +31,17 @@ inline constexpr unsigned IDS_MENU_BOOKMARK = 0x6101;
 inline constexpr unsigned IDS_MENU_WINDOW = 0x6102;
 inline constexpr unsigned IDS_MENU_HELP = 0x6103;
 inline constexpr unsigned IDS_MENU_RECENT_FILES = 0x6104; // stands in for an empty recent-file list
-// favorites/ from 0x6200
+// favorites/
+inline constexpr unsigned IDS_FAVORITE_ADD_TITLE = 0x6200;  // caption of dialog 135
+inline constexpr unsigned IDS_FAVORITE_ADD_INTRO = 0x6201;
+inline constexpr unsigned IDS_FAVORITE_NAME = 0x6202;
+inline constexpr unsigned IDS_FAVORITE_PATH = 0x6203;
+inline constexpr unsigned IDS_FAVORITE_ADD = 0x6204;        // its OK button
+inline constexpr unsigned IDS_FAVORITE_CANCEL = 0x6205;
+inline constexpr unsigned IDS_FAVORITE_NO_FILE = 0x6206;    // the add command without a document
+inline constexpr unsigned IDS_FAVORITE_EMPTY_NAME = 0x6207;
+inline constexpr unsigned IDS_FAVORITE_OPEN = 0x6208;       // name and tool tip of the popup's button 1012
+inline constexpr unsigned IDS_FAVORITE_DELETE = 0x6209;     // name and tool tip of the popup's button 1011
 // dialogs/ from 0x6300
 // tabbar/ from 0x6400
 inline constexpr unsigned IDS_DOC_TABS = 0x6400;      // what assistive technology calls the tab bar

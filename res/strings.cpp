@@ -55,6 +55,16 @@ const std::unordered_map<unsigned, QString> &table()
         {IDS_MENU_RECENT_FILES, QStringLiteral("최근에 사용한 파일")},
 
         // favorites/
+        {IDS_FAVORITE_ADD_TITLE, QStringLiteral("즐겨찾기 추가")},
+        {IDS_FAVORITE_ADD_INTRO, QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다.")},
+        {IDS_FAVORITE_NAME, QStringLiteral("이름 :")},
+        {IDS_FAVORITE_PATH, QStringLiteral("경로 :")},
+        {IDS_FAVORITE_ADD, QStringLiteral("추가")},
+        {IDS_FAVORITE_CANCEL, QStringLiteral("취소")},
+        {IDS_FAVORITE_NO_FILE, QStringLiteral("열려있는 파일이 없습니다.")},
+        {IDS_FAVORITE_EMPTY_NAME, QStringLiteral("이름이 비어 있습니다.")},
+        {IDS_FAVORITE_OPEN, QStringLiteral("열기")},
+        {IDS_FAVORITE_DELETE, QStringLiteral("삭제")},
 
         // dialogs/
 

@@ -53,7 +53,7 @@ private slots:
             message = box->text() + QLatin1Char('|') + box->windowTitle();
             box->button(QMessageBox::Ok)->click();
         });
-        QVERIFY(!AddFavoriteFromDialog(nullptr, *m_pProfile, QString()));
+        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), QString()));
         QVERIFY(driver.AllStepsRan());
         QCOMPARE(driver.m_problems, QStringList());
         QCOMPARE(message, QStringLiteral("열려있는 파일이 없습니다.|Lumvue"));
@@ -81,7 +81,7 @@ private slots:
             seen << order.join(QLatin1Char(','));
             dlg->reject();
         });
-        AddFavoriteFromDialog(nullptr, *m_pProfile, kPath);
+        AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath);
         QVERIFY(driver.AllStepsRan());
         QCOMPARE(seen, (QStringList{QStringLiteral("즐겨찾기 추가"), kPath, QStringLiteral("1"), QStringLiteral("1"),
                                     QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다.|이름 :|경로 :"),
@@ -117,7 +117,7 @@ private slots:
             else
                 QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
         });
-        QCOMPARE(AddFavoriteFromDialog(nullptr, *m_pProfile, kPath), stored);
+        QCOMPARE(AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath), stored);
         QCOMPARE(driver.m_problems, QStringList());
         const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
         if (stored) {
@@ -147,7 +147,7 @@ private slots:
             Type(w, QStringLiteral("web"));
             QTest::keyClick(w->focusWidget(), Qt::Key_Return);
         });
-        QVERIFY(AddFavoriteFromDialog(nullptr, *m_pProfile, kPath));
+        QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath));
         QCOMPARE(driver.m_problems, QStringList());
         QCOMPARE(message, QStringLiteral("이름이 비어 있습니다."));
         QCOMPARE(focusAfter, QStringLiteral("nameEdit"));

@@ -230,10 +230,12 @@ void TestMainFrame::toolBars()
     QCOMPARE(frame->Commands()->Find(ID_CLEAR_ALL)->toolTip(), QStringLiteral("열린 모든 문서의 화면을 지운다."));
     QCOMPARE(frame->Commands()->Find(ID_ALWAYS_ON_TOP)->toolTip(), QStringLiteral("항상 위에 보이게 합니다."));
 
-    // Their own issues make these work; until then they are disabled.
+    // The move to the tray is not built yet and stays disabled; the favourites buttons work.
     frame->Commands()->UpdateAll();
-    for (unsigned id : {ID_FAVORITE_LIST, ID_FAVORITE_ADD, ID_MOVE_TO_TRAY})
+    for (unsigned id : {ID_MOVE_TO_TRAY})
         QVERIFY(!frame->Commands()->Find(id)->isEnabled());
+    for (unsigned id : {ID_FAVORITE_LIST, ID_FAVORITE_ADD})
+        QVERIFY(frame->Commands()->Find(id)->isEnabled());
     QVERIFY(frame->Commands()->Find(ID_ALWAYS_ON_TOP)->isEnabled());
 
     // Prompts in the message pane: only the open command has one; idle is " ".
