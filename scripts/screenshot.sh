@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts Lumvue on a private Xvfb display with a window manager, following two
+# Starts Lumvue on a private Xvfb display with a window manager, following four
 # sample files, and saves a picture of the main window (decorations included)
 # to docs/screenshot.png: scripts/screenshot.sh [OUTPUT.png]
 #
@@ -56,7 +56,15 @@ for i in $(seq 1 20); do
   printf '2026-12-16 10:00:%02d 경고 디스크 사용량 %d%%\n' "$i" $((60 + i))
 done | iconv -f UTF-8 -t CP949 >"$work/디스크.log"
 
-"$build/lumvue" "$work/service.log" "$work/디스크.log" >"$work/lumvue.log" 2>&1 &
+# Two more, so that the row of tabs shows several documents.
+for i in $(seq 1 25); do
+  printf '2026-12-16 10:01:%02d GET /api/items/%d 200 %dms\n' "$i" "$i" $((10 + i))
+done >"$work/access.log"
+for i in $(seq 1 10); do
+  printf '2026-12-16 10:02:%02d cron job %d finished\n' "$i" "$i"
+done >"$work/cron.log"
+
+"$build/lumvue" "$work/cron.log" "$work/access.log" "$work/디스크.log" "$work/service.log" >"$work/lumvue.log" 2>&1 &
 pids+=($!)
 
 window=""
