@@ -1,16 +1,23 @@
 #include "tailview/scintillawnd.h"
 
+#include "dialogs/dlgfind.h"
+#include "res/fonts.h"
+#include "res/resource.h"
+#include "res/strings.h"
 #include "tailview/longlines.h"
 #include "tailview/setupsettings.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QTimerEvent>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -66,6 +73,7 @@ QAccessibleInterface *PlainAccessible(const QString &className, QObject *object)
 
 CScintillaWnd::CScintillaWnd()
 {
+    InstallFontSubstitutions();
 #if QT_CONFIG(accessibility)
     static const bool installed = [] {
         QAccessible::installFactory(PlainAccessible);
@@ -341,12 +349,12 @@ void CScintillaWnd::SetFontName(const QString &name)
 
 void CScintillaWnd::SetFontSize(int points)
 {
-    Send(SCI_STYLESETSIZE, STYLE_DEFAULT, points);
+    Send(SCI_STYLESETSIZE, STYLE_DEFAULT, std::clamp(points, kMinFontPoints, kMaxFontPoints));
 }
 
 void CScintillaWnd::SetWrapMode(int mode)
 {
-    Send(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
+    Send(SCI_SETWRAPMODE, static_cast<unsigned long>(std::clamp(mode, 0, 1)));
 }
 
 void CScintillaWnd::ClearAll()
@@ -464,12 +472,116 @@ bool CScintillaWnd::PreTranslateKey(const QKeyEvent *e)
     case Qt::Key_F4:
         GotoNextBookmark();
         break;
+    case Qt::Key_F:
+        OnFind();
+        break;
+    case Qt::Key_F3:
+        FindNext(m_strFindText);
+        break;
     default:
-        // Ctrl+F and F3 belong to the search; until it exists they are only
-        // kept from the text and from the main window's shortcuts.
         break;
     }
     return true;
+}
+
+long CScintillaWnd::FindText(const QByteArray &utf8, long from, long to, long &matchEnd) const
+{
+    // Scintilla's Sci_TextToFind (positions as long).
+    struct TextToFind
+    {
+        struct
+        {
+            long cpMin;
+            long cpMax;
+        } chrg;
+        const char *lpstrText;
+        struct
+        {
+            long cpMin;
+            long cpMax;
+        } chrgText;
+    } find{{from, to}, utf8.constData(), {0, 0}};
+    if (!m_bCreated)
+        return -1;
+    const long found = SendScintilla(SCI_FINDTEXT, static_cast<unsigned long>(m_nSearchFlags), &find);
+    matchEnd = find.chrgText.cpMax;
+    return found;
+}
+
+bool CScintillaWnd::HasMatch(const QString &text) const
+{
+    long end = 0;
+    return !text.isEmpty() && FindText(text.toUtf8(), 0, Send(SCI_GETLENGTH), end) >= 0;
+}
+
+bool CScintillaWnd::FindNext(const QString &text)
+{
+    if (text.isEmpty() || !m_bCreated)
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    long end = 0;
+    long found = FindText(utf8, Send(SCI_GETCURRENTPOS), Send(SCI_GETLENGTH), end);
+    if (found < 0) {
+        found = FindText(utf8, 0, Send(SCI_GETLENGTH), end);
+        if (found < 0)
+            return false;
+        if (m_bMsgWhenFindEnd) {
+            QPointer<CScintillaWnd> alive(this);
+            ShowMessage(QStringLiteral("처음부터 다시 검색합니다."));
+            // Following went on meanwhile: appends keep the match where it
+            // was, but a reloaded display may hold other text.
+            if (!alive || (found = FindText(utf8, 0, Send(SCI_GETLENGTH), end)) < 0)
+                return false;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+    Send(SCI_GOTOPOS, static_cast<unsigned long>(found));
+    Send(SCI_SETSEL, static_cast<unsigned long>(found), end);
+    return true;
+}
+
+QString CScintillaWnd::GetSelectedText() const
+{
+    if (Send(SCI_GETSELECTIONEND) <= Send(SCI_GETSELECTIONSTART))
+        return QString();
+    // Asked for its length first: a rectangular selection is longer than
+    // its end minus its start.
+    const long length = Send(SCI_GETSELTEXT, 0, nullptr);
+    if (length <= 0)
+        return QString();
+    try {
+        QByteArray text(length + 1, '\0');
+        SendScintilla(SCI_GETSELTEXT, 0UL, static_cast<void *>(text.data()));
+        return QString::fromUtf8(text.constData());
+    } catch (const std::bad_alloc &) {
+        return QString();
+    }
+}
+
+void CScintillaWnd::ShowMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, LoadResString(IDS_APP_NAME), text, QMessageBox::Ok, window());
+    box.exec();
+}
+
+void CScintillaWnd::OnFind()
+{
+    QPointer<CScintillaWnd> alive(this);
+    CDlgFind dlg(window());
+    const QString selected = GetSelectedText();
+    dlg.m_strFindWhat = selected.isEmpty() ? m_strFindText : selected;
+    const int result = dlg.DoModal();
+    if (!alive)
+        return;
+    if (result == CDlgFind::IDOK) {
+        m_strFindText = dlg.m_strFindWhat;
+        if (HasMatch(m_strFindText))
+            FindNext(m_strFindText);
+        else
+            ShowMessage(QStringLiteral("찾는 검색어가 없습니다."));
+    }
+    if (alive)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CScintillaWnd::WakeCaret()

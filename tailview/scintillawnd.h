@@ -56,8 +56,13 @@ public:
     // Words shown in the highlight colour (space-separated).
     void SetHighlightWords(const QString &words);
     void SetFontName(const QString &name);
+    // Sizes outside what can be read (a stored 0, or 5000) are shown at the
+    // nearest of these bounds.
+    static constexpr int kMinFontPoints = 6;
+    static constexpr int kMaxFontPoints = 72;
     void SetFontSize(int points);
-    // 0 no wrapping, 1 wrapping at word boundaries.
+    // 0 no wrapping, 1 wrapping at word boundaries; other values count as
+    // the nearer of the two.
     void SetWrapMode(int mode);
     void ClearAll();
 
@@ -87,6 +92,19 @@ public:
     QString m_strFindText;
     bool m_bMsgWhenFindEnd = false;
 
+    // Selects the next match of text after the caret, wrapping once to the
+    // start of the text (announced when m_bMsgWhenFindEnd is set); gives the
+    // display the focus. False, and nothing moves, when text is empty or
+    // occurs nowhere.
+    bool FindNext(const QString &text);
+    // Whether text occurs anywhere in the display.
+    bool HasMatch(const QString &text) const;
+    // The selected text; empty without a selection.
+    QString GetSelectedText() const;
+    // Ctrl+F: asks for the text (proposing the selection or the last search
+    // text) and searches for it; the focus comes back here in every case.
+    void OnFind();
+
 protected:
     bool event(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
@@ -112,6 +130,9 @@ private:
     void MarkHighlightWords(long from);
     long Send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
     long Send(unsigned msg, unsigned long wParam, const char *text) const;
+    // SCI_FINDTEXT from from to to; the match's start, or -1. Sets matchEnd.
+    long FindText(const QByteArray &utf8, long from, long to, long &matchEnd) const;
+    void ShowMessage(const QString &text);
 
     bool m_bMarginSet = false;
     bool m_bCreated = false;

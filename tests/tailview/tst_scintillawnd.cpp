@@ -35,6 +35,9 @@ private slots:
     void ownKeysBeforeShortcuts();
     void nothingBeforeCreate();
     void noWholeTextWorkPerChange();
+    void fontAndWrapInRange_data();
+    void fontAndWrapInRange();
+    void koreanFixedWidthByDefault();
 
 private:
     std::unique_ptr<QWidget> m_parent;
@@ -70,7 +73,9 @@ void TestScintillaWnd::setUp()
     QCOMPARE(edit.SendScintilla(Sci::SCI_GETUNDOCOLLECTION), 0);
     QCOMPARE(edit.SendScintilla(Sci::SCI_GETLEXER), long(Sci::SCLEX_CPP));
     QCOMPARE(edit.SendScintilla(Sci::SCI_GETTABWIDTH), 4);
-    const long digit = edit.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_LINENUMBER, "9");
+    // Four digits wide, measured before the display's own styles are set.
+    const QsciScintillaBase plain;
+    const long digit = plain.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_LINENUMBER, "9");
     QCOMPARE(edit.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 0UL), 4 * digit + 10);
     QCOMPARE(edit.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 1UL), 16);
     QCOMPARE(edit.SendScintilla(Sci::SCI_GETCARETLINEVISIBLE), 1);
@@ -238,6 +243,46 @@ void TestScintillaWnd::noWholeTextWorkPerChange()
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
     QVERIFY(!accessible->textInterface());
+}
+
+void TestScintillaWnd::fontAndWrapInRange_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("shownPoints");
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<int>("shownWrap");
+    QTest::addRow("as given") << 12 << 12 << 1 << 1;
+    QTest::addRow("bounds") << 6 << 6 << 0 << 0;
+    QTest::addRow("zero") << 0 << 6 << -1 << 0;
+    QTest::addRow("negative") << -9 << 6 << 2 << 1;
+    QTest::addRow("absurd") << 5000 << 72 << 1000 << 1;
+}
+
+void TestScintillaWnd::fontAndWrapInRange()
+{
+    QFETCH(int, points);
+    QFETCH(int, shownPoints);
+    QFETCH(int, wrap);
+    QFETCH(int, shownWrap);
+    m_edit->SetFontSize(points);
+    m_edit->SetWrapMode(wrap);
+    QCOMPARE(m_edit->SendScintilla(Sci::SCI_STYLEGETSIZE, Sci::STYLE_DEFAULT), long(shownPoints));
+    QCOMPARE(m_edit->SendScintilla(Sci::SCI_GETWRAPMODE), long(shownWrap));
+}
+
+// The stored default face is a Windows font; the display still shows Hangul
+// in a fixed-width face, under the name as stored.
+void TestScintillaWnd::koreanFixedWidthByDefault()
+{
+    CScintillaWnd &edit = *m_edit;
+    QByteArray face(64, '\0');
+    edit.SendScintilla(Sci::SCI_STYLEGETFONT, Sci::STYLE_DEFAULT, face.data());
+    QCOMPARE(QString::fromUtf8(face.constData()), QStringLiteral("굴림체"));
+    const auto width = [&edit](const char *text) {
+        return edit.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, text);
+    };
+    QCOMPARE(width("iiii"), width("WWWW"));
+    QCOMPARE(width("\xea\xb0\x80"), 2 * width("a")); // 가
 }
 
 QTEST_MAIN(TestScintillaWnd)

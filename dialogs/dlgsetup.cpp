@@ -1,0 +1,172 @@
+#include "dialogs/dlgsetup.h"
+
+#include "dialogs/fontpickercombo.h"
+#include "res/resource.h"
+#include "res/strings.h"
+#include "tailview/setupsettings.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+QLabel *Label(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// Check box states as the dialog's fields hold them: 0 clear, 1 set, 2
+// indeterminate.
+Qt::CheckState ToCheckState(int value)
+{
+    switch (CheckStateForWrite(value)) {
+    case 1:
+        return Qt::Checked;
+    case 2:
+        return Qt::PartiallyChecked;
+    default:
+        return Qt::Unchecked;
+    }
+}
+
+int FromCheckState(Qt::CheckState state)
+{
+    switch (state) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+QLineEdit *DigitsEdit()
+{
+    auto *edit = new QLineEdit;
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    return edit;
+}
+
+} // namespace
+
+CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
+    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 153), m_pProfile(profile),
+      m_strFontFace(CSetupSettings::DefaultFontName())
+{
+    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 132, 50, 14));
+    ok->setDefault(true);
+    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 132, 50, 14));
+    connect(ok, &QPushButton::clicked, this, &CDlgSetup::accept);
+    connect(cancel, &QPushButton::clicked, this, &CDlgSetup::reject);
+
+    m_pPeriodEdit = AddControl(new QLineEdit, IDC_REFRESH_PERIOD, QRect(61, 9, 27, 12));
+    AddControl(Label(QStringLiteral("갱신 주기 :")), -1, QRect(18, 11, 40, 8));
+    AddControl(Label(QStringLiteral("초")), -1, QRect(95, 12, 9, 8));
+    m_pBufferEdit = AddControl(DigitsEdit(), IDC_READ_BUFFER_SIZE, QRect(79, 25, 41, 12));
+    AddControl(Label(QStringLiteral("Read Buffer Size :")), -1, QRect(18, 28, 59, 8));
+    AddControl(Label(QStringLiteral("Bytes")), -1, QRect(124, 28, 19, 8));
+
+    m_pFontCombo = AddControl(new CFontPickerCombo, IDC_FONT, QRect(46, 57, 112, 184));
+    AddControl(Label(QStringLiteral("폰트 :")), -1, QRect(19, 60, 23, 8));
+    auto *group = AddControl(new QGroupBox(QStringLiteral("폰트정보")), -1, QRect(16, 47, 148, 47));
+    // The frame lies behind the controls it surrounds and takes no clicks.
+    group->lower();
+    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AddControl(Label(QStringLiteral("폰트크기 :")), -1, QRect(20, 75, 41, 8));
+    m_pPointsEdit = AddControl(DigitsEdit(), IDC_FONT_POINTS, QRect(61, 73, 24, 12));
+    AddControl(Label(QStringLiteral("pt")), -1, QRect(89, 76, 8, 8));
+
+    m_pMsgOnWrapCheck = AddControl(new QCheckBox(QStringLiteral("검색을 처음부터 다시 시작하면\n메세지창 띄우기")),
+                                   IDC_MSG_ON_WRAP, QRect(18, 108, 132, 19));
+    m_pWordWrapCheck = AddControl(new QCheckBox(QStringLiteral("Word Wrap")), IDC_WORD_WRAP, QRect(18, 95, 132, 14));
+
+    // The template's height of the combo box is that of its opened list; the
+    // closed control is as high as its entries need.
+    m_nListHeight = m_pFontCombo->height();
+    m_pFontCombo->setFixedHeight(m_pFontCombo->sizeHint().height());
+    connect(m_pMsgOnWrapCheck, &QCheckBox::clicked, this, &CDlgSetup::OnMsgOnWrapClicked);
+    connect(m_pFontCombo, &QComboBox::activated, this,
+            [this](int index) { m_strFontFace = m_pFontCombo->itemText(index); });
+}
+
+void CDlgSetup::OnInitDialog()
+{
+    UpdateData(false);
+    m_pFontCombo->SetFontHeight(14, false);
+    m_pFontCombo->SetMode(NameInFont, true);
+    m_pFontCombo->FillFonts(m_strFontFace);
+    m_pFontCombo->setFixedHeight(m_pFontCombo->sizeHint().height());
+    const int listHeight = m_nListHeight - m_pFontCombo->height();
+    m_pFontCombo->setMaxVisibleItems(std::max(1, listHeight / std::max(1, m_pFontCombo->ItemHeight())));
+    m_nMsgOnWrapCheck = m_bMsgOnWrap;
+    m_bWordWrap = CSetupSettings::Load(m_pProfile).nWrapMode;
+    UpdateData(false);
+    // The focus starts on the first tab stop, the OK button.
+    GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit *CDlgSetup::FieldEdit(SetupField field) const
+{
+    switch (field) {
+    case SetupField::RefreshPeriod:
+        return m_pPeriodEdit;
+    case SetupField::ReadBufferSize:
+        return m_pBufferEdit;
+    case SetupField::FontPoints:
+        return m_pPointsEdit;
+    case SetupField::None:
+        break;
+    }
+    return nullptr;
+}
+
+bool CDlgSetup::UpdateData(bool saveAndValidate)
+{
+    if (!saveAndValidate) {
+        m_pPeriodEdit->setText(FormatFloat(m_fRefreshPeriod));
+        m_pBufferEdit->setText(QString::number(m_nReadBufferSize));
+        m_pPointsEdit->setText(QString::number(m_nFontPoints));
+        m_pMsgOnWrapCheck->setCheckState(ToCheckState(m_nMsgOnWrapCheck));
+        m_pWordWrapCheck->setCheckState(ToCheckState(m_bWordWrap));
+        return true;
+    }
+    const SetupFieldTexts texts{m_pPeriodEdit->text(), m_pBufferEdit->text(), m_pPointsEdit->text(),
+                                FromCheckState(m_pMsgOnWrapCheck->checkState()), FromCheckState(m_pWordWrapCheck->checkState())};
+    SetupFieldValues values{m_fRefreshPeriod, m_nReadBufferSize, m_nFontPoints, m_nMsgOnWrapCheck, m_bWordWrap};
+    const SetupReadResult result = ReadSetupFields(texts, values);
+    m_fRefreshPeriod = values.refreshPeriod;
+    m_nReadBufferSize = values.readBufferSize;
+    m_nFontPoints = values.fontPoints;
+    m_nMsgOnWrapCheck = values.msgOnWrapCheck;
+    m_bWordWrap = values.wordWrap;
+    if (result.ok())
+        return true;
+    QMessageBox box(QMessageBox::Warning, LoadResString(IDS_APP_NAME), result.message, QMessageBox::Ok, this);
+    box.exec();
+    if (QLineEdit *edit = FieldEdit(result.failed)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
+}
+
+void CDlgSetup::accept()
+{
+    if (UpdateData(true))
+        CTemplateDialog::accept();
+}
+
+void CDlgSetup::OnMsgOnWrapClicked()
+{
+    UpdateData(true);
+    m_bMsgOnWrap = m_nMsgOnWrapCheck;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "dialogs/dialogtemplate.h"
+#include "dialogs/setupexchange.h"
+
+#include <QString>
+
+class CFontPickerCombo;
+class CProfile;
+class QCheckBox;
+class QLineEdit;
+
+// Edits the display and follow settings of a view. A value holder: the caller
+// sets the fields, runs DoModal and reads them back after IDOK. The dialog
+// reads the stored wrap mode itself when it opens and writes nothing.
+class CDlgSetup : public CTemplateDialog
+{
+    Q_OBJECT
+public:
+    enum { IDD = 130 };
+    static constexpr int IDC_REFRESH_PERIOD = 1000;
+    static constexpr int IDC_READ_BUFFER_SIZE = 1001;
+    static constexpr int IDC_FONT = 1002;
+    static constexpr int IDC_FONT_POINTS = 1003;
+    static constexpr int IDC_MSG_ON_WRAP = 1008;
+    static constexpr int IDC_WORD_WRAP = 1009;
+
+    // profile (may be null: defaults) is where the wrap mode is read from.
+    explicit CDlgSetup(QWidget *parent = nullptr, const CProfile *profile = nullptr);
+
+    void SetFontFace(const QString &name) { m_strFontFace = name; }
+    QString GetFontFace() const { return m_strFontFace; }
+
+    // Moves the fields into the controls, or (saveAndValidate) reads and checks
+    // the controls in order; a failing field is reported to the user, gets the
+    // focus with its text selected, and ends the read (false).
+    bool UpdateData(bool saveAndValidate);
+
+    void accept() override;
+
+    float m_fRefreshPeriod = 0.0f; // seconds
+    int m_nReadBufferSize = 0;
+    int m_nFontPoints = 9;
+    int m_bMsgOnWrap = 0;       // changed only by a click on the check box
+    int m_nMsgOnWrapCheck = 0;  // the check box as last exchanged
+    int m_bWordWrap = 0;        // loaded when the dialog opens
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void OnMsgOnWrapClicked();
+    QLineEdit *FieldEdit(SetupField field) const;
+
+    const CProfile *m_pProfile;
+    QString m_strFontFace;
+    QLineEdit *m_pPeriodEdit;
+    QLineEdit *m_pBufferEdit;
+    QLineEdit *m_pPointsEdit;
+    CFontPickerCombo *m_pFontCombo;
+    QCheckBox *m_pMsgOnWrapCheck;
+    QCheckBox *m_pWordWrapCheck;
+    int m_nListHeight = 0; // pixels, the opened list with the field
+};
