@@ -79,9 +79,24 @@ cleanup() {
 trap cleanup EXIT
 
 # ---- helpers ---------------------------------------------------------------
+# The loops that run while something is measured start no process per pass:
+# time, CPU and sleeps come from bash itself, and the window wait reads the X
+# server's map events from one xev instead of asking xdotool every few ms.
 exec {nap_fd}<> <(:)
 nap() { read -r -t "$1" -u "$nap_fd" || true; } # sleeps without a process
 now() { echo "$EPOCHREALTIME"; }
+# Microseconds since the epoch into the variable named $1.
+now_us() { printf -v "$1" '%s' "${EPOCHREALTIME//[.,]/}"; }
+# Seconds ("0.3", "20") as microseconds.
+to_us() {
+  local s=$1 i f=""
+  i=${s%%.*}
+  [[ $s == *.* ]] && f=${s#*.}
+  f=${f}000000
+  echo $((10#${i:-0} * 1000000 + 10#${f:0:6}))
+}
+# Microseconds as seconds with six decimals, as now() gives them.
+us_to_s() { printf '%d.%06d\n' $(($1 / 1000000)) $(($1 % 1000000)); }
 hz=$(getconf CLK_TCK)
 
 # CPU seconds (user + system, all threads) of a process, in clock ticks.
@@ -92,45 +107,60 @@ cpu_ticks() {
   read -r -a f <<<"$rest"
   echo $(( f[11] + f[12] ))
 }
-# Nanoseconds on the CPU, summed over the process's threads (fine-grained, for idleness).
+# Nanoseconds on the CPU of pid $2, summed over its threads (fine-grained, for
+# idleness), into the variable named $1.
 run_ns() {
+  local -n run_ns_out=$1
   local sum=0 t v
-  for t in /proc/"$1"/task/*/schedstat; do
+  for t in /proc/"$2"/task/*/schedstat; do
     read -r v _ <"$t" 2>/dev/null && sum=$((sum + v))
   done
-  echo "$sum"
+  run_ns_out=$sum
 }
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "n/a" }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The first visible top-level window of pid; waits up to $2 seconds.
+# The first visible top-level window of pid; waits up to $2 seconds. xdotool
+# runs once at the start, then when the X server maps a window, and at the
+# latest every 100 ms (a map that came before xev listened).
 wait_window() {
-  local pid=$1 deadline win
-  deadline=$(awk -v n="$(now)" -v s="$2" 'BEGIN { printf "%.6f", n + s }')
-  while awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n < d) }'; do
+  local pid=$1 limit deadline t win line
+  limit=$(to_us "$2")
+  now_us t; deadline=$((t + limit))
+  coproc XEV { exec stdbuf -oL xev -root -event substructure 2>/dev/null; }
+  local xev_pid=$XEV_PID
+  while ((t < deadline)); do
     win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [[ -n "$win" ]] && { echo "$win"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    nap 0.005
+    [[ -n "$win" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    # Until a map event (or 100 ms); other events are skipped.
+    while read -r -t 0.1 -u "${XEV[0]}" line; do
+      [[ $line == MapNotify* ]] && break
+    done
+    now_us t
   done
+  kill "$xev_pid" 2>/dev/null || true
+  wait "$xev_pid" 2>/dev/null || true
+  [[ -n "$win" ]] && { echo "$win"; return 0; }
   return 1
 }
 
 # Waits until pid has used no CPU for $2 seconds (at most $3 seconds) and
 # prints the time of its last run before that quiet spell.
 wait_idle() {
-  local pid=$1 quiet=$2 limit=$3 start last_ns ns last_change t
-  start=$(now); last_ns=$(run_ns "$pid"); last_change=$start
+  local pid=$1 quiet limit start t ns last_ns last_change
+  quiet=$(to_us "$2"); limit=$(to_us "$3")
+  now_us start; last_change=$start
+  run_ns last_ns "$pid"
   while :; do
     nap 0.005
-    t=$(now); ns=$(run_ns "$pid")
-    if [[ "$ns" != "$last_ns" ]]; then last_ns=$ns; last_change=$t; fi
-    awk -v t="$t" -v c="$last_change" -v q="$quiet" 'BEGIN { exit !(t - c >= q) }' && break
-    awk -v t="$t" -v s="$start" -v l="$limit" 'BEGIN { exit !(t - s >= l) }' && break
+    now_us t; run_ns ns "$pid"
+    if ((ns != last_ns)); then last_ns=$ns; last_change=$t; fi
+    ((t - last_change >= quiet || t - start >= limit)) && break
   done
-  echo "$last_change"
+  us_to_s "$last_change"
 }
 
 # n log lines tagged with name, numbered from first.
@@ -261,11 +291,13 @@ fi
 # 0.1 s, keeping to the schedule by the clock.
 writer() {
   local secs=$1 rate=$2; shift 2
-  local files=("$@") start written=0 due t i
-  start=$(now)
+  local files=("$@") start written=0 due t e i
+  now_us start
   while :; do
-    t=$(now)
-    due=$(awk -v t="$t" -v s="$start" -v r="$rate" -v d="$secs" 'BEGIN { e = t - s; if (e > d) e = d; printf "%d", e * r }')
+    now_us t
+    e=$((t - start))
+    ((e > secs * 1000000)) && e=$((secs * 1000000))
+    due=$((e * rate / 1000000))
     if (( due > written )); then
       for i in "${!files[@]}"; do
         gen_lines "p3file$i" "$written" $((due - written)) >>"${files[$i]}"
