@@ -198,11 +198,10 @@ stop_pid() {
 . "$root/scripts/xserver.sh"
 start_xvfb 140 180 "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
 xvfb_pid=$XVFB_PID
-display=$XVFB_DISPLAY
-DISPLAY=$display icewm >"$work/wm.log" 2>&1 &
-wm_pid=$!
-export DISPLAY=$display
+export DISPLAY=$XVFB_DISPLAY
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+start_wm "$work"
+wm_pid=$WM_PID
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Orvana(주)"

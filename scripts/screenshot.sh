@@ -45,8 +45,8 @@ mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 mkdir -p "$HOME/.icewm"
 printf '%s\n' 'TitleFontNameXft="NanumGothic:bold:size=11"' 'NormalTaskBarFontNameXft="NanumGothic:size=10"' \
   'ActiveTaskBarFontNameXft="NanumGothic:bold:size=10"' >"$HOME/.icewm/preferences"
-icewm >"$work/wm.log" 2>&1 &
-pids+=($!)
+start_wm "$work"
+pids+=($WM_PID)
 
 # Two followed files, one with Korean text in the program's code page (949).
 for i in $(seq 1 40); do

@@ -49,12 +49,10 @@ trap cleanup EXIT
 read -r display_first display_last <<<"${LUMVUE_DISPLAYS:-90 130}"
 start_xvfb "$display_first" "$display_last" "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
 xvfb_pid=$XVFB_PID
-display=$XVFB_DISPLAY
-DISPLAY=$display icewm >"$work/wm.log" 2>&1 &
-wm_pid=$!
-
-export DISPLAY=$display
+export DISPLAY=$XVFB_DISPLAY
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+start_wm "$work"
+wm_pid=$WM_PID
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$work/config"

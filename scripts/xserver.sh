@@ -26,3 +26,12 @@ start_xvfb() {
   cat "$logdir/xvfb.log" >&2
   return 1
 }
+
+# start_wm LOGDIR
+# Starts the window manager (icewm, which has a tray) on $DISPLAY, with the
+# caller's environment, and sets WM_PID. Without D-Bus a tray icon goes
+# through XEmbed, so the caller unsets DBUS_SESSION_BUS_ADDRESS first.
+start_wm() {
+  icewm >"$1/wm.log" 2>&1 &
+  WM_PID=$!
+}
