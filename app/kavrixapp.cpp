@@ -3,6 +3,7 @@
 #include "app/aboutdlg.h"
 #include "app/kavrixdoc.h"
 #include "mainframe/mainframe.h"
+#include "platform/pathname.h"
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -10,6 +11,7 @@
 #include "tailview/kavrixview.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 
 CKavrixApp::CKavrixApp(std::unique_ptr<CProfile> profile)
 {
@@ -69,7 +71,15 @@ void CKavrixApp::OnFileOpen()
     dialog.setObjectName(QStringLiteral("openFileDialog"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    OpenDocumentFile(dialog.selectedFiles().constFirst());
+    // The dialog knows names only as shown; find the file the shown name
+    // stands for, and open nothing rather than a look-alike.
+    const QString shown = dialog.selectedFiles().constFirst();
+    const QStringList paths = PathsShownAs(shown);
+    if (paths.size() > 1) {
+        QMessageBox::warning(m_pMainWnd, LoadResString(IDS_APP_NAME), LoadResString(IDS_OPEN_AMBIGUOUS).arg(shown));
+        return;
+    }
+    OpenDocumentFile(paths.isEmpty() ? shown : paths.constFirst());
 }
 
 void CKavrixApp::OnAppAbout()

@@ -1,5 +1,6 @@
 #include "app/kavrixdoc.h"
 
+#include "platform/pathname.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
@@ -10,7 +11,8 @@ bool CKavrixDoc::OnOpenDocument(const QString &)
 
 void CKavrixDoc::SetTitle(const QString &)
 {
-    CDocument::SetTitle(GetPathName());
+    // A name that is not valid text shows U+FFFD where its bytes are.
+    CDocument::SetTitle(PathForDisplay(GetPathName()));
 }
 
 CChildFrame::CChildFrame()

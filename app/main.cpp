@@ -1,5 +1,6 @@
 #include "app/kavrixapp.h"
 #include "mainframe/mainframe.h"
+#include "platform/pathname.h"
 #include "platform/stallwatchdog.h"
 #include "res/version.h"
 
@@ -56,9 +57,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication qapp(argc, argv);
+    // Paths as the bytes given: QCoreApplication::arguments() would replace
+    // bytes that are not UTF-8 and so name another file.
     QCommandLineParser parser;
     SetUpParser(parser);
-    parser.process(qapp);
+    parser.process(ArgumentsFromArgv(argc, argv));
 
     // The main window may hide (in the tray) while a dialog closes, so the
     // program ends only when the main window itself is closed.

@@ -9,6 +9,7 @@
 #include "mainframe/lockkeys.h"
 #include "platform/documentarea.h"
 #include "platform/fileopener.h"
+#include "platform/pathname.h"
 #include "platform/profile.h"
 #include "platform/winapp.h"
 #include "res/icons.h"
@@ -287,7 +288,7 @@ void CMainFrame::FillRecentFiles(QMenu *menu, QAction *placeholder)
         before = actions[at + 1];
     for (int i = 0; i < entries.size(); ++i) {
         const QString path = entries[i];
-        QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(path);
+        QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(PathForDisplay(path));
         label.replace(QStringLiteral("&"), QStringLiteral("&&")).replace(0, 2, QStringLiteral("&"));
         auto *action = new QAction(label, menu);
         action->setProperty("recentFile", path);

@@ -1,5 +1,7 @@
 #include "platform/docview.h"
 
+#include "platform/pathname.h"
+
 #include "platform/documentarea.h"
 #include "platform/winapp.h"
 
@@ -27,7 +29,7 @@ bool CDocument::OnOpenDocument(const QString &)
 void CDocument::SetPathName(const QString &path, bool addToMRU)
 {
     m_strPathName = path;
-    SetTitle(QFileInfo(path).fileName());
+    SetTitle(PathForDisplay(QFileInfo(path).fileName()));
     if (addToMRU && m_pTemplate && m_pTemplate->GetRecentFileList())
         m_pTemplate->GetRecentFileList()->Add(path);
 }
@@ -335,8 +337,18 @@ QStringList DroppedLocalFiles(const QMimeData *mime)
     QStringList files;
     if (!mime || !mime->hasUrls())
         return files;
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile())
+    for (const QUrl &url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        if (!url.host().isEmpty()) {
             files.append(url.toLocalFile());
+            continue;
+        }
+        // The URL carries the name's bytes percent-encoded; toLocalFile() would
+        // replace those that are not UTF-8 and so name another file.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (!bytes.isEmpty())
+            files.append(PathFromBytes(bytes));
+    }
     return files;
 }

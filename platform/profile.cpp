@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/pathname.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -201,8 +203,9 @@ QString ToText(const QVariant &value)
     // list; put it together again.
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1String(", "));
+    // Bytes are a path that is not valid UTF-8 (see WriteProfileString).
     if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
+        return PathFromBytes(value.toByteArray());
     return value.toString();
 }
 
@@ -367,6 +370,10 @@ bool CProfile::WriteProfileInt(const QString &section, const QString &entry, int
 
 bool CProfile::WriteProfileString(const QString &section, const QString &entry, const QString &value)
 {
+    // A file name that is not valid UTF-8 keeps its bytes: the INI file holds
+    // text in UTF-8, which would replace them, so such a value goes in as bytes.
+    if (PathHasEscapedBytes(value))
+        return d->Write(section, entry, QVariant(PathToBytes(value)));
     return d->Write(section, entry, QVariant(value));
 }
 

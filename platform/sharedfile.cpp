@@ -1,6 +1,6 @@
 #include "platform/sharedfile.h"
 
-#include <QFile>
+#include "platform/pathname.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,29 +12,62 @@ CSharedFile::~CSharedFile()
     Close();
 }
 
+namespace {
+
+CSharedFile::Error ErrorOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return CSharedFile::Error::Missing;
+    case EACCES:
+    case EPERM:
+        return CSharedFile::Error::NoPermission;
+    case ENXIO:
+    case ENODEV:
+    case EISDIR:
+        return CSharedFile::Error::NotRegular;
+    default:
+        return CSharedFile::Error::Other;
+    }
+}
+
+} // namespace
+
 bool CSharedFile::Open(const QString &path)
 {
     Close();
-    const QByteArray name = QFile::encodeName(path);
-    if (name.isEmpty())
+    m_error = Error::Missing;
+    const QByteArray name = PathToBytes(path);
+    if (name.isEmpty() || name.contains('\0'))
         return false;
     // Look before opening: opening some devices has side effects.
     struct stat info;
-    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(name.constData(), &info) != 0) {
+        m_error = ErrorOf(errno);
         return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        m_error = Error::NotRegular;
+        return false;
+    }
     // O_NONBLOCK: should the path have become a FIFO since the stat, the open
     // must not wait for a writer.
     int fd;
     do
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = ErrorOf(errno);
         return false;
+    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        m_error = Error::NotRegular;
         return false;
     }
     m_fd = fd;
+    m_error = Error::None;
     m_identity = {quint64(info.st_dev), quint64(info.st_ino)};
     return true;
 }

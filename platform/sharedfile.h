@@ -16,8 +16,19 @@ public:
     CSharedFile(const CSharedFile &) = delete;
     CSharedFile &operator=(const CSharedFile &) = delete;
 
-    // False when path is missing, unreadable or not a regular file.
+    // Why an open failed.
+    enum class Error {
+        None,
+        Missing,      // no such file (or a folder on the way is missing)
+        NoPermission, // the file or a folder on the way may not be read
+        NotRegular,   // a folder, FIFO, device or socket
+        Other,        // anything else (too many open files, I/O error, ...)
+    };
+
+    // False when path is missing, unreadable or not a regular file; Error()
+    // then says which. path holds the file name's bytes (platform/pathname.h).
     bool Open(const QString &path);
+    Error LastError() const { return m_error; }
     bool IsOpen() const { return m_fd >= 0; }
     void Close();
 
@@ -41,5 +52,6 @@ public:
 
 private:
     int m_fd = -1;
+    Error m_error = Error::None;
     Identity m_identity; // taken at Open: an open descriptor's file never changes
 };

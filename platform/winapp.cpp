@@ -1,6 +1,7 @@
 #include "platform/winapp.h"
 
 #include "platform/docview.h"
+#include "platform/pathname.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -64,7 +65,11 @@ QString NormalizeDocumentPath(const QString &path)
 {
     if (path.isEmpty())
         return path;
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Made absolute by hand: the working folder's name may hold bytes that
+    // QDir::currentPath() would not keep.
+    const QString absolute =
+        path.startsWith(QLatin1Char('/')) ? path : CurrentDirPath() + QLatin1Char('/') + path;
+    return QDir::cleanPath(absolute);
 }
 
 CWinApp::CWinApp() = default;

@@ -25,6 +25,7 @@ inline constexpr unsigned IDS_ABOUT_TITLE = 0x6000;      // the About box's capt
 inline constexpr unsigned IDS_ABOUT_VERSION = 0x6001;
 inline constexpr unsigned IDS_ABOUT_COPYRIGHT = 0x6002;
 inline constexpr unsigned IDS_ABOUT_OK = 0x6003;
+inline constexpr unsigned IDS_OPEN_AMBIGUOUS = 0x6004;  // the chosen name is shown alike for several files
 // mainframe/
 inline constexpr unsigned IDS_MENU_FILE = 0x6100;
 inline constexpr unsigned IDS_MENU_BOOKMARK = 0x6101;
@@ -51,6 +52,10 @@ inline constexpr unsigned IDS_SELECT_WINDOW_LABEL = 0x6403;
 // tray/ from 0x6500
 // tailview/
 inline constexpr unsigned IDS_FILE_INFO = 0x6600;        // the file length in the status bar; %1 the bytes
+inline constexpr unsigned IDS_FILE_MISSING = 0x6601;     // why a display is empty: no such file
+inline constexpr unsigned IDS_FILE_NO_PERMISSION = 0x6602; // ... the file may not be read
+inline constexpr unsigned IDS_FILE_NOT_REGULAR = 0x6603; // ... a folder, FIFO, device or socket
+inline constexpr unsigned IDS_FILE_READ_ERROR = 0x6604;  // ... opened, but reading failed
 
 // Framework commands
 inline constexpr unsigned ID_FILE_OPEN = 57601;

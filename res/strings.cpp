@@ -46,6 +46,8 @@ const std::unordered_map<unsigned, QString> &table()
         {IDS_ABOUT_VERSION, QStringLiteral(LUMVUE_APP_NAME " Version " LUMVUE_VERSION)},
         {IDS_ABOUT_COPYRIGHT, QStringLiteral("Copyright (C) " LUMVUE_ORGANIZATION)},
         {IDS_ABOUT_OK, QStringLiteral("확인")},
+        {IDS_OPEN_AMBIGUOUS,
+         QStringLiteral("같은 이름으로 보이는 파일이 여러 개 있어 어느 파일인지 알 수 없습니다.\n%1")},
 
         // mainframe/
         {IDS_MENU_FILE, QStringLiteral("파일(&F)")},
@@ -78,6 +80,10 @@ const std::unordered_map<unsigned, QString> &table()
 
         // tailview/
         {IDS_FILE_INFO, QStringLiteral("%1 bytes")},
+        {IDS_FILE_MISSING, QStringLiteral("파일 없음")},
+        {IDS_FILE_NO_PERMISSION, QStringLiteral("권한 없음")},
+        {IDS_FILE_NOT_REGULAR, QStringLiteral("일반 파일이 아님")},
+        {IDS_FILE_READ_ERROR, QStringLiteral("읽기 오류")},
     };
     return strings;
 }

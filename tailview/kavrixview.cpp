@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 
@@ -139,9 +140,10 @@ void CKavrixView::ReloadTail()
     m_follower.SetPath(GetPathName());
     if (m_follower.ReloadTail(m_pReadBuf.get(), m_nBufferSize) != PollResult::DataAdded) {
         // Waiting for the file: an empty display, a new try at every tick.
-        m_wndEdit.SetAllText("", 0);
+        ShowUnavailable();
         return;
     }
+    UpdateCaption();
     CFollowerFrame *frame = GetFollowerFrame();
     if (frame)
         m_wndEdit.SetHighlightWords(frame->GetFilterText());
@@ -163,7 +165,7 @@ void CKavrixView::ReadNewData()
     PollResult result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
     switch (result) {
     case PollResult::Unavailable:
-        m_wndEdit.SetAllText("", 0);
+        ShowUnavailable();
         return;
     case PollResult::Unchanged:
         return;
@@ -234,12 +236,60 @@ void CKavrixView::OnTick()
 
 void CKavrixView::UpdateFileInfo()
 {
-    if (CFollowerFrame *frame = GetFollowerFrame()) {
-        QString text = LoadResString(IDS_FILE_INFO).arg(m_nFileLength);
-        if (m_nBacklog > 0)
-            text += BehindText(m_nBacklog);
-        frame->SetFileInfoText(text);
+    CFollowerFrame *frame = GetFollowerFrame();
+    if (!frame)
+        return;
+    const FileProblem problem = m_follower.Problem();
+    if (problem != FileProblem::None) {
+        frame->SetFileInfoText(ProblemText(problem));
+        return;
     }
+    QString text = LoadResString(IDS_FILE_INFO).arg(m_nFileLength);
+    if (m_nBacklog > 0)
+        text += BehindText(m_nBacklog);
+    frame->SetFileInfoText(text);
+}
+
+QString CKavrixView::ProblemText(FileProblem problem)
+{
+    switch (problem) {
+    case FileProblem::None:
+        break;
+    case FileProblem::Missing:
+        return LoadResString(IDS_FILE_MISSING);
+    case FileProblem::NoPermission:
+        return LoadResString(IDS_FILE_NO_PERMISSION);
+    case FileProblem::NotRegular:
+        return LoadResString(IDS_FILE_NOT_REGULAR);
+    case FileProblem::ReadError:
+        return LoadResString(IDS_FILE_READ_ERROR);
+    }
+    return QString();
+}
+
+void CKavrixView::ShowUnavailable()
+{
+    m_wndEdit.SetAllText("", 0);
+    UpdateFileInfo();
+    UpdateCaption();
+}
+
+void CKavrixView::UpdateCaption()
+{
+    const FileProblem problem = m_follower.Problem();
+    if (problem == m_captionProblem)
+        return;
+    m_captionProblem = problem;
+    auto *child = qobject_cast<QMdiSubWindow *>(parentWidget());
+    const CDocument *doc = GetDocument();
+    if (!child || !doc)
+        return;
+    // The document's title comes back with its next change; until then the
+    // caption carries the reason behind it.
+    const QString reason = ProblemText(problem);
+    child->setWindowTitle(reason.isEmpty() ? doc->GetTitle()
+                                           : QStringLiteral("%1 (%2)").arg(doc->GetTitle(), reason));
+    child->setToolTip(reason);
 }
 
 void CKavrixView::OnStart()

@@ -59,8 +59,13 @@ public:
     void ReadNewData();
     // A tick of the poll timer: reloads or reads.
     void OnTick();
-    // Shows the file length in the main frame's status bar.
+    // Shows the file length in the main frame's status bar, or why the file
+    // cannot be shown.
     void UpdateFileInfo();
+    // Why the display is empty while the file cannot be read (None otherwise).
+    FileProblem GetFileProblem() const { return m_follower.Problem(); }
+    // The text that names the problem ("파일 없음", ...); empty for None.
+    static QString ProblemText(FileProblem problem);
 
     CScintillaWnd &GetEditCtrl() { return m_wndEdit; }
     bool IsRunning() const { return m_bRunning; }
@@ -96,6 +101,10 @@ private:
     // switched on; returns the chunk's new length.
     qint64 FilterChunk(qint64 length);
     int IntervalMs() const;
+    // Empties the display and says why, in the status bar and the window's caption.
+    void ShowUnavailable();
+    // Puts the caption and tool tip of the document window in line with the problem.
+    void UpdateCaption();
     void StartPollTimer();
     void OnStart();
     void OnStop();
@@ -116,5 +125,6 @@ private:
     bool m_bRunning = false;
     float m_fInterval = 0.0f; // seconds
     CTailFollower m_follower; // read position, reload pending
+    FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;
 };

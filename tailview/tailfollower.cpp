@@ -1,8 +1,29 @@
 #include "tailview/tailfollower.h"
 
-PollResult CTailFollower::Unavailable()
+namespace {
+
+FileProblem ProblemOf(CSharedFile::Error error)
+{
+    switch (error) {
+    case CSharedFile::Error::Missing:
+        return FileProblem::Missing;
+    case CSharedFile::Error::NoPermission:
+        return FileProblem::NoPermission;
+    case CSharedFile::Error::NotRegular:
+        return FileProblem::NotRegular;
+    case CSharedFile::Error::None:
+    case CSharedFile::Error::Other:
+        break;
+    }
+    return FileProblem::ReadError;
+}
+
+} // namespace
+
+PollResult CTailFollower::Unavailable(FileProblem problem)
 {
     m_bReloadPending = true;
+    m_problem = problem;
     return PollResult::Unavailable;
 }
 
@@ -18,11 +39,19 @@ bool CTailFollower::ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qi
     return true;
 }
 
-qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size) const
+qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size)
 {
-    if (size <= 0 || !file.Open(m_strPath))
+    if (size <= 0) {
+        m_problem = FileProblem::ReadError;
         return -1;
-    return file.GetLength();
+    }
+    if (!file.Open(m_strPath)) {
+        m_problem = ProblemOf(file.LastError());
+        return -1;
+    }
+    const qint64 length = file.GetLength();
+    m_problem = length < 0 ? FileProblem::ReadError : FileProblem::None;
+    return length;
 }
 
 PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
@@ -30,12 +59,12 @@ PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
     CSharedFile file;
     const qint64 length = OpenFile(file, size);
     if (length < 0)
-        return Unavailable();
+        return Unavailable(m_problem);
     // The tail starts size bytes before the end, usually inside a line; that
     // partial line is shown as it is.
     const qint64 start = length > size ? length - size : 0;
     if (!ReadChunk(file, start, buffer, size))
-        return Unavailable();
+        return Unavailable(FileProblem::ReadError);
     m_bReloadPending = false;
     m_nSkipped = 0;
     m_nReadPos = start + m_nChunkLength;
@@ -49,7 +78,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
     CSharedFile file;
     const qint64 length = OpenFile(file, size);
     if (length < 0)
-        return Unavailable();
+        return Unavailable(m_problem);
     // A rotated log: a new file under the old name. Its length says nothing
     // about what of it was read, even when it has grown past the read position.
     if (file.GetIdentity() != m_identity)
@@ -59,7 +88,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
         const qint64 from = skipThreshold > 0 && length - m_nReadPos > skipThreshold
                                 ? std::max(m_nReadPos, length - size) : m_nReadPos;
         if (!ReadChunk(file, from, buffer, size))
-            return Unavailable();
+            return Unavailable(FileProblem::ReadError);
         m_bReloadPending = false;
         m_nSkipped = from - m_nReadPos;
         m_nReadPos = from + m_nChunkLength;
@@ -71,7 +100,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
     // looks grown; only a shorter one is seen as replaced.
     const qint64 again = file.GetLength();
     if (again < 0)
-        return Unavailable();
+        return Unavailable(FileProblem::ReadError);
     return again < m_nReadPos ? PollResult::Truncated : PollResult::Unchanged;
 }
 

@@ -15,6 +15,15 @@ enum class PollResult {
     Unavailable, // the file could not be opened or read: show nothing, reload later
 };
 
+// Why the last poll found the file unavailable.
+enum class FileProblem {
+    None,          // the last poll could read the file
+    Missing,       // no file at the path
+    NoPermission,  // the file may not be read
+    NotRegular,    // a folder, FIFO, device or socket
+    ReadError,     // opened, but the length, a seek or a read failed
+};
+
 // The reading side of following a file: where the next read starts, what one
 // poll reads, whether the file shrank. The file is opened and closed within
 // each call and never written. Offsets are 64-bit.
@@ -50,6 +59,8 @@ public:
     // Bytes the last DataAdded jumped over (0 when it read on from where it was).
     qint64 SkippedBytes() const { return m_nSkipped; }
     bool IsReloadPending() const { return m_bReloadPending; }
+    // Why the last poll returned Unavailable; None after one that read the file.
+    FileProblem Problem() const { return m_problem; }
 
 protected:
     // File access, replaceable to make a seek or read fail in tests.
@@ -60,9 +71,9 @@ protected:
     }
 
 private:
-    PollResult Unavailable();
+    PollResult Unavailable(FileProblem problem);
     // Opens the file for one poll; its length, or -1 when it cannot be read.
-    qint64 OpenFile(CSharedFile &file, qint64 size) const;
+    qint64 OpenFile(CSharedFile &file, qint64 size);
     // Seeks to offset and reads up to size bytes; false on failure.
     bool ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qint64 size);
 
@@ -72,6 +83,7 @@ private:
     qint64 m_nChunkLength = 0;
     qint64 m_nSkipped = 0;
     bool m_bReloadPending = false;
+    FileProblem m_problem = FileProblem::None;
     CSharedFile::Identity m_identity; // of the file the read position belongs to
 };
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -193,19 +194,30 @@ void TestKavrixView::fileComesAndGoes()
     CViewFixture::Tick(view);
     QCOMPARE(DisplayText(view), QByteArray("after truncation\n"));
 
-    // Deleted: empty display, the status keeps its text, every tick retries.
+    // Deleted: empty display, the status and the caption say why, every tick
+    // retries.
+    auto *child = qobject_cast<QMdiSubWindow *>(view->parentWidget());
+    QVERIFY(child);
+    const QString caption = child->windowTitle();
     QVERIFY(QFile::remove(path));
     const int signalCount = f.m_frame.m_nSignals;
     CViewFixture::Tick(view, 2);
     QCOMPARE(DisplayText(view), QByteArray());
     QVERIFY(view->IsReloadPending());
-    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("17 bytes"));
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("파일 없음"));
+    QCOMPARE(child->windowTitle(), caption + QStringLiteral(" (파일 없음)"));
+    QCOMPARE(child->toolTip(), QStringLiteral("파일 없음"));
     QCOMPARE(f.m_frame.m_nSignals, signalCount);
+    // Gaining the focus repeats the reason, not a stale length.
+    view->UpdateFileInfo();
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("파일 없음"));
 
     QVERIFY(WriteFile(path, "created again\n"));
     CViewFixture::Tick(view);
     QCOMPARE(DisplayText(view), QByteArray("created again\n"));
     QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("14 bytes"));
+    QCOMPARE(child->windowTitle(), caption);
+    QVERIFY(child->toolTip().isEmpty());
     QVERIFY(!view->IsReloadPending());
 }
 
@@ -364,6 +376,7 @@ void TestKavrixView::notRegularFileDoesNotBlock_data()
     QTest::addColumn<bool>("fifo");
     QTest::addRow("fifo") << true;
     QTest::addRow("directory") << false;
+
 }
 
 void TestKavrixView::notRegularFileDoesNotBlock()
@@ -379,6 +392,7 @@ void TestKavrixView::notRegularFileDoesNotBlock()
     CViewFixture::Tick(view, 2);
     QVERIFY(view->IsReloadPending());
     QCOMPARE(f.m_frame.m_nSignals, 0);
+    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("일반 파일이 아님"));
 }
 
 void TestKavrixView::fileBeyondTwoGiB()

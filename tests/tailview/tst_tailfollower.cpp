@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 // What one poll of a real file reads, and how the follower treats files that
 // shrink, vanish, are no regular files, or fail halfway.
 class TestTailFollower : public QObject
@@ -104,12 +106,14 @@ void TestTailFollower::shrinkAndDisappear()
     QVERIFY(QFile::remove(Path("log")));
     QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unavailable);
     QVERIFY(follower.IsReloadPending());
+    QCOMPARE(follower.Problem(), FileProblem::Missing);
     QCOMPARE(follower.ReadPos(), 6); // kept while the file is away
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::Unavailable);
 
     QVERIFY(WriteFile(Path("log"), "again\n"));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
     QVERIFY(!follower.IsReloadPending());
+    QCOMPARE(follower.Problem(), FileProblem::None);
     QCOMPARE(QByteArray(m_buf.data()), QByteArray("again\n"));
 }
 
@@ -138,21 +142,41 @@ void TestTailFollower::notRegularFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("available");
-    QTest::addRow("fifo without writer") << "fifo" << false;
-    QTest::addRow("directory") << "dir" << false;
-    QTest::addRow("socket") << "socket" << false;
-    QTest::addRow("character device") << "/dev/zero" << false;
-    QTest::addRow("missing") << "missing" << false;
-    QTest::addRow("dangling link") << "dangling" << false;
-    QTest::addRow("link to a file") << "link" << true;
+    QTest::addColumn<FileProblem>("problem");
+    QTest::addRow("fifo without writer") << "fifo" << false << FileProblem::NotRegular;
+    QTest::addRow("directory") << "dir" << false << FileProblem::NotRegular;
+    QTest::addRow("socket") << "socket" << false << FileProblem::NotRegular;
+    QTest::addRow("character device") << "/dev/zero" << false << FileProblem::NotRegular;
+    QTest::addRow("missing") << "missing" << false << FileProblem::Missing;
+    QTest::addRow("missing folder on the way") << "nodir/log" << false << FileProblem::Missing;
+    QTest::addRow("file in place of a folder") << "file/log" << false << FileProblem::Missing;
+    QTest::addRow("dangling link") << "dangling" << false << FileProblem::Missing;
+    QTest::addRow("no read permission") << "unreadable" << false << FileProblem::NoPermission;
+    QTest::addRow("folder without search permission") << "closed/log" << false << FileProblem::NoPermission;
+    QTest::addRow("link to a file") << "link" << true << FileProblem::None;
 }
 
 void TestTailFollower::notRegularFiles()
 {
     QFETCH(QString, kind);
     QFETCH(bool, available);
+    QFETCH(FileProblem, problem);
 
     QString path = Path(kind);
+    if (kind == "unreadable" || kind == "closed/log") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not hold for root");
+        if (kind == "closed/log") {
+            QVERIFY(QDir().mkdir(Path("closed")));
+            QVERIFY(WriteFile(path, "secret\n"));
+            QVERIFY(QFile::setPermissions(Path("closed"), QFile::ReadOwner | QFile::WriteOwner));
+        } else {
+            QVERIFY(WriteFile(path, "secret\n"));
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        }
+    }
+    if (kind == "file/log")
+        QVERIFY(WriteFile(Path("file"), "x\n"));
     if (kind == "fifo")
         QVERIFY(MakeFifo(path));
     else if (kind == "dir")
@@ -175,6 +199,9 @@ void TestTailFollower::notRegularFiles()
     QCOMPARE(follower.ReadNewData(m_buf.data(), kSize),
              available ? PollResult::Unchanged : PollResult::Unavailable);
     QCOMPARE(follower.IsReloadPending(), !available);
+    QCOMPARE(follower.Problem(), problem);
+    if (kind == "closed/log")
+        QVERIFY(QFile::setPermissions(Path("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     if (available)
         QCOMPARE(QByteArray(m_buf.data()), QByteArray("via link\n"));
 }
@@ -240,6 +267,7 @@ void TestTailFollower::failureAfterOpen()
     (seek ? follower.m_bFailSeek : follower.m_bFailRead) = true;
     QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unavailable);
     QVERIFY(follower.IsReloadPending());
+    QCOMPARE(follower.Problem(), FileProblem::ReadError);
     QCOMPARE(follower.ReadPos(), 4);
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::Unavailable);
     QCOMPARE(follower.ReadPos(), 4);

@@ -1,0 +1,203 @@
+#include "platform/docview.h"
+#include "platform/pathname.h"
+#include "platform/profile.h"
+#include "platform/sharedfile.h"
+#include "platform/winapp.h"
+
+#include <QCommandLineParser>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes a file by its raw name.
+bool WriteRaw(const QByteArray &name, const QByteArray &content)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    return ok;
+}
+
+QByteArray ReadVia(const QString &path)
+{
+    CSharedFile file;
+    if (!file.Open(path))
+        return QByteArray();
+    QByteArray data(64, '\0');
+    const qint64 n = file.Read(data.data(), data.size());
+    return data.left(n < 0 ? 0 : n);
+}
+
+} // namespace
+
+// File names are bytes: paths that are not valid UTF-8 keep them from every
+// way in to the open, and never stand for a file whose name merely looks alike.
+class TestPathName : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void roundTrip_data();
+    void roundTrip();
+    void opensExactlyTheBytesGiven();
+    void shownNameFindsItsFiles();
+    void profileKeepsTheBytes();
+    void droppedUrlKeepsTheBytes();
+    void relativePathInOddFolder();
+    void commandLineKeepsTheBytes();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_base;
+    QByteArray m_odd;   // "\xff\xfe.log": not UTF-8
+    QByteArray m_decoy; // "\uFFFD\uFFFD.log": what the odd name looks like
+};
+
+void TestPathName::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_base = QFile::encodeName(m_dir.path());
+    m_odd = m_base + "/\xff\xfe.log";
+    m_decoy = m_base + "/\xef\xbf\xbd\xef\xbf\xbd.log";
+    QVERIFY(WriteRaw(m_odd, "real\n"));
+    QVERIFY(WriteRaw(m_decoy, "DECOY\n"));
+}
+
+void TestPathName::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("escaped");
+    QTest::addRow("ascii") << QByteArray("/var/log/syslog") << false;
+    QTest::addRow("korean") << QByteArray("/tmp/\xed\x95\x9c\xea\xb8\x80.log") << false;
+    QTest::addRow("four-byte character") << QByteArray("/tmp/\xf0\x9f\x98\x80") << false;
+    QTest::addRow("replacement character itself") << QByteArray("/\xef\xbf\xbd") << false;
+    QTest::addRow("invalid bytes") << QByteArray("/d/\xff\xfe.log") << true;
+    QTest::addRow("cp949 name") << QByteArray("/d/\xc7\xd1\xb1\xdb.log") << true;
+    QTest::addRow("lone lead at end") << QByteArray("/d/a\xe0") << true;
+    QTest::addRow("truncated sequence") << QByteArray("/d/\xe0\xa4z") << true;
+    QTest::addRow("overlong slash") << QByteArray("/d/\xc0\xaf") << true;
+    QTest::addRow("encoded surrogate") << QByteArray("/d/\xed\xb3\xbf") << true;
+    QTest::addRow("above U+10FFFF") << QByteArray("/d/\xf4\x90\x80\x80") << true;
+    QTest::addRow("every high byte") << [] {
+        QByteArray all;
+        for (int b = 0x80; b <= 0xff; ++b)
+            all.append(char(b));
+        return all;
+    }() << true;
+}
+
+void TestPathName::roundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, escaped);
+    const QString path = PathFromBytes(bytes);
+    QCOMPARE(PathToBytes(path), bytes);
+    QCOMPARE(PathHasEscapedBytes(path), escaped);
+    const QString shown = PathForDisplay(path);
+    QVERIFY(!PathHasEscapedBytes(shown));
+    if (!escaped) {
+        QCOMPARE(path, QString::fromUtf8(bytes));
+        QCOMPARE(shown, path);
+    } else {
+        // Shown with U+FFFD, but the shown form is another name.
+        QVERIFY(shown.contains(QChar(QChar::ReplacementCharacter)));
+        QVERIFY(PathToBytes(shown) != bytes);
+    }
+}
+
+void TestPathName::opensExactlyTheBytesGiven()
+{
+    const QString odd = PathFromBytes(m_odd);
+    QCOMPARE(ReadVia(odd), QByteArray("real\n"));
+    QCOMPARE(ReadVia(PathFromBytes(m_decoy)), QByteArray("DECOY\n"));
+    // The look-alike text is the decoy's name, not the odd file's.
+    QCOMPARE(ReadVia(PathForDisplay(odd)), QByteArray("DECOY\n"));
+    // The way Qt decodes names would have lost the file.
+    QVERIFY(QFile::encodeName(QFile::decodeName(m_odd)) != m_odd);
+}
+
+void TestPathName::shownNameFindsItsFiles()
+{
+    const QString shown = PathForDisplay(PathFromBytes(m_odd));
+    QStringList found = PathsShownAs(shown);
+    found.sort();
+    QStringList both{PathFromBytes(m_odd), PathFromBytes(m_decoy)};
+    both.sort();
+    QCOMPARE(found, both); // ambiguous: both look the same
+
+    QByteArray single = m_base + "/only\xfe.log";
+    QVERIFY(WriteRaw(single, "x"));
+    QCOMPARE(PathsShownAs(PathForDisplay(PathFromBytes(single))), QStringList{PathFromBytes(single)});
+    QCOMPARE(PathsShownAs(QStringLiteral("/plain/name.log")), QStringList{QStringLiteral("/plain/name.log")});
+    QVERIFY(PathsShownAs(PathFromBytes(m_base) + QStringLiteral("/gone\uFFFD")).isEmpty());
+}
+
+void TestPathName::profileKeepsTheBytes()
+{
+    const QString ini = m_dir.filePath(QStringLiteral("p.ini"));
+    const QString odd = PathFromBytes(m_odd);
+    const QString decoy = PathFromBytes(m_decoy);
+    {
+        CProfile profile(ini);
+        CRecentFileList recent(&profile, 12);
+        recent.Add(decoy);
+        recent.Add(odd);
+        QVERIFY(profile.WriteProfileString(QStringLiteral("즐겨찾기"), QStringLiteral("odd"), odd));
+    }
+    CProfile again(ini);
+    CRecentFileList recent(&again, 12);
+    recent.ReadList();
+    QCOMPARE(recent.Entries(), (QStringList{odd, decoy}));
+    QCOMPARE(again.GetProfileString(QStringLiteral("즐겨찾기"), QStringLiteral("odd")), odd);
+    QCOMPARE(ReadVia(recent.Entries().first()), QByteArray("real\n"));
+}
+
+void TestPathName::droppedUrlKeepsTheBytes()
+{
+    QMimeData mime;
+    // As a file manager sends it: the name percent-encoded in a URI list.
+    mime.setData(QStringLiteral("text/uri-list"),
+                 "file://" + m_odd.toPercentEncoding("/") + "\r\nfile://" + m_decoy.toPercentEncoding("/") + "\r\n");
+    const QStringList files = DroppedLocalFiles(&mime);
+    QCOMPARE(files, (QStringList{PathFromBytes(m_odd), PathFromBytes(m_decoy)}));
+    QCOMPARE(ReadVia(files[0]), QByteArray("real\n"));
+}
+
+void TestPathName::relativePathInOddFolder()
+{
+    const QByteArray folder = m_base + "/dir\xfe";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    QVERIFY(WriteRaw(folder + "/in.log", "inside\n"));
+    char saved[4096];
+    QVERIFY(::getcwd(saved, sizeof saved));
+    QVERIFY(::chdir(folder.constData()) == 0);
+    const QString path = NormalizeDocumentPath(QStringLiteral("./sub/../in.log"));
+    QVERIFY(::chdir(saved) == 0);
+    QCOMPARE(PathToBytes(path), folder + "/in.log");
+    QCOMPARE(ReadVia(path), QByteArray("inside\n"));
+}
+
+void TestPathName::commandLineKeepsTheBytes()
+{
+    const char *argv[] = {"lumvue", "--", m_odd.constData(), "-x\xff"};
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("FILE"), QString());
+    parser.process(ArgumentsFromArgv(4, argv));
+    const QStringList files = parser.positionalArguments();
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(PathToBytes(files[0]), m_odd);
+    QCOMPARE(PathToBytes(files[1]), QByteArray("-x\xff"));
+    QCOMPARE(ReadVia(files[0]), QByteArray("real\n"));
+}
+
+QTEST_GUILESS_MAIN(TestPathName)
+#include "tst_pathname.moc"
