@@ -18,6 +18,7 @@
 #include "tabbar/windowmenu.h"
 #include "tailview/kavrixview.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -28,6 +29,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
+
+#include <algorithm>
 
 CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
 {
@@ -109,6 +112,19 @@ bool CMainFrame::Create()
     connect(DocumentArea(), &CDocumentArea::documentWindowActivated, this, &CMainFrame::OnDocumentActivated);
     SwitchMenu();
     setAcceptDrops(true);
+    if (m_pFilterEdit)
+        m_pFilterEdit->installEventFilter(this);
+    // The display fills almost the whole window, so that is where files land.
+    // Its display is made after the window is added, by the view's set-up.
+    connect(DocumentArea(), &CDocumentArea::documentWindowAdded, this, [this](CMDIChildWnd *child) {
+        QMetaObject::invokeMethod(
+            child,
+            [this, child] {
+                for (QAbstractScrollArea *area : child->findChildren<QAbstractScrollArea *>())
+                    area->viewport()->installEventFilter(this);
+            },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 
@@ -352,7 +368,9 @@ void CMainFrame::SetFileInfoText(const QString &text)
         return;
     PaneRecord record;
     record.nID = ID_PANE_FILEINFO;
-    record.cxText = 80;
+    // 80 pixels at least, as the pane was laid out for, and wide enough for
+    // the whole text: ten digits do not fit 80 pixels in the desktop font.
+    record.cxText = std::max(80, m_wndStatusBar->fontMetrics().horizontalAdvance(text));
     record.nStyle = SBPS_NORMAL;
     record.strText = text;
     m_wndStatusBar->WritePane(m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO), record);
@@ -393,6 +411,30 @@ void CMainFrame::OnAppExit()
     m_bExiting = true;
     CloseAllDocuments();
     close();
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (DroppedLocalFiles(drag->mimeData()).isEmpty())
+            break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (DroppedLocalFiles(drop->mimeData()).isEmpty())
+            break;
+        dropEvent(drop);
+        return true;
+    }
+    default:
+        break;
+    }
+    return CMDIFrameWnd::eventFilter(watched, event);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)

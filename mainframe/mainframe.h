@@ -91,6 +91,9 @@ signals:
     void frameClosed();
 
 protected:
+    // Files dropped on a document's display or on the filter text box open
+    // like files dropped on the frame, instead of going in as text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

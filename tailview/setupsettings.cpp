@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -14,7 +15,9 @@ const QString kMsgWhenFindEnd = QStringLiteral("MSGSHOWWHENFINDEND");
 const QString kWrapMode = QStringLiteral("WRAPMODE");
 
 // A number that must lie within [lowest, highest]: brought to the nearest
-// bound, and text that is no number at all counts as 0.
+// bound, and text that is no number at all counts as 0. A number too large for
+// any integer ("1e23", twenty digits) is still a large number: it goes to the
+// upper bound, not to 0.
 int IntInRange(const CProfile &profile, const QString &key, int defaultValue, int lowest, int highest)
 {
     const QString absent = QStringLiteral("\x01");
@@ -23,7 +26,12 @@ int IntInRange(const CProfile &profile, const QString &key, int defaultValue, in
         return std::clamp(defaultValue, lowest, highest);
     bool ok = false;
     const qlonglong value = text.trimmed().toLongLong(&ok);
-    return int(std::clamp<qlonglong>(ok ? value : 0, lowest, highest));
+    if (ok)
+        return int(std::clamp<qlonglong>(value, lowest, highest));
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(number))
+        return lowest;
+    return int(std::clamp<double>(number, lowest, highest));
 }
 
 } // namespace

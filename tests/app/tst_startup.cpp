@@ -3,6 +3,9 @@
 #include "platform/docview.h"
 #include "platform/profile.h"
 #include "res/resource.h"
+#include "tailview/kavrixview.h"
+
+#include "displaytext.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,6 +143,25 @@ private slots:
         QCOMPARE(DocumentCount(), 2);
         QVERIFY(app.GetDocTemplates().front()->FindDocument(a));
         QVERIFY(app.GetDocTemplates().front()->FindDocument(b));
+
+        // Dropped on the display, which covers most of the window, a file
+        // opens as well; the display takes no text from it.
+        const QString c = MakeFile(QStringLiteral("drop-c.log"));
+        auto *view = qobject_cast<CKavrixView *>(frame->GetActiveView());
+        QVERIFY(view);
+        const QByteArray before = DisplayText(view->GetEditCtrl());
+        QCoreApplication::processEvents(); // the display is made ready for drops
+        QWidget *display = view->GetEditCtrl().viewport();
+        QMimeData third;
+        third.setUrls({QUrl::fromLocalFile(c)});
+        QDragEnterEvent enterDisplay(QPoint(5, 5), Qt::CopyAction, &third, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(display, &enterDisplay);
+        QVERIFY(enterDisplay.isAccepted());
+        QDropEvent dropDisplay(QPointF(5, 5), Qt::CopyAction, &third, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(display, &dropDisplay);
+        QCOMPARE(DocumentCount(), 3);
+        QVERIFY(app.GetDocTemplates().front()->FindDocument(c));
+        QCOMPARE(DisplayText(view->GetEditCtrl()), before);
     }
 
     void commandsRouteFromViewToApplication()

@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 const QString kWindow = QStringLiteral("윈도우");
@@ -354,6 +356,16 @@ void TestMainFrame::fileInfoPane()
     QCOMPARE(record.strText, QStringLiteral("42 bytes"));
     QCOMPARE(AccessiblePaneText(bar, ID_PANE_FILEINFO), QStringLiteral("42 bytes"));
 
+    // Long texts widen the pane to fit them; short ones keep its 80 pixels.
+    for (const QString &text : {QStringLiteral("3221225478 bytes"), QStringLiteral("일반 파일이 아님"),
+                                QStringLiteral("9223372036854775807 bytes"), QStringLiteral("7 bytes")}) {
+        frame->SetFileInfoText(text);
+        QVERIFY(bar->ReadPane(info, record));
+        const int needed = bar->fontMetrics().horizontalAdvance(text);
+        QCOMPARE(record.cxText, std::max(80, needed));
+        QVERIFY2(bar->GetItemRect(info).width() >= needed, qPrintable(text));
+    }
+
     // Two growing files: the pane shows the size a view read last, even when
     // that view's document is not the active one.
     const QString first = fixture.MakeFile(QStringLiteral("first.log"), "0123456789\n");
@@ -411,6 +423,25 @@ void TestMainFrame::frameWithoutApplication()
         if (action->property("recentFile").isValid())
             action->trigger();
     QCOMPARE(opener.m_paths, (QStringList{QStringLiteral("/tmp/dropped.log"), QStringLiteral("/var/log/recent.log")}));
+
+    // A file dropped on the filter text box opens too; the filter keeps its text.
+    opener.m_paths.clear();
+    QLineEdit *edit = frame.FilterBarControls().m_pFilterEdit;
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("ERROR"));
+    QDragEnterEvent enterEdit(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enterEdit);
+    QVERIFY(enterEdit.isAccepted());
+    QDropEvent dropEdit(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &dropEdit);
+    QCOMPARE(edit->text(), QStringLiteral("ERROR"));
+    QCOMPARE(opener.m_paths, QStringList{QStringLiteral("/tmp/dropped.log")});
+    // Plain text still goes in as text.
+    QMimeData text;
+    text.setText(QStringLiteral("WARN"));
+    QDragEnterEvent enterText(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enterText);
+    QVERIFY(enterText.isAccepted());
 
     // The filter state goes to the profile handed in.
     frame.FilterBarControls().m_pFilterCheck->click();

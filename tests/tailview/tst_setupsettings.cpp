@@ -57,6 +57,12 @@ void TestSetupSettings::load_data()
     QTest::addRow("interval below") << "INTERVAL" << "100" << "interval" << QVariant(500);
     QTest::addRow("interval not a number") << "INTERVAL" << "soon" << "interval" << QVariant(500);
     QTest::addRow("buffer above") << "BUFFERSIZE" << "2000000" << "buffer" << QVariant(1000000);
+    QTest::addRow("buffer beyond any integer") << "BUFFERSIZE" << "1e23" << "buffer" << QVariant(1000000);
+    QTest::addRow("buffer of twenty digits") << "BUFFERSIZE" << "99999999999999999999" << "buffer" << QVariant(1000000);
+    QTest::addRow("buffer far below") << "BUFFERSIZE" << "-1e23" << "buffer" << QVariant(1000);
+    QTest::addRow("buffer with a fraction") << "BUFFERSIZE" << "4096.7" << "buffer" << QVariant(4096);
+    QTest::addRow("buffer not a number") << "BUFFERSIZE" << "nan" << "buffer" << QVariant(1000);
+    QTest::addRow("interval infinite") << "INTERVAL" << "inf" << "interval" << QVariant(10000);
 }
 
 void TestSetupSettings::load()
