@@ -22,9 +22,10 @@ CDocumentArea::~CDocumentArea()
 {
     // The document windows go with the MDI area below; nobody is told then.
     disconnect(m_pMdiArea, nullptr, this, nullptr);
-    for (QMdiSubWindow *window : m_pMdiArea->subWindowList())
-        if (auto *child = qobject_cast<CMDIChildWnd *>(window))
-            child->m_pArea = nullptr;
+    // Also those that were closed and wait for their deferred deletion: they
+    // have left the MDI area's list but not yet the area.
+    for (CMDIChildWnd *child : m_pMdiArea->findChildren<CMDIChildWnd *>())
+        child->m_pArea = nullptr;
 }
 
 void CDocumentArea::SetLayout(QLayout *layout)
