@@ -17,6 +17,7 @@
 #include "res/strings.h"
 #include "tabbar/windowmenu.h"
 #include "tailview/kavrixview.h"
+#include "tray/systemtray.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -67,6 +68,11 @@ CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
     OnCommand(ID_FAVORITE_LIST, [this] { OnFavoriteList(); });
     m_pFavoritePopups = new CFavoritePopupHost(this);
     connect(m_pFavoritePopups, &CFavoritePopupHost::openFavorite, this, &CMainFrame::OnFavoriteOpen);
+    OnCommand(ID_MOVE_TO_TRAY, [this] { OnMoveToTray(); });
+    // Hiding needs a notification area to come back from.
+    OnUpdateCommand(ID_MOVE_TO_TRAY, [this](CCmdUI &ui) {
+        ui.Enable(!m_bInTray && m_wndTrayIcon && m_wndTrayIcon->IsTrayAvailable());
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -106,7 +112,7 @@ bool CMainFrame::Create()
     FilterBar::Create(*this, *m_wndStatusBar);
     if (CProfile *profile = Profile())
         FilterBar::Load(*this, *profile);
-    // The tray icon is created here.
+    CreateTrayIcon();
 
     connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::SwitchMenu);
     connect(DocumentArea(), &CDocumentArea::documentWindowActivated, this, &CMainFrame::OnDocumentActivated);
@@ -385,7 +391,49 @@ QString CMainFrame::FileInfoText() const
 
 void CMainFrame::SignalNewData(int)
 {
-    // The tray icon's new-data animation is started here.
+    if (!m_wndTrayIcon)
+        return;
+    m_wndTrayIcon->SetAnimationIcons({m_arrAnimIcons[0], m_arrAnimIcons[1]});
+    m_wndTrayIcon->StartAnimation(100, 1);
+}
+
+void CMainFrame::CreateTrayIcon()
+{
+    m_wndTrayIcon = new CSystemTray(this);
+    connect(m_wndTrayIcon, &CSystemTray::iconActivated, this, &CMainFrame::OnTrayNotify);
+    connect(m_wndTrayIcon, &CSystemTray::trayAvailabilityChanged, this, &CMainFrame::OnTrayAvailability);
+    // Without a notification area now, the icon appears with one; the frame
+    // works either way.
+    m_wndTrayIcon->Create(WM_TRAY_NOTIFY, LoadResString(IDS_APP_NAME), m_arrAnimIcons[0], IDC_TRAY_ICON);
+    m_bInTray = 0;
+}
+
+void CMainFrame::OnMoveToTray()
+{
+    if (m_bInTray || !m_wndTrayIcon || !m_wndTrayIcon->IsTrayAvailable())
+        return;
+    m_wndTrayIcon->HideFrameToTray(this, false);
+    m_bInTray = 1;
+}
+
+void CMainFrame::OnTrayNotify(unsigned, QSystemTrayIcon::ActivationReason reason)
+{
+    // A left-button press brings the window back; nothing else does anything.
+    if (reason != QSystemTrayIcon::Trigger || !m_bInTray)
+        return;
+    m_wndTrayIcon->RestoreFrameFromTray(this, false);
+    m_bInTray = 0;
+}
+
+void CMainFrame::OnTrayAvailability(bool available)
+{
+    // A window hidden in a notification area that went away could never be
+    // brought back: it comes back at once.
+    if (!available && m_bInTray) {
+        m_wndTrayIcon->RestoreFrameFromTray(this, false);
+        m_bInTray = 0;
+    }
+    m_pCommands->UpdateAll();
 }
 
 void CMainFrame::OnAlwaysOnTop()

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSystemTrayIcon>
 
 #include <array>
 
@@ -22,6 +23,7 @@ class CLockKeyMonitor;
 class CProfile;
 class CRecentFileList;
 class CWindowMenuList;
+class CSystemTray;
 
 // What the main window is handed: none of it is owned, all may be null (a
 // frame without a profile keeps nothing, one without an opener opens nothing).
@@ -62,6 +64,10 @@ public:
     QToolBar *ToolBar() const { return m_wndToolBar; }
     QToolBar *FavoritesBar() const { return m_wndFavoritesBar; }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop != 0; }
+    // The notification-area icon; null before Create.
+    CSystemTray *TrayIcon() const { return m_wndTrayIcon; }
+    // The window is hidden in the tray.
+    bool IsInTray() const { return m_bInTray != 0; }
     const FilterControls &FilterBarControls() const { return *this; }
     // The tab bar's tracker; detached when the bar could not be made.
     CMdiClientWnd &MdiClient() { return m_wndMdiClient; }
@@ -122,6 +128,10 @@ private:
     void OnFavoriteAdd();
     void OnFavoriteList();
     void OnFavoriteOpen(const QString &name);
+    void CreateTrayIcon();
+    void OnMoveToTray();
+    void OnTrayNotify(unsigned id, QSystemTrayIcon::ActivationReason reason);
+    void OnTrayAvailability(bool available);
     CProfile *Profile() const { return m_context.pProfile; }
 
     CFrameContext m_context;
@@ -133,6 +143,8 @@ private:
     QToolBar *m_wndToolBar = nullptr;
     QToolBar *m_wndFavoritesBar = nullptr;
     CLockKeyMonitor *m_pLockKeys = nullptr;
+    CSystemTray *m_wndTrayIcon = nullptr;
+    int m_bInTray = 0;
     int m_bAlwaysOnTop = 0;
     bool m_bPlacementSaved = false;
     bool m_bFilterSaved = false;

@@ -89,6 +89,10 @@ inline constexpr unsigned ID_FAVORITE_ADD = 32797;
 inline constexpr unsigned ID_CLEAR_ALL = 32798;
 inline constexpr unsigned ID_MOVE_TO_TRAY = 32805;
 
+// The tray icon: its id and the message of its mouse notifications
+inline constexpr unsigned IDC_TRAY_ICON = 23456;
+inline constexpr unsigned WM_TRAY_NOTIFY = 33768; // WM_APP + 1000
+
 // Status bar panes and filter controls
 inline constexpr unsigned ID_SEPARATOR = 0;
 inline constexpr unsigned ID_PANE_FILEINFO = 130;
