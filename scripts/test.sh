@@ -61,17 +61,19 @@ mkdir -p "$XDG_CONFIG_HOME" "$HOME_FOR_TESTS"
 
 # Runs the test binary $1 as nobody, with a home and temporary folder of its
 # own, when this script runs as root; the binary's output goes to a log that
-# is shown when it fails.
+# is shown when it fails. The binary runs from a copy in that folder, since
+# nobody may not be able to reach the build tree (a checkout under /root).
 run_unprivileged() {
   local binary=$1 name home
   name=$(basename "$binary")
   [[ $(id -u) -eq 0 && -x "$binary" ]] || return 0
   home=$(mktemp -d "$work/unprivileged.XXXXXX")
   chmod 755 "$work"
-  chown nobody:nogroup "$home"
+  cp "$binary" "$home/$name"
+  chown -R nobody:nogroup "$home"
   if setpriv --reuid=nobody --regid=nogroup --clear-groups \
        env HOME="$home" TMPDIR="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
-       QT_QPA_PLATFORM=offscreen "$binary" >"$home.log" 2>&1; then
+       QT_QPA_PLATFORM=offscreen "$home/$name" >"$home.log" 2>&1; then
     echo "$name as nobody: passed"
   else
     echo "$name as nobody: FAILED"
