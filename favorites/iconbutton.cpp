@@ -1,6 +1,7 @@
 #include "favorites/iconbutton.h"
 
 #include "favorites/favoritesaccessible.h"
+#include "favorites/focusrect.h"
 #include "res/icons.h"
 
 #include <QPaintEvent>
@@ -9,22 +10,6 @@
 #include <qdrawutil.h>
 
 namespace {
-
-// Dotted rectangle drawn by inverting the pixels under it.
-void DrawFocusRect(QPainter &painter, const QRect &rect)
-{
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    QPen pen(Qt::white);
-    pen.setCosmetic(true);
-    pen.setDashPattern({1.0, 1.0});
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    painter.restore();
-}
 
 // The embossed look of a disabled picture: every pixel that is neither white
 // nor the transparent colour is drawn in the light colour one pixel right and

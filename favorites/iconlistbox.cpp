@@ -1,6 +1,7 @@
 #include "favorites/iconlistbox.h"
 
 #include "favorites/favoritesaccessible.h"
+#include "favorites/focusrect.h"
 #include "favorites/favoritegeometry.h"
 #include "favorites/imagelist.h"
 
@@ -12,24 +13,6 @@ namespace {
 
 constexpr int kRecordRole = Qt::UserRole + 0x100;
 constexpr int kTextFlags = Qt::TextExpandTabs | Qt::TextWordWrap;
-
-// A dotted rectangle drawn by inverting the pixels under it, as focus
-// rectangles are drawn.
-void DrawFocusRect(QPainter &painter, const QRect &rect)
-{
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    QPen pen(Qt::white);
-    pen.setCosmetic(true);
-    pen.setWidth(1);
-    pen.setDashPattern({1.0, 1.0});
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    painter.restore();
-}
 
 } // namespace
 
