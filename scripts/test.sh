@@ -9,7 +9,9 @@
 # --quick is --tree release. --tree builds and runs one tree only. -R runs the
 # tests whose names match REGEX (CTest's -R) and builds only those.
 # LUMVUE_DISPLAYS="FIRST LAST" narrows the X display numbers it may take
-# (default 90 130). Run as root, the profile tests whose permission cases root
+# (default 90 130). The full run (no -R) of the normal build also makes the
+# Debian package from that build and installs it into a scratch root
+# (scripts/package.sh --check). Run as root, the profile tests whose permission cases root
 # cannot check run once more as the unprivileged user nobody.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +24,7 @@ while [[ $# -gt 0 ]]; do
     --quick) tree=release; shift ;;
     --tree) tree=$2; shift 2 ;;
     -R) regex=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -111,6 +113,10 @@ run_suite() {
 
 if [[ $tree != asan ]]; then
   run_suite "Release" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if [[ -z "$regex" ]]; then
+    echo "== Debian package"
+    "$root/scripts/package.sh" --build-dir "$root/build-test" --out "$work/package" --check || status=1
+  fi
 fi
 if [[ $tree != release ]]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
