@@ -1,5 +1,6 @@
 #include "tailview/kavrixview.h"
 
+#include "dialogs/dlgsetup.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tailview/filtertext.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -26,8 +28,10 @@ CKavrixView::CKavrixView(CProfile *profile, CFollowerFrame *frame) : m_pProfile(
     OnCommand(ID_CLEAR, [this] { m_wndEdit.ClearAll(); });
     OnCommand(ID_START, [this] { OnStart(); });
     OnCommand(ID_STOP, [this] { OnStop(); });
+    OnCommand(ID_SETUP, [this] { OnSetup(); });
     OnUpdateCommand(ID_START, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_bRunning); });
     OnUpdateCommand(ID_STOP, [this](CCmdUI &ui) { ui.Enable(m_bRunning); });
+    OnUpdateCommand(ID_SETUP, [this](CCmdUI &ui) { ui.Enable(!IsInert()); });
     // The display copies Ctrl+C itself; the copy command only has to be taken
     // here so that Ctrl+Insert does nothing else.
     OnCommand(ID_EDIT_COPY, [] {});
@@ -65,6 +69,7 @@ void CKavrixView::OnInitialUpdate()
     m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
     m_bRunning = true;
     ReloadTail();
+    m_nIntervalMs = settings.nIntervalMs;
     m_fInterval = float(settings.nIntervalMs) * 0.001f;
     StartPollTimer();
 }
@@ -90,6 +95,7 @@ void CKavrixView::ApplySettings(const CSetupSettings &settings)
         m_nBufferSize = settings.nBufferSize;
         m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
     }
+    m_nIntervalMs = settings.nIntervalMs;
     m_fInterval = float(settings.nIntervalMs) * 0.001f;
     m_strFontName = settings.strFontName;
     m_bMsgWhenFindEnd = settings.bMsgWhenFindEnd;
@@ -103,9 +109,41 @@ void CKavrixView::ApplySettings(const CSetupSettings &settings)
         StartPollTimer();
 }
 
+void CKavrixView::OnSetup()
+{
+    if (IsInert())
+        return;
+    // Owned by the main window, as a dialog without a parent is on the
+    // original platform: centred over it, and no window of its own in the
+    // taskbar.
+    CDlgSetup dlg(window(), m_pProfile);
+    dlg.m_fRefreshPeriod = m_fInterval;
+    dlg.m_nReadBufferSize = m_nBufferSize;
+    dlg.SetFontFace(m_strFontName);
+    dlg.m_nFontPoints = m_nFontSize;
+    dlg.m_bMsgOnWrap = m_bMsgWhenFindEnd ? 1 : 0;
+    // The wrap mode is not handed over: the dialog reads the stored one.
+    const QPointer<CKavrixView> alive(this);
+    if (dlg.DoModal() != CDlgSetup::IDOK || !alive)
+        return;
+
+    CSetupSettings settings;
+    settings.nIntervalMs = CSetupSettings::IntervalMsFromSeconds(dlg.m_fRefreshPeriod);
+    settings.nBufferSize = dlg.m_nReadBufferSize;
+    settings.strFontName = dlg.GetFontFace();
+    settings.nFontSize = dlg.m_nFontPoints;
+    settings.bMsgWhenFindEnd = dlg.m_bMsgOnWrap != 0;
+    settings.nWrapMode = dlg.m_bWordWrap;
+    settings.Save(m_pProfile);
+    ApplySettings(settings);
+    // Polls at the milliseconds stored (0.7 s: 699 ms, as a view opened later
+    // will), but shows the period as typed when the dialog opens again.
+    m_fInterval = dlg.m_fRefreshPeriod;
+}
+
 int CKavrixView::IntervalMs() const
 {
-    return static_cast<int>(m_fInterval * 1000.0f);
+    return m_nIntervalMs;
 }
 
 void CKavrixView::StartPollTimer()

@@ -108,6 +108,10 @@ private:
     void StartPollTimer();
     void OnStart();
     void OnStop();
+    // The settings command: the settings dialog with this view's values; on
+    // OK the values are stored and taken into this view alone (other open
+    // views keep theirs; views opened later read them).
+    void OnSetup();
 
     CProfile *m_pProfile;
     CFollowerFrame *m_pFrame;
@@ -123,7 +127,8 @@ private:
     qint64 m_nBacklog = 0;
     int m_nCatchUpBudgetMs = kCatchUpBudgetMs;
     bool m_bRunning = false;
-    float m_fInterval = 0.0f; // seconds
+    float m_fInterval = 0.0f; // seconds, as the settings dialog shows it
+    int m_nIntervalMs = 0;    // the poll period in use
     CTailFollower m_follower; // read position, reload pending
     FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;

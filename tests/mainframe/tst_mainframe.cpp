@@ -1,11 +1,15 @@
 #include "framefixture.h"
 
+#include "dialogs/dlgfind.h"
+#include "dialogs/dlgsetup.h"
 #include "mainframe/commandactions.h"
 #include "mainframe/frameplacement.h"
+#include "modaldriver.h"
 #include "platform/fileopener.h"
 #include "tailview/kavrixview.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -86,6 +90,7 @@ private slots:
     void toolBars();
     void menusFollowActiveDocument();
     void clearAll();
+    void settingsAndFindInActiveDocument();
     void fileInfoPane();
     void lockIndicatorsBlankWithoutDisplay();
     void frameWithoutApplication();
@@ -334,6 +339,70 @@ void TestMainFrame::clearAll()
         QVERIFY(DisplayLength(view) > 0);
     for (CKavrixView *view : views)
         QTRY_COMPARE(DisplayLength(view), 0);
+}
+
+void TestMainFrame::settingsAndFindInActiveDocument()
+{
+    CFrameFixture fixture;
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    QAction *setup = frame->Commands()->Find(ID_SETUP);
+    frame->Commands()->UpdateAll();
+    QVERIFY(!setup->isEnabled());
+
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("first.log"), "a needle in the first\n"));
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("second.log"), "hay\nmore hay\nneedle\n"));
+    auto *first = static_cast<CKavrixView *>(frame->ChildFrames().front()->GetActiveView());
+    auto *active = static_cast<CKavrixView *>(frame->GetActiveView());
+    QVERIFY(first && active && first != active);
+    frame->Commands()->UpdateAll();
+    QVERIFY(setup->isEnabled());
+
+    // The menu item runs the settings on the active document's view alone.
+    CModalDriver driver;
+    driver.When<CDlgSetup>([](CDlgSetup *dlg) {
+        auto *points = qobject_cast<QLineEdit *>(dlg->GetDlgItem(CDlgSetup::IDC_FONT_POINTS));
+        points->selectAll();
+        QTest::keyClicks(points, QStringLiteral("14"));
+        QTest::mouseClick(dlg->GetDlgItem(CDlgSetup::IDOK), Qt::LeftButton);
+    });
+    setup->trigger();
+    QCOMPARE(driver.Pending(), 0);
+    QCOMPARE(fixture.Stored(QStringLiteral("SETUP"), QStringLiteral("FONTSIZE")), 14);
+    const auto fontSize = [](CKavrixView *view) {
+        return view->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE,
+                                                 static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT));
+    };
+    QCOMPARE(fontSize(active), 14L);
+    QCOMPARE(fontSize(first), 9L);
+
+    // Ctrl+F in the active display, past the main window's shortcuts.
+    QApplication::setActiveWindow(frame);
+    CScintillaWnd &edit = active->GetEditCtrl();
+    edit.setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), &edit);
+    driver.When<CDlgFind>([](CDlgFind *dlg) {
+        QTest::keyClicks(dlg->GetDlgItem(CDlgFind::IDC_FIND_TEXT), QStringLiteral("needle"));
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(driver.Pending(), 0);
+    QCOMPARE(edit.GetSelectedText(), QStringLiteral("needle"));
+    qint64 start = 0;
+    qint64 end = 0;
+    edit.GetSelection(start, end);
+    QCOMPARE(start, qint64(strlen("hay\nmore hay\n")));
+    QCOMPARE(first->GetEditCtrl().GetSelectedText(), QString());
+    // Offscreen, nothing activates the main window again once the dialog is
+    // gone; the display is what gets the focus when it is.
+    QCOMPARE(frame->focusWidget(), &edit);
+
+    // With the last document closed there is nothing to set.
+    for (CMDIChildWnd *child : frame->ChildFrames())
+        child->close();
+    QTRY_VERIFY(frame->ChildFrames().isEmpty());
+    frame->Commands()->UpdateAll();
+    QVERIFY(!setup->isEnabled());
 }
 
 void TestMainFrame::fileInfoPane()
