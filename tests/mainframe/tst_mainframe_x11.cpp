@@ -1,7 +1,10 @@
 // The main window on a real X server with a window manager.
 #include "framefixture.h"
 
+#include "dialogs/dlgfind.h"
 #include "mainframe/commandactions.h"
+#include "modaldriver.h"
+#include "tailview/kavrixview.h"
 
 #include <QAction>
 #include <QProcess>
@@ -37,6 +40,7 @@ private slots:
     void alwaysOnTopSetsAbove();
     void storedAlwaysOnTopAppliesAtStart();
     void capsLockIndicator();
+    void findWithKeyboard();
 };
 
 void TestMainFrameX11::initTestCase()
@@ -116,6 +120,51 @@ void TestMainFrameX11::capsLockIndicator()
     QTRY_COMPARE(AccessiblePaneText(bar, ID_INDICATOR_CAPS), wasOn ? QStringLiteral("CAP") : QString());
     QCOMPARE(AccessiblePaneText(bar, ID_INDICATOR_NUM).isEmpty(),
              bool(bar->GetPaneStyle(bar->CommandToIndex(ID_INDICATOR_NUM)) & SBPS_DISABLED));
+}
+
+void TestMainFrameX11::findWithKeyboard()
+{
+    CFrameFixture fixture;
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("keys.log"), "first line\na needle here\nlast line\n"));
+    auto *view = qobject_cast<CKavrixView *>(frame->GetActiveView());
+    QVERIFY(view);
+    CScintillaWnd &edit = view->GetEditCtrl();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    edit.setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), &edit);
+
+    // Keys from the server: Ctrl+F opens the search, the word is typed into
+    // it and Return searches.
+    bool dialogActive = false;
+    CModalDriver driver;
+    driver.When<CDlgFind>([&](CDlgFind *dlg) {
+        QWidget *field = dlg->GetDlgItem(CDlgFind::IDC_FIND_TEXT);
+        dialogActive = QTest::qWaitForWindowActive(dlg) && QTest::qWaitFor([field] { return field->hasFocus(); });
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("needle")});
+        PressKey(QStringLiteral("Return"));
+    });
+    QVERIFY(PressKey(QStringLiteral("ctrl+f")));
+    QTRY_COMPARE(driver.Pending(), 0);
+    QTRY_COMPARE(edit.GetSelectedText(), QStringLiteral("needle"));
+    QVERIFY(dialogActive);
+    // The main window is active again, with the focus in the display.
+    QTRY_COMPARE(QApplication::activeWindow(), frame);
+    QTRY_COMPARE(QApplication::focusWidget(), &edit);
+
+    // F3 searches on from the match, wraps to the top, and finds it again.
+    qint64 start = 0;
+    qint64 end = 0;
+    edit.GetSelection(start, end);
+    edit.SetSelection(end, end);
+    QVERIFY(PressKey(QStringLiteral("F3")));
+    QTRY_COMPARE(edit.GetSelectedText(), QStringLiteral("needle"));
+    qint64 again = 0;
+    edit.GetSelection(again, end);
+    QCOMPARE(again, start);
 }
 
 QTEST_MAIN(TestMainFrameX11)
