@@ -116,3 +116,22 @@ qint64 CSharedFile::Read(char *buffer, qint64 count)
     }
     return done;
 }
+
+qint64 CSharedFile::ReadAt(qint64 offset, char *buffer, qint64 count)
+{
+    if (m_fd < 0 || count < 0 || offset < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, buffer + done, static_cast<size_t>(count - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}

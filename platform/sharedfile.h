@@ -49,6 +49,9 @@ public:
     bool Seek(qint64 offset);
     // Reads up to count bytes; fewer only at the end of the file. -1 on failure.
     qint64 Read(char *buffer, qint64 count);
+    // Reads up to count bytes from offset on without moving the file position
+    // (one pread for a short read); fewer only at the end of the file. -1 on failure.
+    qint64 ReadAt(qint64 offset, char *buffer, qint64 count);
 
 private:
     int m_fd = -1;

@@ -1,5 +1,7 @@
 #include "tailview/tailfollower.h"
 
+#include <cstring>
+
 namespace {
 
 FileProblem ProblemOf(CSharedFile::Error error)
@@ -36,7 +38,35 @@ bool CTailFollower::ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qi
         return false;
     buffer[count] = '\0';
     m_nChunkLength = count;
+    m_nChunkOffset = offset;
     return true;
+}
+
+void CTailFollower::ExtendFingerprint(const char *buffer)
+{
+    // Only bytes that continue the fingerprint without a gap.
+    const qint64 end = m_nFingerprintOffset + m_fingerprint.size();
+    if (m_fingerprint.size() >= kFingerprintBytes || m_nChunkOffset > end
+        || m_nChunkOffset + m_nChunkLength <= end)
+        return;
+    const qint64 from = end - m_nChunkOffset;
+    const qint64 take = std::min(kFingerprintBytes - m_fingerprint.size(), m_nChunkLength - from);
+    m_fingerprint.append(buffer + from, take);
+}
+
+bool CTailFollower::FingerprintHolds(CSharedFile &file)
+{
+    if (m_fingerprint.isEmpty())
+        return true;
+    char bytes[kFingerprintBytes];
+    const qint64 count = ReadFileAt(file, m_nFingerprintOffset, bytes, m_fingerprint.size());
+    return count == m_fingerprint.size() && memcmp(bytes, m_fingerprint.constData(), size_t(count)) == 0;
+}
+
+PollResult CTailFollower::Replaced(Replacement why)
+{
+    m_replacement = why;
+    return PollResult::Truncated;
 }
 
 qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size)
@@ -70,6 +100,9 @@ PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
     m_nReadPos = start + m_nChunkLength;
     m_nFileLength = length;
     m_identity = file.GetIdentity();
+    m_nFingerprintOffset = start;
+    m_fingerprint.clear();
+    ExtendFingerprint(buffer);
     return PollResult::DataAdded;
 }
 
@@ -82,8 +115,11 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
     // A rotated log: a new file under the old name. Its length says nothing
     // about what of it was read, even when it has grown past the read position.
     if (file.GetIdentity() != m_identity)
-        return PollResult::Truncated;
+        return Replaced(Replacement::Rotated);
     if (length > m_nReadPos) {
+        // Grown, or truncated and written past the read position since.
+        if (!FingerprintHolds(file))
+            return Replaced(Replacement::Truncated);
         // Too far behind to show all of it: on to the file's last read.
         const qint64 from = skipThreshold > 0 && length - m_nReadPos > skipThreshold
                                 ? std::max(m_nReadPos, length - size) : m_nReadPos;
@@ -92,16 +128,15 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
         m_bReloadPending = false;
         m_nSkipped = from - m_nReadPos;
         m_nReadPos = from + m_nChunkLength;
+        ExtendFingerprint(buffer);
         const qint64 after = file.GetLength();
         m_nFileLength = after < 0 ? length : after;
         return PollResult::DataAdded;
     }
-    // A file that shrank and regrew past the read position since the last poll
-    // looks grown; only a shorter one is seen as replaced.
     const qint64 again = file.GetLength();
     if (again < 0)
         return Unavailable(FileProblem::ReadError);
-    return again < m_nReadPos ? PollResult::Truncated : PollResult::Unchanged;
+    return again < m_nReadPos ? Replaced(Replacement::Truncated) : PollResult::Unchanged;
 }
 
 QString GroupDigits(qint64 value)

@@ -2,6 +2,7 @@
 
 #include "platform/sharedfile.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 enum class PollResult {
     Unchanged,   // nothing new
     DataAdded,   // a chunk was read into the caller's buffer
-    Truncated,   // the file is shorter than what was read, or another file took
-                 // its place: reload its tail
+    Truncated,   // the file is shorter than what was read, its first bytes read
+                 // changed, or another file took its place: reload its tail
     Unavailable, // the file could not be opened or read: show nothing, reload later
 };
 
@@ -27,9 +28,23 @@ enum class FileProblem {
 // The reading side of following a file: where the next read starts, what one
 // poll reads, whether the file shrank. The file is opened and closed within
 // each call and never written. Offsets are 64-bit.
+//
+// A file truncated in place and written past the read position between two
+// polls only looks grown. The follower keeps the first kFingerprintBytes
+// bytes it read (their offset and content) and, at each poll that finds
+// growth, reads them again with one extra pread: other bytes there mean the
+// file was rewritten from the start. A poll that finds no growth costs nothing
+// more.
 class CTailFollower
 {
 public:
+    static constexpr qint64 kFingerprintBytes = 64;
+    // Why the last Truncated came.
+    enum class Replacement {
+        None,
+        Rotated,   // another file (device, inode) under the path
+        Truncated, // the same file, shorter than the read position or rewritten
+    };
     CTailFollower() = default;
     virtual ~CTailFollower() = default;
 
@@ -49,6 +64,10 @@ public:
 
     // Bytes the last DataAdded placed in the buffer.
     qint64 ChunkLength() const { return m_nChunkLength; }
+    // File offset of the first byte of that chunk.
+    qint64 ChunkOffset() const { return m_nChunkOffset; }
+    // What the last Truncated found.
+    Replacement LastReplacement() const { return m_replacement; }
     // File length to report with that chunk: the length the tail was cut from
     // after a reload, the length right after the read otherwise.
     qint64 FileLength() const { return m_nFileLength; }
@@ -69,6 +88,10 @@ protected:
     {
         return file.Read(buffer, count);
     }
+    virtual qint64 ReadFileAt(CSharedFile &file, qint64 offset, char *buffer, qint64 count)
+    {
+        return file.ReadAt(offset, buffer, count);
+    }
 
 private:
     PollResult Unavailable(FileProblem problem);
@@ -76,11 +99,21 @@ private:
     qint64 OpenFile(CSharedFile &file, qint64 size);
     // Seeks to offset and reads up to size bytes; false on failure.
     bool ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qint64 size);
+    // Takes what the chunk just read adds to the fingerprint.
+    void ExtendFingerprint(const char *buffer);
+    // Whether the file still holds the fingerprint's bytes; false also when
+    // they cannot be read.
+    bool FingerprintHolds(CSharedFile &file);
+    PollResult Replaced(Replacement why);
 
     QString m_strPath;
     qint64 m_nReadPos = 0;
     qint64 m_nFileLength = 0;
     qint64 m_nChunkLength = 0;
+    qint64 m_nChunkOffset = 0;
+    qint64 m_nFingerprintOffset = 0;
+    QByteArray m_fingerprint; // at most kFingerprintBytes, read from m_nFingerprintOffset
+    Replacement m_replacement = Replacement::None;
     qint64 m_nSkipped = 0;
     bool m_bReloadPending = false;
     FileProblem m_problem = FileProblem::None;

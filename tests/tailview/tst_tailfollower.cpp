@@ -21,6 +21,9 @@ private slots:
     void readsOneBufferPerPoll();
     void shrinkAndDisappear();
     void replacedByAnotherFile();
+    void truncatedAndRegrown_data();
+    void truncatedAndRegrown();
+    void fingerprintReadOnlyOnGrowth();
     void notRegularFiles_data();
     void notRegularFiles();
     void beyondTwoGiB();
@@ -136,6 +139,90 @@ void TestTailFollower::replacedByAnotherFile()
     QVERIFY(AppendFile(Path("log"), "new 4\n"));
     QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
     QCOMPARE(QByteArray(m_buf.data()), QByteArray("new 4\n"));
+}
+
+void TestTailFollower::truncatedAndRegrown_data()
+{
+    QTest::addColumn<QByteArray>("first");  // at the reload
+    QTest::addColumn<QByteArray>("grown");  // appended and read before the truncation
+    QTest::addColumn<QByteArray>("after");  // the whole file after truncate and regrowth
+    const QByteArray longer = Pattern(3 * kSize, 'b');
+    QTest::addRow("whole file read") << QByteArray("01 old\n") << QByteArray() << QByteArray("01 new start\n02 more\n");
+    QTest::addRow("from the middle of a long file")
+        << Pattern(2 * kSize) << QByteArray() << longer;
+    QTest::addRow("empty at the reload, first bytes from a later read")
+        << QByteArray() << QByteArray("first old line\n") << QByteArray("other first line, longer\n");
+    QTest::addRow("shorter than the fingerprint, then grown past it")
+        << QByteArray("ab") << Pattern(200) << QByteArray("ab") + Pattern(300, 'c');
+}
+
+void TestTailFollower::truncatedAndRegrown()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, grown);
+    QFETCH(QByteArray, after);
+    QVERIFY(WriteFile(Path("log"), first));
+    CTailFollower follower;
+    follower.SetPath(Path("log"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    if (!grown.isEmpty()) {
+        QVERIFY(AppendFile(Path("log"), grown));
+        QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
+    }
+    QVERIFY(after.size() > follower.ReadPos());
+
+    // Truncated in place (same inode) and written past the read position
+    // between two polls.
+    QFile file(Path("log"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(0));
+    QCOMPARE(file.write(after), after.size());
+    file.close();
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Truncated);
+    QCOMPARE(follower.LastReplacement(), CTailFollower::Replacement::Truncated);
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data(), follower.ChunkLength()), after.right(kSize));
+
+    // Plain growth after that is growth again.
+    QVERIFY(AppendFile(Path("log"), "next\n"));
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data(), follower.ChunkLength()), QByteArray("next\n"));
+}
+
+// Counts the extra reads of the fingerprint.
+class CCountingFollower : public CTailFollower
+{
+public:
+    int m_nReadsAt = 0;
+
+protected:
+    qint64 ReadFileAt(CSharedFile &file, qint64 offset, char *buffer, qint64 count) override
+    {
+        ++m_nReadsAt;
+        return CTailFollower::ReadFileAt(file, offset, buffer, count);
+    }
+};
+
+void TestTailFollower::fingerprintReadOnlyOnGrowth()
+{
+    QVERIFY(WriteFile(Path("log"), "line 1\n"));
+    CCountingFollower follower;
+    follower.SetPath(Path("log"));
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    for (int poll = 0; poll < 5; ++poll)
+        QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unchanged);
+    QCOMPARE(follower.m_nReadsAt, 0);
+    for (int poll = 0; poll < 3; ++poll) {
+        QVERIFY(AppendFile(Path("log"), "more\n"));
+        QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
+    }
+    QCOMPARE(follower.m_nReadsAt, 3);
+    // A rotation is seen by the identity alone.
+    QVERIFY(WriteFile(Path("log.new"), "rotated, and longer than before\n"));
+    QVERIFY(::rename(QFile::encodeName(Path("log.new")).constData(), QFile::encodeName(Path("log")).constData()) == 0);
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Truncated);
+    QCOMPARE(follower.LastReplacement(), CTailFollower::Replacement::Rotated);
+    QCOMPARE(follower.m_nReadsAt, 3);
 }
 
 void TestTailFollower::notRegularFiles_data()
