@@ -1,0 +1,169 @@
+#include "tailview/highlightrules.h"
+
+#include "platform/profile.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("HIGHLIGHT");
+const QString kValuePrefix = QStringLiteral("Rule");
+
+std::optional<unsigned> ParseColour(QStringView text)
+{
+    if (text.size() != 7 || !text.startsWith(u'#'))
+        return std::nullopt;
+    bool ok = false;
+    const unsigned rgb = text.mid(1).toUInt(&ok, 16);
+    return ok ? std::optional<unsigned>(rgb) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<CHighlightRule> CHighlightRule::Parse(const QString &text)
+{
+    // The first four fields hold no ';'; everything after the fourth is the pattern.
+    QList<QStringView> fields;
+    qsizetype from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype at = text.indexOf(u';', from);
+        if (at < 0)
+            return std::nullopt;
+        fields.append(QStringView(text).mid(from, at - from));
+        from = at + 1;
+    }
+    CHighlightRule rule;
+    if (fields[0] == u"text")
+        rule.kind = Kind::Text;
+    else if (fields[0] == u"regex")
+        rule.kind = Kind::Regex;
+    else
+        return std::nullopt;
+    if (fields[1] == u"0" || fields[1] == u"1")
+        rule.bCaseSensitive = fields[1] == u"1";
+    else
+        return std::nullopt;
+    if (fields[2] == u"line")
+        rule.target = Target::Line;
+    else if (fields[2] == u"match")
+        rule.target = Target::Match;
+    else
+        return std::nullopt;
+    const std::optional<unsigned> rgb = ParseColour(fields[3]);
+    if (!rgb)
+        return std::nullopt;
+    rule.nRgb = *rgb;
+    rule.strPattern = text.mid(from);
+    return rule;
+}
+
+QString CHighlightRule::Format() const
+{
+    return QStringLiteral("%1;%2;%3;#%4;%5")
+        .arg(kind == Kind::Regex ? QStringLiteral("regex") : QStringLiteral("text"),
+             bCaseSensitive ? QStringLiteral("1") : QStringLiteral("0"),
+             target == Target::Match ? QStringLiteral("match") : QStringLiteral("line"),
+             QStringLiteral("%1").arg(nRgb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper(), strPattern);
+}
+
+CHighlightRules::CHighlightRules(const QList<CHighlightRule> &rules) : m_rules(rules)
+{
+    m_compiled.reserve(rules.size());
+    for (const CHighlightRule &rule : rules) {
+        Compiled compiled;
+        if (rule.strPattern.isEmpty()) {
+            // It would colour every line; most likely a rule not yet written.
+            compiled.strError = QStringLiteral("빈 패턴");
+        } else {
+            QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+            if (!rule.bCaseSensitive)
+                options |= QRegularExpression::CaseInsensitiveOption;
+            const QString pattern = rule.kind == CHighlightRule::Kind::Regex
+                                        ? rule.strPattern
+                                        : QRegularExpression::escape(rule.strPattern);
+            compiled.regex = QRegularExpression(pattern, options);
+            if (!compiled.regex.isValid()) {
+                compiled.strError = QStringLiteral("%1 (%2)")
+                                        .arg(compiled.regex.errorString())
+                                        .arg(compiled.regex.patternErrorOffset());
+            } else {
+                // Compiles (with the JIT where there is one) now rather than
+                // at the first line.
+                compiled.regex.optimize();
+            }
+        }
+        m_compiled.append(compiled);
+    }
+}
+
+bool CHighlightRules::IsEnabled(qsizetype index) const
+{
+    return index >= 0 && index < m_compiled.size() && m_compiled[index].strError.isEmpty();
+}
+
+QString CHighlightRules::ErrorText(qsizetype index) const
+{
+    return index >= 0 && index < m_compiled.size() ? m_compiled[index].strError : QString();
+}
+
+CHighlightRules::Match CHighlightRules::MatchLine(QStringView line) const
+{
+    Match result;
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        if (!m_compiled[i].strError.isEmpty())
+            continue;
+        const QRegularExpression &regex = m_compiled[i].regex;
+        if (m_rules[i].target == CHighlightRule::Target::Line) {
+            if (!regex.match(line).hasMatch())
+                continue;
+            result.nRule = int(i);
+            return result;
+        }
+        QRegularExpressionMatchIterator it = regex.globalMatch(line);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedLength() > 0)
+                result.ranges.append({m.capturedStart(), m.capturedLength()});
+        }
+        if (!result.ranges.isEmpty()) {
+            result.nRule = int(i);
+            return result;
+        }
+    }
+    return result;
+}
+
+QList<CHighlightRule> CHighlightRules::Load(const CProfile &profile)
+{
+    QList<CHighlightRule> rules;
+    for (int n = 1;; ++n) {
+        const QString text = profile.GetProfileString(kSection, kValuePrefix + QString::number(n), QString());
+        if (text.isNull() || text.isEmpty())
+            break;
+        if (const std::optional<CHighlightRule> rule = CHighlightRule::Parse(text))
+            rules.append(*rule);
+    }
+    return rules;
+}
+
+void CHighlightRules::Save(CProfile &profile, const QList<CHighlightRule> &rules)
+{
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        profile.WriteProfileString(kSection, kValuePrefix + QString::number(i + 1), rules[i].Format());
+    CProfile::Key key = profile.OpenSection(kSection);
+    if (!key.IsOpen())
+        return;
+    for (qsizetype n = rules.size() + 1;; ++n) {
+        if (!key.DeleteValue(kValuePrefix + QString::number(n)))
+            break;
+    }
+}
+
+QList<CHighlightRule> CHighlightRules::StartingRules()
+{
+    using K = CHighlightRule::Kind;
+    using T = CHighlightRule::Target;
+    return {
+        {K::Regex, false, T::Line, 0xFFC8C8, QStringLiteral("\\b(?:error|fatal|critical)\\b|오류")},
+        {K::Regex, false, T::Line, 0xFFE8B0, QStringLiteral("\\b(?:warn|warning)\\b|경고")},
+        {K::Regex, false, T::Match, 0x0060C0, QStringLiteral("\\binfo\\b|정보")},
+    };
+}

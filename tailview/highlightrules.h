@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class CProfile;
+
+// One highlight rule: what to look for in a line and how to colour it.
+struct CHighlightRule
+{
+    enum class Kind { Text, Regex };
+    enum class Target { Line, Match };
+
+    Kind kind = Kind::Text;
+    bool bCaseSensitive = false;
+    // Line: the whole line's background; Match: the matched text's foreground.
+    Target target = Target::Line;
+    unsigned nRgb = 0xFFC0C0; // 0xRRGGBB
+    QString strPattern;
+
+    bool operator==(const CHighlightRule &) const = default;
+
+    // "kind;case;target;#RRGGBB;pattern": kind "text" or "regex", case "0"
+    // (ignore case) or "1", target "line" or "match"; the pattern comes last
+    // and may hold ';'. No value for a text that is not of this form.
+    static std::optional<CHighlightRule> Parse(const QString &text);
+    QString Format() const;
+};
+
+// The rules in force, compiled once; a line is coloured by the first rule that
+// matches it. A rule whose pattern is not a valid expression (or is empty) is
+// kept, so that it can be mended, but matches nothing.
+class CHighlightRules
+{
+public:
+    CHighlightRules() = default;
+    explicit CHighlightRules(const QList<CHighlightRule> &rules);
+
+    const QList<CHighlightRule> &Rules() const { return m_rules; }
+    bool IsEmpty() const { return m_rules.isEmpty(); }
+    // Whether rule index takes part in matching; ErrorText says why not.
+    bool IsEnabled(qsizetype index) const;
+    QString ErrorText(qsizetype index) const;
+
+    struct Range
+    {
+        qsizetype nStart = 0;
+        qsizetype nLength = 0;
+        bool operator==(const Range &) const = default;
+    };
+    struct Match
+    {
+        int nRule = -1; // -1: no rule matched
+        // For a Match rule, every non-empty match in the line, in order;
+        // empty for a Line rule.
+        QList<Range> ranges;
+    };
+    // The first enabled rule that matches line (decoded text, without its
+    // line end), and where.
+    Match MatchLine(QStringView line) const;
+
+    // Section "HIGHLIGHT", values "Rule1", "Rule2", ... in order. Loading stops
+    // at the first missing number and passes over values it cannot read.
+    static QList<CHighlightRule> Load(const CProfile &profile);
+    // Replaces the stored rules (numbers beyond the new count are removed).
+    static void Save(CProfile &profile, const QList<CHighlightRule> &rules);
+
+    // Three rules a user may start from: error and warning lines, info words.
+    static QList<CHighlightRule> StartingRules();
+
+private:
+    struct Compiled
+    {
+        QRegularExpression regex; // for Regex rules
+        QString strError;         // empty while the rule is enabled
+    };
+    QList<CHighlightRule> m_rules;
+    QList<Compiled> m_compiled;
+};
