@@ -15,6 +15,7 @@ case $target in
   textdecoder) sources=(tailview/textdecoder.cpp) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
+"$root/scripts/deps.sh" clang
 out=$root/build-fuzz
 mkdir -p "$out" "$out/corpus-$target"
 qt=/usr/include/x86_64-linux-gnu/qt6
