@@ -2,6 +2,7 @@
 
 #include "platform/pathname.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -55,7 +56,9 @@
 // that will hold it) can be written, because QSettings keeps a change that it
 // failed to store in memory and writes it out with some later, successful
 // write, over whatever another process stored meanwhile. A corrupt but
-// writable file is rewritten with what could be parsed from it.
+// writable file is rewritten with what could be parsed from it. A file over
+// kMaxFileSize is never handed to QSettings at all (its size is checked before
+// every read and write, one stat() as sync() costs anyway).
 
 namespace {
 
@@ -215,14 +218,54 @@ struct CProfile::Impl
 {
     QString m_strPath;
     // Kept open for the life of the profile so that Qt's parsed copy of the
-    // file stays in memory between calls.
+    // file stays in memory between calls. Made at the first read of a file
+    // that is not too large, since QSettings parses the file when it is made.
     std::unique_ptr<QSettings> m_pSettings;
+    // The file was found too large and the warning is out; cleared when it
+    // is back within bounds, so that it is said again if it grows again.
+    bool m_bTooLargeSaid = false;
+
+    // Whether the file is too large to be touched; says so on standard error
+    // the first time.
+    bool TooLarge()
+    {
+        const QFileInfo file(m_strPath);
+        const qint64 size = file.isFile() ? file.size() : 0;
+        if (size <= kMaxFileSize) {
+            m_bTooLargeSaid = false;
+            return false;
+        }
+        if (!m_bTooLargeSaid) {
+            m_bTooLargeSaid = true;
+            qWarning().noquote() << QStringLiteral(
+                                        "The settings file %1 is %2 bytes, more than the %3 it may have: it is "
+                                        "neither read nor changed, and the defaults apply until it is smaller.")
+                                        .arg(PathForDisplay(m_strPath))
+                                        .arg(size)
+                                        .arg(kMaxFileSize);
+        }
+        return true;
+    }
+
+    // The parsed file brought up to date, or null while the file is too large.
+    QSettings *Settings()
+    {
+        if (TooLarge())
+            return nullptr;
+        if (m_pSettings)
+            m_pSettings->sync();
+        else
+            m_pSettings = std::make_unique<QSettings>(m_strPath, QSettings::IniFormat);
+        return m_pSettings.get();
+    }
 
     // The stored value for the section and entry, or an invalid variant.
     QVariant Find(const QString &section, const QString &entry)
     {
-        QSettings &settings = *m_pSettings;
-        settings.sync();
+        QSettings *pSettings = Settings();
+        if (!pSettings)
+            return QVariant();
+        QSettings &settings = *pSettings;
         QVariant value =
             settings.value(Join(EncodeName(section, NameKind::Section), EncodeName(entry, NameKind::Value)));
         if (value.isValid())
@@ -237,7 +280,7 @@ struct CProfile::Impl
 
     bool Write(const QString &section, const QString &entry, const QVariant &value)
     {
-        if (!CanWrite(m_strPath))
+        if (!CanWrite(m_strPath) || TooLarge())
             return false;
         // A settings object of its own per write: QSettings::status() keeps
         // the first error it met for the object's whole life.
@@ -266,7 +309,7 @@ struct CProfile::Impl
 
     bool Delete(const QString &section, const QString &entry)
     {
-        if (!CanWrite(m_strPath))
+        if (!CanWrite(m_strPath) || TooLarge())
             return false;
         QSettings settings(m_strPath, QSettings::IniFormat);
         bool found = false;
@@ -284,8 +327,10 @@ struct CProfile::Impl
 
     QStringList Names(const QString &section)
     {
-        QSettings &settings = *m_pSettings;
-        settings.sync();
+        QSettings *pSettings = Settings();
+        if (!pSettings)
+            return QStringList();
+        QSettings &settings = *pSettings;
         QStringList names;
         QSet<QString> folded; // spellings already listed, in case-folded form
         for (const QString &group : MatchingGroups(settings, section)) {
@@ -315,14 +360,12 @@ CProfile::CProfile(const QString &organization, const QString &application)
         folder = QDir::homePath() + QLatin1String("/.config");
     d->m_strPath = folder + QLatin1Char('/') + organization + QLatin1Char('/') + application
                    + QLatin1String(".ini");
-    d->m_pSettings = std::make_unique<QSettings>(d->m_strPath, QSettings::IniFormat);
 }
 
 CProfile::CProfile(const QString &iniPath)
     : d(std::make_unique<Impl>())
 {
     d->m_strPath = QFileInfo(iniPath).absoluteFilePath();
-    d->m_pSettings = std::make_unique<QSettings>(d->m_strPath, QSettings::IniFormat);
 }
 
 CProfile::~CProfile() = default;
@@ -337,7 +380,7 @@ bool CProfile::IsReadable() const
     const QFileInfo file(d->m_strPath);
     if (!file.exists() && !file.isSymLink())
         return true;
-    return file.isFile() && file.isReadable();
+    return file.isFile() && file.isReadable() && !d->TooLarge();
 }
 
 // Text that is not a whole decimal number in the range of int (blanks around

@@ -14,12 +14,24 @@ class QSettings;
 // and nothing here ever fails loudly (an unreadable file reads as defaults, a
 // failed write is dropped).
 //
+// A file larger than kMaxFileSize is neither read nor written: parsing a file
+// of many megabytes would hold up the start for seconds, and every write
+// parses the whole file again. Every read then gives its default, every write
+// fails, IsReadable() is false, and a warning on standard error names the file
+// once. The file is left as it is, so nothing in it is lost; once it is
+// smaller again (or gone), the profile reads and writes it as usual.
+//
 // Names QSettings can hold as they are (letters, digits, inner blanks, Korean)
 // are stored as plain QSettings stores them, so the file stays editable by hand;
 // only names that need it are encoded.
 class CProfile
 {
 public:
+    // Far more than any real profile needs (a few kilobytes, even with a long
+    // favourites list), and little enough to parse in a fraction of a second
+    // whatever its shape.
+    static constexpr qint64 kMaxFileSize = 256 * 1024;
+
     // The profile of the organisation and application under the user's
     // configuration folder: $XDG_CONFIG_HOME/<organization>/<application>.ini.
     CProfile(const QString &organization, const QString &application);
@@ -31,9 +43,9 @@ public:
     CProfile &operator=(const CProfile &) = delete;
 
     QString FileName() const;
-    // False when the store exists but cannot be read (every read then gives
-    // its default); a store that does not exist yet reads as empty and counts
-    // as readable.
+    // False when the store exists but cannot be read or is too large (every
+    // read then gives its default); a store that does not exist yet reads as
+    // empty and counts as readable.
     bool IsReadable() const;
 
     int GetProfileInt(const QString &section, const QString &entry, int defaultValue) const;

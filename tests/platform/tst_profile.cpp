@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -139,6 +140,8 @@ private slots:
     void folderCannotBeCreated();
     void readOnlyFile();
     void unreadableFile();
+    void tooLargeFile_data();
+    void tooLargeFile();
 
 private:
     // A copy of the file under a new name: a profile on it parses the file
@@ -655,7 +658,7 @@ void tst_Profile::corruptFile_data()
     QTest::addRow("unterminated section") << QByteArray("[SETUP\nFONTSIZE=5\n[");
     QTest::addRow("keys without values") << QByteArray("[SETUP]\nINTERVAL\n=\n==\n\\\\\n%\n%U\n%UZZZZ=1\n");
     QTest::addRow("broken variant") << QByteArray("[SETUP]\nINTERVAL=@Variant(\\0\\0\\0\\x7f)\n");
-    QTest::addRow("one long line") << QByteArray(1 << 20, 'x');
+    QTest::addRow("one long line") << QByteArray(CProfile::kMaxFileSize, 'x');
 }
 
 void tst_Profile::corruptFile()
@@ -744,6 +747,57 @@ void tst_Profile::unreadableFile()
     QCOMPARE(profile.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), 1500);
     QVERIFY(!profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), 0));
     QFile::setPermissions(m_strPath, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void tst_Profile::tooLargeFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("readable");
+    QTest::addRow("at the bound") << CProfile::kMaxFileSize << true;
+    QTest::addRow("one byte over") << CProfile::kMaxFileSize + 1 << false;
+    QTest::addRow("50 MB") << qint64(50) * 1024 * 1024 << false;
+}
+
+// A file too large to parse quickly is neither read nor written over, and
+// says so once; once it is small again, it is used as usual.
+void tst_Profile::tooLargeFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, readable);
+    // The favourites' section as QSettings spells it.
+    QByteArray content("[SETUP]\nINTERVAL=1000\n[%UC990%UACA8%UCC3E%UAE30]\nlog=/var/log/syslog\nX=");
+    content += QByteArray(size - content.size() - 1, 'a');
+    content += '\n';
+    QCOMPARE(content.size(), size);
+    {
+        QFile file(m_strPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QString fileName = Copy(m_strPath);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("settings file .*copy\\d+\\.ini is %1 bytes").arg(size)));
+    CProfile profile(fileName);
+    QCOMPARE(profile.IsReadable(), readable);
+    QCOMPARE(profile.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), readable ? 1000 : 1500);
+    QCOMPARE(profile.ValueNames(kFavorites).size(), readable ? 2 : 0);
+    QCOMPARE(profile.OpenSection(kFavorites).IsOpen(), readable);
+    if (readable)
+        return;
+    QVERIFY(!profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 3000));
+    QVERIFY(!profile.WriteProfileString(kFavorites, QStringLiteral("x"), QStringLiteral("/x")));
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == content);
+    }
+
+    QVERIFY(QFile::resize(fileName, content.indexOf("X=")));
+    QCOMPARE(profile.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), 1000);
+    QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 3000));
+    QCOMPARE(CProfile(Copy(fileName)).GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), 3000);
 }
 
 int main(int argc, char *argv[])
