@@ -2,6 +2,7 @@
 
 #include "favorites/favoritegeometry.h"
 #include "favorites/favoritestore.h"
+#include "platform/pathname.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -69,7 +70,8 @@ CDlgFavorite::CDlgFavorite(QWidget *parent) : QDialog(parent)
 
 int CDlgFavorite::exec()
 {
-    m_pPathEdit->setText(m_strPath);
+    // Shown only: the favourite keeps m_strPath with all its bytes.
+    m_pPathEdit->setText(PathForDisplay(m_strPath));
     m_pPathEdit->setCursorPosition(0);
     m_pNameEdit->clear();
     m_pNameEdit->setFocus();

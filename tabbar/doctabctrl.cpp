@@ -126,8 +126,10 @@ void CDocTabCtrl::RefreshTabs()
         const QList<QMdiSubWindow *> all = area->subWindowList(QMdiArea::CreationOrder);
         windows.reserve(all.size());
         for (const QMdiSubWindow *w : all) {
+            // A view whose file cannot be shown puts the reason in its
+            // window's tool tip; the tab repeats it.
             windows.append({w, QString::fromLatin1(w->metaObject()->className()), GetTabTitle(w),
-                            !w->isHidden(), true, !w->windowIcon().isNull()});
+                            !w->isHidden(), true, !w->windowIcon().isNull(), w->toolTip()});
         }
     }
     const bool changed = m_tabs.RefreshTabs(windows, active, m_pOwner->LayoutPending(), *this);

@@ -1,5 +1,7 @@
 #include "tabbar/doctablist.h"
 
+#include "platform/pathname.h"
+
 QString RawTabTitle(const QString &answered, const QString &documentTitle, const QString &windowText)
 {
     if (!answered.isEmpty())
@@ -11,7 +13,13 @@ QString RawTabTitle(const QString &answered, const QString &documentTitle, const
 
 QString DisplayTabTitle(const QString &rawTitle)
 {
-    return rawTitle.mid(rawTitle.lastIndexOf(QLatin1Char('/')) + 1);
+    return PathForDisplay(QStringView(rawTitle).mid(rawTitle.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+QString TabToolTip(const QString &rawTitle, const QString &reason)
+{
+    const QString shown = PathForDisplay(rawTitle);
+    return reason.isEmpty() ? shown : QStringLiteral("%1 (%2)").arg(shown, reason);
 }
 
 int CDocTabList::FindTab(DocWindow window, const QString &className) const
@@ -68,8 +76,9 @@ int CDocTabList::ImageFor(const DocWindowState &state, CTabControl &control)
 void CDocTabList::AddTab(const DocWindowState &state, const QString &title, CTabControl &control)
 {
     const int image = ImageFor(state, control);
-    control.InsertItem(static_cast<int>(m_arrItems.size()), title, state.rawTitle, image);
-    m_arrItems.append({title, state.rawTitle, state.className, state.window});
+    const QString tip = TabToolTip(state.rawTitle, state.reason);
+    control.InsertItem(static_cast<int>(m_arrItems.size()), title, tip, image);
+    m_arrItems.append({title, tip, state.className, state.window});
 }
 
 bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow active, bool layoutPending,
@@ -86,10 +95,11 @@ bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow ac
                 if (w.window == active)
                     activeState = &w;
                 TabItem &item = m_arrItems[tab];
-                if (item.strTitle != title || item.strToolTip != w.rawTitle) {
+                const QString tip = TabToolTip(w.rawTitle, w.reason);
+                if (item.strTitle != title || item.strToolTip != tip) {
                     item.strTitle = title;
-                    item.strToolTip = w.rawTitle;
-                    control.SetItemText(tab, title, w.rawTitle);
+                    item.strToolTip = tip;
+                    control.SetItemText(tab, title, tip);
                     changed = true;
                 }
             } else if (tab >= 0) {

@@ -21,6 +21,7 @@ struct DocWindowState
     bool visible = false;
     bool documentWindow = false; // a child window of the document area (not a helper window)
     bool hasIcon = false;
+    QString reason; // why the window shows nothing (its tool tip); empty while it shows its file
 };
 
 // What a refresh pass does to the tab control. Indexes are tab indexes;
@@ -41,7 +42,7 @@ public:
 struct TabItem
 {
     QString strTitle;     // the text last given to the tab
-    QString strToolTip;   // the raw title it came from (the full path of a document)
+    QString strToolTip;   // the tool tip last given to the tab (see TabToolTip)
     QString strClassName; // the window's class when its tab was made
     DocWindow pWnd = nullptr;
 };
@@ -51,9 +52,13 @@ struct TabItem
 QString RawTabTitle(const QString &answered, const QString &documentTitle, const QString &windowText);
 
 // The text a tab shows: the last component of a path written with '/'
-// separators, extension included. A backslash is an ordinary character of a
-// file name here and does not split.
+// separators, extension included, as people see it (PathForDisplay). A
+// backslash is an ordinary character of a file name here and does not split.
 QString DisplayTabTitle(const QString &rawTitle);
+
+// The tool tip of a tab: the whole raw title as people see it and, when the
+// window shows nothing, the reason after it as the window's caption has it.
+QString TabToolTip(const QString &rawTitle, const QString &reason);
 
 class CDocTabList
 {

@@ -3,6 +3,7 @@
 
 #include "favorites/dlgfavorite.h"
 #include "favorites/favoritestore.h"
+#include "platform/pathname.h"
 #include "platform/profile.h"
 
 #include <QLabel>
@@ -86,6 +87,27 @@ private slots:
         QCOMPARE(seen, (QStringList{QStringLiteral("즐겨찾기 추가"), kPath, QStringLiteral("1"), QStringLiteral("1"),
                                     QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다.|이름 :|경로 :"),
                                     QStringLiteral("nameEdit,addButton,cancelButton,pathEdit,nameEdit")}));
+    }
+
+    // A name whose bytes are not UTF-8 is shown with replacement characters
+    // and stored with its bytes.
+    void oddBytesShownReplacedStoredExact()
+    {
+        const QString path = PathFromBytes("/var/log/\xff\xfe.log");
+        CModalDriver driver;
+        QString shown;
+        driver.Add<CDlgFavorite>([&](QWidget *w) {
+            auto *dlg = static_cast<CDlgFavorite *>(w);
+            shown = dlg->PathEdit()->text();
+            Type(dlg, QStringLiteral("odd"));
+            QTest::mouseClick(dlg->AddButton(), Qt::LeftButton);
+        });
+        QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), path));
+        QCOMPARE(driver.m_problems, QStringList());
+        QCOMPARE(shown, QStringLiteral("/var/log/\uFFFD\uFFFD.log"));
+        const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
+        QCOMPARE(map.size(), size_t(1));
+        QCOMPARE(PathToBytes(map.begin()->second), QByteArray("/var/log/\xff\xfe.log"));
     }
 
     void endings_data()

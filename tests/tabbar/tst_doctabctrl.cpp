@@ -88,6 +88,7 @@ private slots:
     void openAddsTabThenSelectsIt();
     void closeRemovesTabBeforeWindowGoes();
     void changedTitleShownByTheTimer();
+    void windowToolTipRepeatedOnTheTab();
     void hiddenWindowLosesTab();
     void tabShowsWholeNameReadOutAndPath();
     void tabTitleQuery();
@@ -162,6 +163,23 @@ void TestDocTabCtrl::changedTitleShownByTheTimer()
     // Nobody asks: the periodic pass finds it.
     QTRY_COMPARE_WITH_TIMEOUT(f.Texts(), QStringList{QStringLiteral("new.log")}, 3 * CDocTabCtrl::kRefreshPeriodMs);
     QCOMPARE(f.Row()->tabToolTip(0), QStringLiteral("/a/new.log"));
+}
+
+// A window that cannot show its file says why in its tool tip; the tab
+// repeats it after the path, and drops it once the window says nothing.
+void TestDocTabCtrl::windowToolTipRepeatedOnTheTab()
+{
+    CAreaFixture f;
+    QVERIFY(f.Attach());
+    QVERIFY(f.Show());
+    QMdiSubWindow *a = f.Open(QStringLiteral("/a/gone.log"));
+    QTRY_COMPARE(f.Texts(), QStringList{QStringLiteral("gone.log")});
+    a->setToolTip(QStringLiteral("파일 없음"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.Row()->tabToolTip(0), QStringLiteral("/a/gone.log (파일 없음)"),
+                              3 * CDocTabCtrl::kRefreshPeriodMs);
+    QCOMPARE(f.Texts(), QStringList{QStringLiteral("gone.log")});
+    a->setToolTip(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(f.Row()->tabToolTip(0), QStringLiteral("/a/gone.log"), 3 * CDocTabCtrl::kRefreshPeriodMs);
 }
 
 void TestDocTabCtrl::hiddenWindowLosesTab()

@@ -1,6 +1,8 @@
 // The refresh pass of the document tabs, driven with windows as plain data.
 #include "tabbar/doctablist.h"
 
+#include "platform/pathname.h"
+
 #include <QTest>
 
 namespace {
@@ -77,7 +79,7 @@ DocWindow Win(int i)
 
 DocWindowState Doc(int i, const QString &path, bool visible = true)
 {
-    return {Win(i), QStringLiteral("CChildFrame"), path, visible, true, true};
+    return {Win(i), QStringLiteral("CChildFrame"), path, visible, true, true, QString()};
 }
 
 // Runs passes until one changes nothing (at most 5); false if it never settles.
@@ -99,6 +101,9 @@ private slots:
     void displayTitle();
     void rawTitle_data();
     void rawTitle();
+    void toolTip_data();
+    void toolTip();
+    void toolTipFollowsTheReason();
     void newWindowAddedThenSelected();
     void tabsKeepTheOrderOfAppearance();
     void sameFileNameTwoTabs();
@@ -129,6 +134,7 @@ void TestDocTabList::displayTitle_data()
     QTest::addRow("korean") << QStringLiteral("/var/로그/디스크.log") << QStringLiteral("디스크.log");
     QTest::addRow("long path") << QStringLiteral("/d").repeated(200) + QStringLiteral("/end.log") << "end.log";
     QTest::addRow("empty") << "" << "";
+    QTest::addRow("bytes that are not UTF-8") << PathFromBytes("/logs/\xffz\xfe.log") << QStringLiteral("\uFFFDz\uFFFD.log");
 }
 
 void TestDocTabList::displayTitle()
@@ -157,6 +163,41 @@ void TestDocTabList::rawTitle()
     QFETCH(QString, window);
     QFETCH(QString, raw);
     QCOMPARE(RawTabTitle(answered, document, window), raw);
+}
+
+void TestDocTabList::toolTip_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("tip");
+    QTest::addRow("path") << "/var/log/a.log" << "" << "/var/log/a.log";
+    QTest::addRow("path and reason") << "/var/log/a.log" << QStringLiteral("권한 없음")
+                                     << QStringLiteral("/var/log/a.log (권한 없음)");
+    QTest::addRow("bytes that are not UTF-8") << PathFromBytes("/\xc3/\xff.log") << QStringLiteral("파일 없음")
+                                              << QStringLiteral("/\uFFFD/\uFFFD.log (파일 없음)");
+}
+
+void TestDocTabList::toolTip()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, reason);
+    QFETCH(QString, tip);
+    QCOMPARE(TabToolTip(raw, reason), tip);
+}
+
+void TestDocTabList::toolTipFollowsTheReason()
+{
+    CDocTabList list;
+    CFakeTabControl control;
+    QList<DocWindowState> windows{Doc(0, QStringLiteral("/a/x.log"))};
+    windows[0].reason = QStringLiteral("파일 없음");
+    QVERIFY(Settle(list, windows, Win(0), control));
+    QCOMPARE(control.tabs[0].toolTip, QStringLiteral("/a/x.log (파일 없음)"));
+    windows[0].reason.clear();
+    QVERIFY(list.RefreshTabs(windows, Win(0), false, control));
+    QCOMPARE(control.tabs[0].toolTip, QStringLiteral("/a/x.log"));
+    QCOMPARE(control.Texts(), QStringList{QStringLiteral("x.log")});
+    QVERIFY(!list.RefreshTabs(windows, Win(0), false, control));
 }
 
 void TestDocTabList::newWindowAddedThenSelected()
