@@ -5,7 +5,11 @@
 #include "res/resource.h"
 #include "res/strings.h"
 
+#include "tailview/filtermode.h"
+
+#include <QActionGroup>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QMessageBox>
 
 namespace {
@@ -14,6 +18,7 @@ const QString kSection = QStringLiteral("상태바");
 const QString kCheckKey = QStringLiteral("Filter check");
 const QString kTextKey = QStringLiteral("Filter content");
 const QString kCountKey = QStringLiteral("Filter content count");
+const QString kModeKey = QStringLiteral("Filter mode");
 
 // Puts control into a new pane; false (after telling the user) when the pane
 // cannot be added.
@@ -84,8 +89,9 @@ int CountFromStored(int stored)
     return qBound(0, int(position), kMaxCount);
 }
 
-void Load(const FilterControls &controls, const CProfile &profile)
+void Load(FilterControls &controls, const CProfile &profile)
 {
+    controls.m_nFilterMode = int(FilterModeFromStored(profile.GetProfileInt(kSection, kModeKey, 0)));
     const int check = profile.GetProfileInt(kSection, kCheckKey, 0);
     const QString text = profile.GetProfileString(kSection, kTextKey, QString());
     const int count = profile.GetProfileInt(kSection, kCountKey, 0);
@@ -95,6 +101,11 @@ void Load(const FilterControls &controls, const CProfile &profile)
         controls.m_pFilterEdit->setText(text);
     if (controls.m_pCountSpin)
         controls.m_pCountSpin->SetPos(CountFromStored(count));
+}
+
+void SaveMode(const FilterControls &controls, CProfile &profile)
+{
+    profile.WriteProfileInt(kSection, kModeKey, Mode(controls));
 }
 
 void SaveCheck(const FilterControls &controls, CProfile &profile)
@@ -121,6 +132,52 @@ QString Text(const FilterControls &controls)
 int Count(const FilterControls &controls)
 {
     return controls.m_pCountSpin ? controls.m_pCountSpin->GetPos() : 0;
+}
+
+int Mode(const FilterControls &controls)
+{
+    return int(FilterModeFromStored(controls.m_nFilterMode));
+}
+
+QString ModeName(int mode)
+{
+    switch (FilterModeFromStored(mode)) {
+    case FilterMode::Contains:
+        break;
+    case FilterMode::Regex:
+        return QStringLiteral("정규식");
+    case FilterMode::NotContains:
+        return QStringLiteral("포함하지 않음");
+    }
+    return QStringLiteral("포함");
+}
+
+void AddModeActions(const FilterControls &controls, QMenu *menu, const std::function<void(int)> &choose)
+{
+    auto *group = new QActionGroup(menu);
+    for (const FilterMode mode : {FilterMode::Contains, FilterMode::Regex, FilterMode::NotContains}) {
+        QAction *action = menu->addAction(ModeName(int(mode)));
+        action->setObjectName(QStringLiteral("filterMode%1").arg(int(mode)));
+        action->setCheckable(true);
+        action->setChecked(Mode(controls) == int(mode));
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, menu, [choose, mode] { choose(int(mode)); });
+    }
+}
+
+void ShowValidity(const FilterControls &controls)
+{
+    CPaneEdit *edit = controls.m_pFilterEdit;
+    if (!edit)
+        return;
+    const QString error = Mode(controls) == int(FilterMode::Regex) ? CLineFilter::ExpressionError(edit->text())
+                                                                   : QString();
+    QPalette palette = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    if (!error.isEmpty())
+        palette.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xC0));
+    edit->setPalette(palette);
+    edit->setToolTip(error.isEmpty() ? QStringLiteral("필터: %1").arg(ModeName(Mode(controls)))
+                                     : QStringLiteral("잘못된 정규식: %1").arg(error));
 }
 
 } // namespace FilterBar

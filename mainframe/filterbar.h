@@ -4,6 +4,10 @@
 
 #include <QPointer>
 
+#include <functional>
+
+class QMenu;
+
 class CControlStatusBar;
 class CProfile;
 
@@ -17,6 +21,9 @@ struct FilterControls
     QPointer<CPaneCheckBox> m_pFilterCheck;
     QPointer<CPaneEdit> m_pCountEdit;
     QPointer<CPaneSpin> m_pCountSpin;
+    // How the text selects lines (a FilterMode): chosen from the text box's
+    // context menu.
+    int m_nFilterMode = 0;
 };
 
 namespace FilterBar {
@@ -27,8 +34,10 @@ inline constexpr int kMaxCount = 20;
 // stays without a pane and the others go on.
 void Create(FilterControls &controls, CControlStatusBar &bar);
 
-// The stored state: "Filter check", "Filter content", "Filter content count".
-void Load(const FilterControls &controls, const CProfile &profile);
+// The stored state: "Filter check", "Filter content", "Filter content count",
+// "Filter mode".
+void Load(FilterControls &controls, const CProfile &profile);
+void SaveMode(const FilterControls &controls, CProfile &profile);
 void SaveCheck(const FilterControls &controls, CProfile &profile);
 void SaveTextAndCount(const FilterControls &controls, CProfile &profile);
 
@@ -40,4 +49,14 @@ int CountFromStored(int stored);
 int IsChecked(const FilterControls &controls);
 QString Text(const FilterControls &controls);
 int Count(const FilterControls &controls);
+int Mode(const FilterControls &controls);
+
+// The mode's name in the context menu.
+QString ModeName(int mode);
+// Adds the three modes, checkable, to menu; choosing one calls choose with it.
+void AddModeActions(const FilterControls &controls, QMenu *menu, const std::function<void(int)> &choose);
+// A text that cannot filter as the mode wants (an expression that does not
+// compile) turns the text box red, the reason in its tool tip; otherwise the
+// tool tip names the mode.
+void ShowValidity(const FilterControls &controls);
 } // namespace FilterBar

@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tabbar/windowmenu.h"
+#include "tailview/filtermode.h"
 #include "tailview/kavrixview.h"
 #include "tray/systemtray.h"
 
@@ -112,6 +113,12 @@ bool CMainFrame::Create()
     FilterBar::Create(*this, *m_wndStatusBar);
     if (CProfile *profile = Profile())
         FilterBar::Load(*this, *profile);
+    if (m_pFilterEdit) {
+        FilterBar::ShowValidity(*this);
+        connect(m_pFilterEdit, &QLineEdit::textChanged, this, [this] { FilterBar::ShowValidity(*this); });
+        m_pFilterEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_pFilterEdit, &QWidget::customContextMenuRequested, this, &CMainFrame::OnFilterEditMenu);
+    }
     CreateTrayIcon();
 
     connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::SwitchMenu);
@@ -354,6 +361,33 @@ QString CMainFrame::GetFilterText() const
 int CMainFrame::GetFilterCount() const
 {
     return FilterBar::Count(*this);
+}
+
+int CMainFrame::GetFilterMode() const
+{
+    return FilterBar::Mode(*this);
+}
+
+void CMainFrame::SetFilterMode(int mode)
+{
+    m_nFilterMode = int(FilterModeFromStored(mode));
+    FilterBar::ShowValidity(*this);
+    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+        view->OnReloadRequest();
+    if (CProfile *profile = Profile())
+        FilterBar::SaveMode(*this, *profile);
+}
+
+void CMainFrame::OnFilterEditMenu(const QPoint &pos)
+{
+    if (!m_pFilterEdit)
+        return;
+    // The text box's own commands, then how its text selects lines.
+    QMenu *menu = m_pFilterEdit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    FilterBar::AddModeActions(*this, menu, [this](int mode) { SetFilterMode(mode); });
+    menu->popup(m_pFilterEdit->mapToGlobal(pos));
 }
 
 void CMainFrame::OnFilterCheck()

@@ -78,6 +78,10 @@ public:
     int IsFilterChecked() const override;
     QString GetFilterText() const override;
     int GetFilterCount() const override;
+    int GetFilterMode() const override;
+    // Switches the filter mode (a FilterMode), stores it and reloads the
+    // active view as the filter check box does.
+    void SetFilterMode(int mode);
     // Shows text in the file-information pane, 80 pixels wide.
     void SetFileInfoText(const QString &text) override;
     void SignalNewData(int reserved) override;
@@ -111,6 +115,7 @@ private:
     // and count. Once.
     void SaveOnDestroy();
     void OnFilterCheck();
+    void OnFilterEditMenu(const QPoint &pos);
     void BuildMenus();
     void BuildAccelerators();
     QMenu *BuildFileMenu(bool documentMenu);

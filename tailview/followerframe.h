@@ -13,6 +13,9 @@ public:
     virtual QString GetFilterText() const = 0;
     // Lines kept after each matching line.
     virtual int GetFilterCount() const = 0;
+    // How the filter text selects lines: 0 contains, 1 regular expression,
+    // 2 does not contain.
+    virtual int GetFilterMode() const { return 0; }
     virtual void SetFileInfoText(const QString &text) = 0;
     // New data arrived in some followed file; the argument is not used.
     virtual void SignalNewData(int reserved) = 0;

@@ -3,9 +3,7 @@
 #include "dialogs/dlgsetup.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "tailview/filtertext.h"
 #include "tailview/followerframe.h"
-#include "tailview/linefilter.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -162,13 +160,13 @@ qint64 CKavrixView::FilterChunk(qint64 length)
     CFollowerFrame *frame = GetFollowerFrame();
     if (!frame || !frame->IsFilterChecked())
         return length;
-    // A filter text that the file's encoding cannot hold is in no line.
-    const std::optional<QByteArray> text = EncodeCp949(frame->GetFilterText());
-    if (!text) {
-        m_pReadBuf[0] = '\0';
-        return 0;
-    }
-    return qint64(FilterLines(m_pReadBuf.get(), size_t(length), *text, frame->GetFilterCount()));
+    // Prepared again only when the text or the mode changed (an expression
+    // is compiled once).
+    const FilterMode mode = FilterModeFromStored(frame->GetFilterMode());
+    const QString text = frame->GetFilterText();
+    if (!m_pLineFilter || m_pLineFilter->Mode() != mode || m_pLineFilter->Text() != text)
+        m_pLineFilter = std::make_unique<CLineFilter>(mode, text);
+    return qint64(m_pLineFilter->Apply(m_pReadBuf.get(), size_t(length), frame->GetFilterCount()));
 }
 
 void CKavrixView::ReloadTail()
@@ -183,8 +181,12 @@ void CKavrixView::ReloadTail()
     }
     UpdateCaption();
     CFollowerFrame *frame = GetFollowerFrame();
+    // The filter's words are coloured where lines contain them; an
+    // expression or an excluded text is no list of words.
     if (frame)
-        m_wndEdit.SetHighlightWords(frame->GetFilterText());
+        m_wndEdit.SetHighlightWords(FilterModeFromStored(frame->GetFilterMode()) == FilterMode::Contains
+                                        ? frame->GetFilterText()
+                                        : QString());
     const qint64 length = FilterChunk(m_follower.ChunkLength());
     m_wndEdit.SetAllText(m_pReadBuf.get(), length);
     m_nFileLength = m_follower.FileLength();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/docview.h"
+#include "tailview/filtermode.h"
 #include "tailview/scintillawnd.h"
 #include "tailview/setupsettings.h"
 #include "tailview/tailfollower.h"
@@ -130,6 +131,7 @@ private:
     float m_fInterval = 0.0f; // seconds, as the settings dialog shows it
     int m_nIntervalMs = 0;    // the poll period in use
     CTailFollower m_follower; // read position, reload pending
+    std::unique_ptr<CLineFilter> m_pLineFilter; // as last asked of the frame
     FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;
 };

@@ -3,10 +3,12 @@
 #include "framefixture.h"
 
 #include "displaytext.h"
+#include "tailview/filtermode.h"
 #include "tailview/kavrixview.h"
 
 #include <QCheckBox>
 #include <QMdiArea>
+#include <QMenu>
 #include <QtTest>
 
 namespace {
@@ -143,6 +145,53 @@ private slots:
         QVERIFY(marked(0));
         QVERIFY(marked(9));
         QVERIFY(!marked(7));
+    }
+
+    void modeFromTheMenuReloadsTheActiveView()
+    {
+        const QByteArray content = "a ERROR 1\nb ok\nc error 2\n";
+        const QString path = m_fixture->MakeFile(QStringLiteral("modes.log"), content);
+        CMainFrame *frame = StartWith({path});
+        CKavrixView *view = ViewOf(frame, path);
+        const FilterControls &filter = frame->FilterBarControls();
+        QCOMPARE(frame->GetFilterMode(), 0);
+        filter.m_pFilterEdit->setText(QStringLiteral("(?i)error \\d"));
+        filter.m_pFilterCheck->click();
+        QCOMPARE(DisplayText(view->GetEditCtrl()), QByteArray()); // contained as bytes nowhere
+
+        // The modes sit in the text box's context menu.
+        const auto choose = [&](int mode) {
+            QMenu menu;
+            FilterBar::AddModeActions(filter, &menu, [frame](int m) { frame->SetFilterMode(m); });
+            auto *action = menu.findChild<QAction *>(QStringLiteral("filterMode%1").arg(mode));
+            QVERIFY(action);
+            QVERIFY(!action->isChecked());
+            action->trigger();
+        };
+        choose(1);
+        QCOMPARE(frame->GetFilterMode(), 1);
+        QCOMPARE(DisplayText(view->GetEditCtrl()), QByteArray("a ERROR 1\nc error 2\n"));
+        QCOMPARE(m_fixture->Stored(QStringLiteral("상태바"), QStringLiteral("Filter mode")), 1);
+
+        // An expression that does not compile shows as such and keeps every line.
+        const QColor normalBase = filter.m_pFilterEdit->palette().color(QPalette::Base);
+        filter.m_pFilterEdit->setText(QStringLiteral("(error"));
+        QVERIFY(filter.m_pFilterEdit->palette().color(QPalette::Base) != normalBase);
+        QVERIFY(filter.m_pFilterEdit->toolTip().contains(CLineFilter::ExpressionError(QStringLiteral("(error"))));
+        QVERIFY(view->OnReloadRequest());
+        QCOMPARE(DisplayText(view->GetEditCtrl()), content);
+
+        filter.m_pFilterEdit->setText(QStringLiteral("ERROR"));
+        QCOMPARE(filter.m_pFilterEdit->palette().color(QPalette::Base), normalBase);
+        choose(2);
+        QCOMPARE(DisplayText(view->GetEditCtrl()), QByteArray("b ok\nc error 2\n"));
+        // Not a reason to turn the box red in the other modes.
+        filter.m_pFilterEdit->setText(QStringLiteral("(error"));
+        QCOMPARE(filter.m_pFilterEdit->palette().color(QPalette::Base), normalBase);
+
+        m_fixture->Quit();
+        frame = StartWith({});
+        QCOMPARE(frame->GetFilterMode(), 2);
     }
 };
 

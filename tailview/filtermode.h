@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+// How the filter text selects lines; stored as the number.
+enum class FilterMode { Contains = 0, Regex = 1, NotContains = 2 };
+
+// A stored mode; anything unknown reads as Contains.
+FilterMode FilterModeFromStored(int stored);
+
+// FilterLines with any test of a line: keeps the lines for which keep(line)
+// holds (line without its line feed) and the count lines after each, with the
+// same rules for context, kept line feeds and the zero byte behind.
+size_t FilterLinesIf(char *chunk, size_t length, const std::function<bool(std::string_view)> &keep, int count);
+
+// The decoded text of one line of a CP949 file: invalid or cut bytes become
+// U+FFFD; a carriage return before the line end is dropped.
+QString DecodeCp949Line(std::string_view line);
+
+// The line filter as the filter bar sets it: a mode and a text, prepared once
+// and applied to chunk after chunk.
+//
+// - Contains: FilterLines on the text's CP949 bytes; a text that CP949 cannot
+//   hold is in no line, so nothing is kept.
+// - Regex: the expression is matched, case-sensitively, on each line's decoded
+//   text. An expression that does not compile keeps every line.
+// - NotContains: the lines that do not hold the text; the count keeps nothing
+//   extra. A text CP949 cannot hold is in no line: every line is kept.
+// In every mode the empty text keeps every line, and a chunk is judged on its
+// own (the context ends with it).
+class CLineFilter
+{
+public:
+    CLineFilter(FilterMode mode, const QString &text);
+
+    FilterMode Mode() const { return m_mode; }
+    const QString &Text() const { return m_strText; }
+    // Why the filter keeps every line although it was meant to select some
+    // (an expression that does not compile); empty otherwise.
+    const QString &ErrorText() const { return m_strError; }
+
+    // Cuts chunk[0, length) down in place; returns the new length.
+    size_t Apply(char *chunk, size_t length, int count) const;
+
+    // Why text does not compile as a filter expression; empty when it does.
+    static QString ExpressionError(const QString &text);
+
+private:
+    FilterMode m_mode;
+    QString m_strText;
+    std::optional<QByteArray> m_bytes; // the text in CP949
+    QRegularExpression m_regex;
+    QString m_strError;
+};
