@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,12 +60,12 @@ QLineEdit *DigitsEdit()
 } // namespace
 
 CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
-    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 153), m_pProfile(profile),
+    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 205), m_pProfile(profile),
       m_strFontFace(CSetupSettings::DefaultFontName())
 {
-    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 132, 50, 14));
+    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 184, 50, 14));
     ok->setDefault(true);
-    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 132, 50, 14));
+    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 184, 50, 14));
     connect(ok, &QPushButton::clicked, this, &CDlgSetup::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgSetup::reject);
 
@@ -88,6 +89,16 @@ CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
     m_pMsgOnWrapCheck = AddControl(new QCheckBox(QStringLiteral("검색을 처음부터 다시 시작하면\n메세지창 띄우기")),
                                    IDC_MSG_ON_WRAP, QRect(18, 108, 132, 19));
     m_pWordWrapCheck = AddControl(new QCheckBox(QStringLiteral("Word Wrap")), IDC_WORD_WRAP, QRect(18, 95, 132, 14));
+
+    m_pEncodingCombo = AddControl(new QComboBox, IDC_ENCODING, QRect(61, 131, 60, 60));
+    m_pEncodingCombo->addItems({QStringLiteral("CP949"), QStringLiteral("UTF-8"), QStringLiteral("자동")});
+    m_pEncodingCombo->setFixedHeight(m_pEncodingCombo->sizeHint().height());
+    AddControl(Label(QStringLiteral("인코딩 :")), -1, QRect(18, 133, 40, 8));
+    m_pMaxLinesEdit = AddControl(DigitsEdit(), IDC_MAX_LINES, QRect(61, 147, 45, 12));
+    AddControl(Label(QStringLiteral("최대 줄 수 :")), -1, QRect(18, 149, 42, 8));
+    AddControl(Label(QStringLiteral("줄 (0: 무제한)")), -1, QRect(110, 149, 60, 8));
+    m_pKeepRotatedCheck = AddControl(new QCheckBox(QStringLiteral("교체된 로그의 남은 줄 읽기")), IDC_KEEP_ROTATED,
+                                     QRect(18, 164, 150, 14));
 
     // The template's height of the combo box is that of its opened list; the
     // closed control is as high as its entries need.
@@ -137,6 +148,9 @@ bool CDlgSetup::UpdateData(bool saveAndValidate)
         m_pPointsEdit->setText(QString::number(m_nFontPoints));
         m_pMsgOnWrapCheck->setCheckState(ToCheckState(m_nMsgOnWrapCheck));
         m_pWordWrapCheck->setCheckState(ToCheckState(m_bWordWrap));
+        m_pEncodingCombo->setCurrentIndex(std::clamp(m_nEncoding, 0, 2));
+        m_pMaxLinesEdit->setText(QString::number(m_nMaxLines));
+        m_pKeepRotatedCheck->setChecked(m_bKeepRotated != 0);
         return true;
     }
     const SetupFieldTexts texts{m_pPeriodEdit->text(), m_pBufferEdit->text(), m_pPointsEdit->text(),
@@ -148,8 +162,12 @@ bool CDlgSetup::UpdateData(bool saveAndValidate)
     m_nFontPoints = values.fontPoints;
     m_nMsgOnWrapCheck = values.msgOnWrapCheck;
     m_bWordWrap = values.wordWrap;
-    if (result.ok())
+    if (result.ok()) {
+        m_nEncoding = m_pEncodingCombo->currentIndex();
+        m_nMaxLines = std::clamp(ScanInt(m_pMaxLinesEdit->text()).value_or(0), 0, CSetupSettings::kMaxMaxLines);
+        m_bKeepRotated = m_pKeepRotatedCheck->isChecked() ? 1 : 0;
         return true;
+    }
     QMessageBox box(QMessageBox::Warning, LoadResString(IDS_APP_NAME), result.message, QMessageBox::Ok, this);
     box.exec();
     if (QLineEdit *edit = FieldEdit(result.failed)) {

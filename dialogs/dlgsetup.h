@@ -8,6 +8,7 @@
 class CFontPickerCombo;
 class CProfile;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 
 // Edits the display and follow settings of a view. A value holder: the caller
@@ -24,6 +25,9 @@ public:
     static constexpr int IDC_FONT_POINTS = 1003;
     static constexpr int IDC_MSG_ON_WRAP = 1008;
     static constexpr int IDC_WORD_WRAP = 1009;
+    static constexpr int IDC_ENCODING = 1010;
+    static constexpr int IDC_MAX_LINES = 1011;
+    static constexpr int IDC_KEEP_ROTATED = 1012;
 
     // profile (may be null: defaults) is where the wrap mode is read from.
     explicit CDlgSetup(QWidget *parent = nullptr, const CProfile *profile = nullptr);
@@ -44,6 +48,9 @@ public:
     int m_bMsgOnWrap = 0;       // changed only by a click on the check box
     int m_nMsgOnWrapCheck = 0;  // the check box as last exchanged
     int m_bWordWrap = 0;        // loaded when the dialog opens
+    int m_nEncoding = 0;        // 0 CP949, 1 UTF-8, 2 auto (CSetupSettings::Encoding)
+    int m_nMaxLines = 0;        // 0: no cap; larger numbers are brought to the largest cap
+    int m_bKeepRotated = 0;
 
 protected:
     void OnInitDialog() override;
@@ -60,5 +67,8 @@ private:
     CFontPickerCombo *m_pFontCombo;
     QCheckBox *m_pMsgOnWrapCheck;
     QCheckBox *m_pWordWrapCheck;
+    QComboBox *m_pEncodingCombo;
+    QLineEdit *m_pMaxLinesEdit;
+    QCheckBox *m_pKeepRotatedCheck;
     int m_nListHeight = 0; // pixels, the opened list with the field
 };

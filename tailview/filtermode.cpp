@@ -130,7 +130,8 @@ QString DecodeCp949Line(std::string_view line)
     return converter.Convert(line);
 }
 
-CLineFilter::CLineFilter(FilterMode mode, const QString &text) : m_mode(mode), m_strText(text)
+CLineFilter::CLineFilter(FilterMode mode, const QString &text, bool utf8)
+    : m_mode(mode), m_strText(text), m_bUtf8(utf8)
 {
     if (mode == FilterMode::Regex) {
         m_regex.setPattern(text);
@@ -139,7 +140,7 @@ CLineFilter::CLineFilter(FilterMode mode, const QString &text) : m_mode(mode), m
         else
             m_strError = ExpressionError(text);
     } else {
-        m_bytes = EncodeCp949(text);
+        m_bytes = EncodeFilterText(text, utf8);
     }
 }
 
@@ -176,7 +177,14 @@ size_t CLineFilter::Apply(char *chunk, size_t length, int count) const
             return length;
         return FilterLinesIf(
             chunk, length,
-            [this](std::string_view line) { return m_regex.match(DecodeCp949Line(line)).hasMatch(); }, count);
+            [this](std::string_view line) {
+                if (!m_bUtf8)
+                    return m_regex.match(DecodeCp949Line(line)).hasMatch();
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                return m_regex.match(QString::fromUtf8(line.data(), qsizetype(line.size()))).hasMatch();
+            },
+            count);
     }
     return length;
 }

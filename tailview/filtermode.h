@@ -37,10 +37,13 @@ QString DecodeCp949Line(std::string_view line);
 class CLineFilter
 {
 public:
-    CLineFilter(FilterMode mode, const QString &text);
+    // utf8: the file is UTF-8 rather than CP949 (the text's bytes and the
+    // decoded lines follow it).
+    CLineFilter(FilterMode mode, const QString &text, bool utf8 = false);
 
     FilterMode Mode() const { return m_mode; }
     const QString &Text() const { return m_strText; }
+    bool IsUtf8() const { return m_bUtf8; }
     // Why the filter keeps every line although it was meant to select some
     // (an expression that does not compile); empty otherwise.
     const QString &ErrorText() const { return m_strError; }
@@ -54,7 +57,8 @@ public:
 private:
     FilterMode m_mode;
     QString m_strText;
-    std::optional<QByteArray> m_bytes; // the text in CP949
+    bool m_bUtf8 = false;
+    std::optional<QByteArray> m_bytes; // the text in the file's encoding
     QRegularExpression m_regex;
     QString m_strError;
 };

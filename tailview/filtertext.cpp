@@ -53,3 +53,12 @@ std::optional<QByteArray> EncodeCp949(const QString &text)
     out.truncate(static_cast<qsizetype>(outPtr - out.data()));
     return out;
 }
+
+std::optional<QByteArray> EncodeFilterText(const QString &text, bool utf8)
+{
+    if (!utf8)
+        return EncodeCp949(text);
+    if (!text.isValidUtf16())
+        return std::nullopt;
+    return text.toUtf8();
+}

@@ -15,3 +15,7 @@
 // replacing the character instead would make the filter keep lines that do
 // not hold the text. An empty text gives an empty array.
 std::optional<QByteArray> EncodeCp949(const QString &text);
+
+// The filter text as the bytes it has in a file of the given encoding: CP949
+// as above, or UTF-8 (no value only for text that is not valid UTF-16).
+std::optional<QByteArray> EncodeFilterText(const QString &text, bool utf8);

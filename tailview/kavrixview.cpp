@@ -4,6 +4,7 @@
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tailview/followerframe.h"
+#include "tailview/textdecoder.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -59,6 +60,10 @@ void CKavrixView::OnInitialUpdate()
     m_nFontSize = settings.nFontSize;
     m_bMsgWhenFindEnd = settings.bMsgWhenFindEnd;
     m_nWrapMode = settings.nWrapMode;
+    m_encoding = settings.encoding;
+    m_nMaxLines = settings.nMaxLines;
+    m_bKeepRotated = settings.bKeepRotated;
+    m_wndEdit.SetMaxLines(m_nMaxLines);
     m_wndEdit.m_bMsgWhenFindEnd = m_bMsgWhenFindEnd;
     m_wndEdit.SetFontName(m_strFontName);
     m_wndEdit.SetFontSize(m_nFontSize);
@@ -81,6 +86,9 @@ CSetupSettings CKavrixView::CurrentSettings() const
     settings.nFontSize = m_nFontSize;
     settings.bMsgWhenFindEnd = m_bMsgWhenFindEnd;
     settings.nWrapMode = m_nWrapMode;
+    settings.encoding = m_encoding;
+    settings.nMaxLines = m_nMaxLines;
+    settings.bKeepRotated = m_bKeepRotated;
     return settings;
 }
 
@@ -103,6 +111,14 @@ void CKavrixView::ApplySettings(const CSetupSettings &settings)
     m_wndEdit.SetFontSize(m_nFontSize);
     m_wndEdit.m_bMsgWhenFindEnd = m_bMsgWhenFindEnd;
     m_wndEdit.SetWrapMode(m_nWrapMode);
+    m_nMaxLines = settings.nMaxLines;
+    m_wndEdit.SetMaxLines(m_nMaxLines);
+    m_bKeepRotated = settings.bKeepRotated;
+    if (settings.encoding != m_encoding) {
+        // What is shown was read the old way.
+        m_encoding = settings.encoding;
+        ReloadTail();
+    }
     if (m_bRunning)
         StartPollTimer();
 }
@@ -120,6 +136,9 @@ void CKavrixView::OnSetup()
     dlg.SetFontFace(m_strFontName);
     dlg.m_nFontPoints = m_nFontSize;
     dlg.m_bMsgOnWrap = m_bMsgWhenFindEnd ? 1 : 0;
+    dlg.m_nEncoding = int(m_encoding);
+    dlg.m_nMaxLines = m_nMaxLines;
+    dlg.m_bKeepRotated = m_bKeepRotated ? 1 : 0;
     // The wrap mode is not handed over: the dialog reads the stored one.
     const QPointer<CKavrixView> alive(this);
     if (dlg.DoModal() != CDlgSetup::IDOK || !alive)
@@ -132,6 +151,9 @@ void CKavrixView::OnSetup()
     settings.nFontSize = dlg.m_nFontPoints;
     settings.bMsgWhenFindEnd = dlg.m_bMsgOnWrap != 0;
     settings.nWrapMode = dlg.m_bWordWrap;
+    settings.encoding = CSetupSettings::Encoding(dlg.m_nEncoding);
+    settings.nMaxLines = dlg.m_nMaxLines;
+    settings.bKeepRotated = dlg.m_bKeepRotated != 0;
     settings.Save(m_pProfile);
     ApplySettings(settings);
     // Polls at the milliseconds stored (0.7 s: 699 ms, as a view opened later
@@ -155,7 +177,36 @@ QString CKavrixView::GetPathName() const
     return doc ? doc->GetPathName() : QString();
 }
 
-qint64 CKavrixView::FilterChunk(qint64 length)
+char *CKavrixView::ChunkText(qint64 &length) const
+{
+    length = m_follower.ChunkLength();
+    char *chunk = m_pReadBuf.get();
+    if (m_bUtf8 && m_follower.ChunkOffset() == 0) {
+        const int bom = Utf8BomLength(chunk, length);
+        chunk += bom;
+        length -= bom;
+    }
+    return chunk;
+}
+
+void CKavrixView::ChooseEncoding(const char *chunk, qint64 length)
+{
+    switch (m_encoding) {
+    case CSetupSettings::Encoding::Cp949:
+        m_bUtf8 = false;
+        break;
+    case CSetupSettings::Encoding::Utf8:
+        m_bUtf8 = true;
+        break;
+    case CSetupSettings::Encoding::Auto:
+        m_bUtf8 = (m_follower.ChunkOffset() == 0 && Utf8BomLength(chunk, length) > 0)
+                  || LooksLikeUtf8(chunk, length);
+        break;
+    }
+    m_wndEdit.SetEncoding(m_bUtf8 ? "UTF-8" : "CP949");
+}
+
+qint64 CKavrixView::FilterChunk(char *chunk, qint64 length)
 {
     CFollowerFrame *frame = GetFollowerFrame();
     if (!frame || !frame->IsFilterChecked())
@@ -164,9 +215,10 @@ qint64 CKavrixView::FilterChunk(qint64 length)
     // is compiled once).
     const FilterMode mode = FilterModeFromStored(frame->GetFilterMode());
     const QString text = frame->GetFilterText();
-    if (!m_pLineFilter || m_pLineFilter->Mode() != mode || m_pLineFilter->Text() != text)
-        m_pLineFilter = std::make_unique<CLineFilter>(mode, text);
-    return qint64(m_pLineFilter->Apply(m_pReadBuf.get(), size_t(length), frame->GetFilterCount()));
+    if (!m_pLineFilter || m_pLineFilter->Mode() != mode || m_pLineFilter->Text() != text
+        || m_pLineFilter->IsUtf8() != m_bUtf8)
+        m_pLineFilter = std::make_unique<CLineFilter>(mode, text, m_bUtf8);
+    return qint64(m_pLineFilter->Apply(chunk, size_t(length), frame->GetFilterCount()));
 }
 
 void CKavrixView::ReloadTail()
@@ -187,8 +239,11 @@ void CKavrixView::ReloadTail()
         m_wndEdit.SetHighlightWords(FilterModeFromStored(frame->GetFilterMode()) == FilterMode::Contains
                                         ? frame->GetFilterText()
                                         : QString());
-    const qint64 length = FilterChunk(m_follower.ChunkLength());
-    m_wndEdit.SetAllText(m_pReadBuf.get(), length);
+    ChooseEncoding(m_pReadBuf.get(), m_follower.ChunkLength());
+    qint64 length = 0;
+    char *chunk = ChunkText(length);
+    length = FilterChunk(chunk, length);
+    m_wndEdit.SetAllText(chunk, length);
     m_nFileLength = m_follower.FileLength();
     m_nBacklog = m_follower.Backlog();
     UpdateFileInfo();
@@ -218,6 +273,7 @@ void CKavrixView::ReadNewData()
     qint64 start = 0;
     qint64 end = 0;
     m_wndEdit.GetSelection(start, end);
+    const qint64 trimmedBefore = m_wndEdit.TrimmedBytes();
     if (CFollowerFrame *frame = GetFollowerFrame())
         frame->SignalNewData(1);
     // Reads on while the file is ahead and time is left, so that a writer
@@ -238,7 +294,11 @@ void CKavrixView::ReadNewData()
             break;
         result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
     }
-    // A selection the user made survives the append; the caret goes back to it.
+    // A selection the user made survives the append; the caret goes back to
+    // it. Lines the cap took from the top take their part of it along.
+    const qint64 trimmed = m_wndEdit.TrimmedBytes() - trimmedBefore;
+    start = std::max<qint64>(0, start - trimmed);
+    end -= trimmed;
     if (end - start > 0)
         m_wndEdit.SetSelection(start, end);
     m_nFileLength = m_follower.FileLength();
@@ -259,8 +319,10 @@ bool CKavrixView::TakeChunk(PollResult result)
     }
     if (const qint64 skipped = m_follower.SkippedBytes())
         m_wndEdit.AppendMarkerLine(SkipMarkerText(skipped));
-    const qint64 length = FilterChunk(m_follower.ChunkLength());
-    m_wndEdit.AppendText(m_pReadBuf.get(), length);
+    qint64 length = 0;
+    char *chunk = ChunkText(length);
+    length = FilterChunk(chunk, length);
+    m_wndEdit.AppendText(chunk, length);
     return true;
 }
 
@@ -287,6 +349,8 @@ void CKavrixView::UpdateFileInfo()
     QString text = LoadResString(IDS_FILE_INFO).arg(m_nFileLength);
     if (m_nBacklog > 0)
         text += BehindText(m_nBacklog);
+    if (m_encoding == CSetupSettings::Encoding::Auto)
+        text += EncodingPaneText(m_bUtf8);
     frame->SetFileInfoText(text);
 }
 

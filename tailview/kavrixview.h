@@ -73,6 +73,8 @@ public:
     int GetBufferSize() const { return m_nBufferSize; }
     qint64 GetReadPos() const { return m_follower.ReadPos(); }
     qint64 GetFileLength() const { return m_nFileLength; }
+    // Whether the file is read as UTF-8 (as CP949 otherwise).
+    bool IsUtf8() const { return m_bUtf8; }
     // Bytes of the file not yet shown (0 once the display has caught up).
     qint64 GetBacklog() const { return m_nBacklog; }
     // How long a tick may read on (0: one read per tick).
@@ -98,9 +100,14 @@ private:
     // Shows one chunk read by the follower (behind a marker line when the
     // read jumped); false when there was nothing to show and the tick is over.
     bool TakeChunk(PollResult result);
-    // Runs the line filter over the chunk in m_pReadBuf when the frame has it
-    // switched on; returns the chunk's new length.
-    qint64 FilterChunk(qint64 length);
+    // The chunk the follower read into m_pReadBuf, without a UTF-8 byte-order
+    // mark at the start of the file; its length in length.
+    char *ChunkText(qint64 &length) const;
+    // Runs the line filter over the chunk when the frame has it switched on;
+    // returns the chunk's new length.
+    qint64 FilterChunk(char *chunk, qint64 length);
+    // Decides how the chunk of a full reload is read ("auto": from its bytes).
+    void ChooseEncoding(const char *chunk, qint64 length);
     int IntervalMs() const;
     // Empties the display and says why, in the status bar and the window's caption.
     void ShowUnavailable();
@@ -121,6 +128,10 @@ private:
     int m_nFontSize = 0;
     bool m_bMsgWhenFindEnd = false;
     int m_nWrapMode = 1;
+    CSetupSettings::Encoding m_encoding = CSetupSettings::Encoding::Cp949;
+    bool m_bUtf8 = false; // the encoding taken for the file
+    int m_nMaxLines = 0;
+    bool m_bKeepRotated = false;
 
     int m_nBufferSize = 0;
     std::unique_ptr<char[]> m_pReadBuf; // m_nBufferSize + 1 bytes

@@ -59,3 +59,27 @@ QByteArray JoinBrokenLines(const QByteArray &text, qsizetype from, const QList<q
     out.append(text.constData() + copied, text.size() - copied);
     return out;
 }
+
+qsizetype LinesOverCap(qsizetype lineCount, bool endsWithLineFeed, qsizetype cap)
+{
+    if (cap <= 0)
+        return 0;
+    const qsizetype textLines = endsWithLineFeed ? lineCount - 1 : lineCount;
+    return std::max<qsizetype>(0, textLines - cap);
+}
+
+qsizetype CutForCap(const QByteArray &text, qsizetype from, qsizetype lineFeeds, qsizetype cap)
+{
+    // The text's lines: one per line feed, and an unfinished last one.
+    const bool endsWithLineFeed = text.size() > from && text.back() == '\n';
+    qsizetype drop = LinesOverCap(lineFeeds + 1, endsWithLineFeed, cap);
+    qsizetype at = from;
+    while (drop > 0) {
+        const qsizetype lf = text.indexOf('\n', at);
+        if (lf < 0)
+            break;
+        at = lf + 1;
+        --drop;
+    }
+    return at;
+}

@@ -19,3 +19,12 @@ QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype &li
 // position `from`: removes the line feeds that BreakLongLines inserted, given
 // the display positions at which the continued lines begin.
 QByteArray JoinBrokenLines(const QByteArray &text, qsizetype from, const QList<qsizetype> &continuationStarts);
+
+// How many lines to take from the top of a display of lineCount lines so
+// that at most cap lines of text stay; the empty line behind a final line
+// feed does not count. 0 for a cap of 0 (no cap).
+qsizetype LinesOverCap(qsizetype lineCount, bool endsWithLineFeed, qsizetype cap);
+
+// Where to cut the front of pending text [from, end) that holds lineFeeds line
+// feeds so that its last cap lines stay; from when nothing needs to go.
+qsizetype CutForCap(const QByteArray &text, qsizetype from, qsizetype lineFeeds, qsizetype cap);

@@ -161,6 +161,14 @@ void CScintillaWnd::InitStyles()
     Send(SCI_STYLESETBACK, STYLE_LINENUMBER, 0xEFEFEF);
 }
 
+void CScintillaWnd::SetEncoding(const char *encoding)
+{
+    if (m_encoding == encoding)
+        return;
+    m_encoding = encoding;
+    m_decoder = std::make_unique<CTextDecoder>(encoding);
+}
+
 void CScintillaWnd::ScrollToEnd()
 {
     // The caret goes to the start of the last line, which scrolls into view.
@@ -172,16 +180,67 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     if (!text || !m_bCreated)
         return;
     DropPendingText();
-    m_decoder.Reset();
+    m_decoder->Reset();
     // SCI_SETTEXT would stop at the first zero byte.
     Send(SCI_CLEARALL);
     m_nLastLineBytes = 0;
     if (!m_arrIndicatorWords.isEmpty())
         MarkHighlightWords(0);
     // The first slice at once, also on a display not on screen.
-    m_pendingText = m_decoder.Decode(text, length);
+    m_pendingText = m_decoder->Decode(text, length);
+    if (m_nMaxLines > 0) {
+        m_nPendingLineFeeds = m_pendingText.count('\n');
+        TrimPendingToCap();
+        m_bClearBeforeFlush = false; // the display is empty
+    }
     m_bFlushPending = true;
     FlushPendingText();
+}
+
+void CScintillaWnd::SetMaxLines(int lines)
+{
+    m_nMaxLines = std::max(0, lines);
+    if (m_bCreated && TrimToCap() > 0)
+        ScrollToEnd();
+}
+
+long CScintillaWnd::TrimToCap()
+{
+    const long length = Send(SCI_GETLENGTH);
+    const long lines = Send(SCI_GETLINECOUNT);
+    const bool endsWithLineFeed = length > 0 && Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)) == '\n';
+    long drop = long(LinesOverCap(lines, endsWithLineFeed, m_nMaxLines));
+    if (drop <= 0)
+        return 0;
+    // The pieces of a broken line go with it.
+    while (drop < lines && (Send(SCI_MARKERGET, static_cast<unsigned long>(drop)) & (1L << kContinuationMarker)))
+        ++drop;
+    const long cut = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(drop));
+    if (cut <= 0)
+        return 0;
+    // Scintilla would hand the markers of deleted lines to the first line
+    // that stays; they go with their lines instead.
+    for (long line = Send(SCI_MARKERNEXT, 0, -1L); line >= 0 && line < drop;
+         line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
+        Send(SCI_MARKERDELETE, static_cast<unsigned long>(line), -1L);
+    // The other markers and the selection move with the text that stays.
+    Send(SCI_DELETERANGE, 0, cut);
+    m_nTrimmedBytes += cut;
+    return cut;
+}
+
+void CScintillaWnd::TrimPendingToCap()
+{
+    // Lets the pending text of a hidden display grow to twice the cap before
+    // cutting, so that the count is not redone for every chunk.
+    if (m_nMaxLines <= 0 || m_nPendingLineFeeds <= 2 * qsizetype(m_nMaxLines))
+        return;
+    const qsizetype cut = CutForCap(m_pendingText, m_nPendingFrom, m_nPendingLineFeeds, m_nMaxLines);
+    m_nPendingLineFeeds -= m_pendingText.mid(m_nPendingFrom, cut - m_nPendingFrom).count('\n');
+    m_pendingText.remove(0, cut);
+    m_nPendingFrom = 0;
+    // What the display holds is older than cap lines that wait.
+    m_bClearBeforeFlush = true;
 }
 
 void CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
@@ -202,7 +261,7 @@ void CScintillaWnd::AppendMarkerLine(const QString &text)
 {
     if (!m_bCreated)
         return;
-    m_decoder.Reset();
+    m_decoder->Reset();
     const long length = Send(SCI_GETLENGTH);
     const char last = !m_pendingText.isEmpty() ? m_pendingText.back()
                       : length > 0 ? char(Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)))
@@ -211,6 +270,8 @@ void CScintillaWnd::AppendMarkerLine(const QString &text)
         m_pendingText.append('\n');
     m_pendingText.append(text.toUtf8());
     m_pendingText.append('\n');
+    if (m_nMaxLines > 0)
+        m_nPendingLineFeeds = m_pendingText.count('\n') - m_pendingText.left(m_nPendingFrom).count('\n');
     m_bFlushPending = true;
     if (IsOnScreen())
         FlushPendingText();
@@ -225,6 +286,8 @@ void CScintillaWnd::DropPendingText()
 {
     m_pendingText.clear();
     m_nPendingFrom = 0;
+    m_nPendingLineFeeds = 0;
+    m_bClearBeforeFlush = false;
     m_bFlushPending = false;
 }
 
@@ -234,8 +297,14 @@ void CScintillaWnd::AppendText(const char *text, qsizetype length)
         return;
     // Decoded at once: what a covered display saves is the layout, and the
     // decoder's state must follow the order of the chunks.
-    if (text && length > 0)
-        m_pendingText.append(m_decoder.Decode(text, length));
+    if (text && length > 0) {
+        const QByteArray utf8 = m_decoder->Decode(text, length);
+        m_pendingText.append(utf8);
+        if (m_nMaxLines > 0) {
+            m_nPendingLineFeeds += utf8.count('\n');
+            TrimPendingToCap();
+        }
+    }
     m_bFlushPending = true;
     if (IsOnScreen())
         FlushPendingText();
@@ -246,9 +315,16 @@ void CScintillaWnd::FlushPendingText()
     if (!m_bFlushPending)
         return;
     m_bFlushPending = false;
+    if (m_bClearBeforeFlush) {
+        m_bClearBeforeFlush = false;
+        const long length = Send(SCI_GETLENGTH);
+        Send(SCI_CLEARALL);
+        m_nTrimmedBytes += length;
+        m_nLastLineBytes = 0;
+    }
     // A selection the user made survives, as it does an append on screen.
-    const long selStart = Send(SCI_GETSELECTIONSTART);
-    const long selEnd = Send(SCI_GETSELECTIONEND);
+    long selStart = Send(SCI_GETSELECTIONSTART);
+    long selEnd = Send(SCI_GETSELECTIONEND);
     const qsizetype left = m_pendingText.size() - m_nPendingFrom;
     if (left > 0) {
         // Every line that comes in is laid out before the display scrolls to
@@ -263,9 +339,12 @@ void CScintillaWnd::FlushPendingText()
         }
         const QByteArray utf8 = m_pendingText.sliced(m_nPendingFrom, take);
         m_nPendingFrom += take;
+        if (m_nMaxLines > 0)
+            m_nPendingLineFeeds -= utf8.count('\n');
         if (m_nPendingFrom == m_pendingText.size()) {
             m_pendingText.clear();
             m_nPendingFrom = 0;
+            m_nPendingLineFeeds = 0;
         } else {
             m_bFlushPending = true;
             if (!m_bFlushQueued) {
@@ -273,8 +352,17 @@ void CScintillaWnd::FlushPendingText()
                 QMetaObject::invokeMethod(this, &CScintillaWnd::FlushNextSlice, Qt::QueuedConnection);
             }
         }
-        const long end = Send(SCI_GETLENGTH);
+        long end = Send(SCI_GETLENGTH);
         InsertAtEnd(utf8);
+        if (m_nMaxLines > 0) {
+            const long cut = TrimToCap();
+            end = std::max(0L, end - cut);
+            selStart -= cut;
+            selEnd -= cut;
+            if (selEnd <= 0)
+                selStart = selEnd = 0;
+            selStart = std::max(0L, selStart);
+        }
         // A word may have begun at the end of the text before.
         if (!m_arrIndicatorWords.isEmpty())
             MarkHighlightWords(std::max(0L, end - m_nLongestIndicatorWord));

@@ -10,13 +10,16 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 // Window styles the view passes to Create.
 inline constexpr unsigned WS_CHILD = 0x40000000;
 inline constexpr unsigned WS_VISIBLE = 0x10000000;
 
 // The text display of a document view: one Scintilla control set up for log
-// text, with the operations the view needs. Text comes in as the file's CP949
-// bytes and is shown as UTF-8; positions and lines are the display's.
+// text, with the operations the view needs. Text comes in as the file's bytes
+// (CP949 unless told otherwise) and is shown as UTF-8; positions and lines are
+// the display's.
 // Until Create has run every operation does nothing and reports 0.
 class CScintillaWnd : public QsciScintillaBase
 {
@@ -33,6 +36,11 @@ public:
 
     void InitStyles();
 
+    // The encoding of the bytes that come in ("CP949", "UTF-8"); a change
+    // forgets a held-back partial character.
+    void SetEncoding(const char *encoding);
+    const QByteArray &Encoding() const { return m_encoding; }
+
     // Replaces the whole text with length bytes of the file (zero bytes
     // included) and shows the last line. Does nothing for a null text.
     void SetAllText(const char *text, qsizetype length);
@@ -45,6 +53,13 @@ public:
     // Adds a line of the program's own (not the file's) at the end, on a line
     // of its own; a character cut by the end of the text before is dropped.
     void AppendMarkerLine(const QString &text);
+    // Keeps at most lines lines of text (0: all): after each append the
+    // oldest go; bookmarks and the selection move with their lines. A line
+    // broken for its length goes as a whole.
+    void SetMaxLines(int lines);
+    // Bytes taken from the top by the cap so far; a position from before an
+    // append lies this much further ahead after it.
+    qint64 TrimmedBytes() const { return m_nTrimmedBytes; }
     // Takes in what AppendText held back.
     void FlushPendingText();
     bool HasPendingText() const { return m_bFlushPending; }
@@ -122,6 +137,10 @@ private:
     void FlushNextSlice();
     // Adds UTF-8 text at the end of the display, breaking over-long lines.
     void InsertAtEnd(const QByteArray &utf8);
+    // Removes the lines beyond the cap from the top; the bytes removed.
+    long TrimToCap();
+    // Drops the front of the pending text beyond the cap.
+    void TrimPendingToCap();
     // The caret blinks while the display is in use and stands still once it
     // has had no input for a while, so that an idle window wakes nobody.
     void WakeCaret();
@@ -137,7 +156,8 @@ private:
     bool m_bMarginSet = false;
     bool m_bCreated = false;
     unsigned m_nCtrlId = 0;
-    CTextDecoder m_decoder{"CP949"};
+    QByteArray m_encoding = "CP949";
+    std::unique_ptr<CTextDecoder> m_decoder = std::make_unique<CTextDecoder>("CP949");
     QList<QByteArray> m_arrIndicatorWords; // UTF-8
     long m_nLongestIndicatorWord = 0;
     int m_nCaretPeriod = 0; // Scintilla's blink period while in use
@@ -147,4 +167,8 @@ private:
     bool m_bFlushQueued = false;
     qsizetype m_nLastLineBytes = 0; // of the display's last line, pending text included
     bool m_bFlushPending = false;
+    int m_nMaxLines = 0;
+    qint64 m_nTrimmedBytes = 0;
+    qsizetype m_nPendingLineFeeds = 0; // in m_pendingText from m_nPendingFrom on
+    bool m_bClearBeforeFlush = false;   // the pending text alone fills the cap
 };

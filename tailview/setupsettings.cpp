@@ -13,6 +13,9 @@ const QString kFontName = QStringLiteral("FONTNAME");
 const QString kFontSize = QStringLiteral("FONTSIZE");
 const QString kMsgWhenFindEnd = QStringLiteral("MSGSHOWWHENFINDEND");
 const QString kWrapMode = QStringLiteral("WRAPMODE");
+const QString kEncoding = QStringLiteral("ENCODING");
+const QString kMaxLines = QStringLiteral("MAXLINES");
+const QString kKeepRotated = QStringLiteral("KEEPROTATED");
 
 // A number that must lie within [lowest, highest]: brought to the nearest
 // bound, and text that is no number at all counts as 0. A number too large for
@@ -36,6 +39,28 @@ int IntInRange(const CProfile &profile, const QString &key, int defaultValue, in
 
 } // namespace
 
+QString CSetupSettings::EncodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Auto:
+        return QStringLiteral("auto");
+    case Encoding::Cp949:
+        break;
+    }
+    return QStringLiteral("CP949");
+}
+
+CSetupSettings::Encoding CSetupSettings::EncodingFromName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Auto})
+        if (trimmed.compare(EncodingName(encoding), Qt::CaseInsensitive) == 0)
+            return encoding;
+    return Encoding::Cp949;
+}
+
 QString CSetupSettings::DefaultFontName()
 {
     return QStringLiteral("굴림체");
@@ -58,6 +83,9 @@ CSetupSettings CSetupSettings::Load(const CProfile *profile)
     settings.bMsgWhenFindEnd = profile->GetProfileInt(section, kMsgWhenFindEnd, 0) != 0;
     settings.nWrapMode = profile->GetProfileInt(section, kWrapMode, settings.nWrapMode);
     settings.nIntervalMs = IntInRange(*profile, kInterval, settings.nIntervalMs, kMinIntervalMs, kMaxIntervalMs);
+    settings.encoding = EncodingFromName(profile->GetProfileString(section, kEncoding, EncodingName(settings.encoding)));
+    settings.nMaxLines = IntInRange(*profile, kMaxLines, settings.nMaxLines, 0, kMaxMaxLines);
+    settings.bKeepRotated = profile->GetProfileInt(section, kKeepRotated, 0) != 0;
     return settings;
 }
 
@@ -66,6 +94,7 @@ CSetupSettings CSetupSettings::Clamped() const
     CSetupSettings settings = *this;
     settings.nIntervalMs = std::clamp(nIntervalMs, kMinIntervalMs, kMaxIntervalMs);
     settings.nBufferSize = std::clamp(nBufferSize, kMinBufferSize, kMaxBufferSize);
+    settings.nMaxLines = std::clamp(nMaxLines, 0, kMaxMaxLines);
     return settings;
 }
 
@@ -80,6 +109,9 @@ void CSetupSettings::Save(CProfile *profile) const
     profile->WriteProfileInt(section, kFontSize, nFontSize);
     profile->WriteProfileInt(section, kMsgWhenFindEnd, bMsgWhenFindEnd ? 1 : 0);
     profile->WriteProfileInt(section, kWrapMode, nWrapMode);
+    profile->WriteProfileString(section, kEncoding, EncodingName(encoding));
+    profile->WriteProfileInt(section, kMaxLines, nMaxLines);
+    profile->WriteProfileInt(section, kKeepRotated, bKeepRotated ? 1 : 0);
 }
 
 int CSetupSettings::IntervalMsFromSeconds(float seconds)

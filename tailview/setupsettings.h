@@ -15,6 +15,18 @@ struct CSetupSettings
     static constexpr int kMinBufferSize = 1000;
     static constexpr int kMaxBufferSize = 1000000;
 
+    static constexpr int kMaxMaxLines = 100000000;
+
+    // "ENCODING": how the bytes of a followed file are read.
+    enum class Encoding {
+        Cp949, // "CP949"
+        Utf8,  // "UTF-8"
+        Auto,  // "auto": UTF-8 or CP949, decided at each full reload
+    };
+    static QString EncodingName(Encoding encoding);
+    // The stored name (case does not matter); CP949 for anything else.
+    static Encoding EncodingFromName(const QString &name);
+
     static QString DefaultFontName();
     static QString Section();
 
@@ -24,16 +36,20 @@ struct CSetupSettings
     int nFontSize = 9;               // "FONTSIZE": points
     bool bMsgWhenFindEnd = false;    // "MSGSHOWWHENFINDEND": tell when a search wraps
     int nWrapMode = 1;               // "WRAPMODE": 0 no wrapping, 1 at word boundaries
+    Encoding encoding = Encoding::Cp949; // "ENCODING"
+    int nMaxLines = 0;               // "MAXLINES": lines kept in the display, 0 all
+    bool bKeepRotated = false;       // "KEEPROTATED": drain a rotated file, mark the change
 
     // The stored values, each absent one at its default (all defaults without
     // a profile). The interval and the buffer size are brought within their
     // bounds; stored text that is no number counts as 0 for those two and as
-    // absent for the other numbers.
+    // absent for the other numbers. The line cap lies within [0, kMaxMaxLines].
     static CSetupSettings Load(const CProfile *profile);
-    // The interval and the buffer size brought to their nearest bounds.
+    // The interval, the buffer size and the line cap brought to their nearest bounds.
     CSetupSettings Clamped() const;
-    // Writes all six values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
-    // "FONTSIZE", "MSGSHOWWHENFINDEND", "WRAPMODE".
+    // Writes all nine values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
+    // "FONTSIZE", "MSGSHOWWHENFINDEND", "WRAPMODE", "ENCODING", "MAXLINES",
+    // "KEEPROTATED".
     void Save(CProfile *profile) const;
 
     // A period in seconds, as the settings dialog holds it, in whole

@@ -156,3 +156,8 @@ QString BehindText(qint64 behind)
 {
     return QStringLiteral(" \u00b7 %1 behind").arg(behind);
 }
+
+QString EncodingPaneText(bool utf8)
+{
+    return utf8 ? QStringLiteral(" \u00b7 UTF-8") : QStringLiteral(" \u00b7 CP949");
+}

@@ -127,3 +127,6 @@ QString SkipMarkerText(qint64 skippedBytes);
 // What follows the file size in the status bar while the display is behind
 // the file: " · 1550000 behind".
 QString BehindText(qint64 behind);
+// What follows the file size in the status bar when the encoding is chosen
+// per file: " · UTF-8" or " · CP949".
+QString EncodingPaneText(bool utf8);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iconv.h>
 
+#include <QByteArrayView>
+
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
@@ -56,23 +58,122 @@ QByteArray Convert(iconv_t cd, const char *data, size_t length, size_t growth, Q
 
 } // namespace
 
-CTextDecoder::CTextDecoder(const char *encoding) : m_cd(iconv_open("UTF-8", encoding)) {}
+int Utf8SequenceLength(const unsigned char *data, qsizetype length)
+{
+    if (length <= 0)
+        return 0;
+    const unsigned char lead = data[0];
+    if (lead < 0x80)
+        return 1;
+    int size;
+    unsigned char low = 0x80; // bounds of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong
+        else if (lead == 0xED)
+            high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        if (lead == 0xF0)
+            low = 0x90; // overlong
+        else if (lead == 0xF4)
+            high = 0x8F; // beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < size; ++i) {
+        if (i >= length)
+            return -1;
+        const unsigned char byte = data[i];
+        if (i == 1 ? (byte < low || byte > high) : (byte & 0xC0) != 0x80)
+            return 0;
+    }
+    return size;
+}
+
+bool LooksLikeUtf8(const char *data, qsizetype length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    qsizetype at = 0;
+    while (at < length && at < 3 && (bytes[at] & 0xC0) == 0x80)
+        ++at;
+    bool multiByte = false;
+    while (at < length) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const int size = Utf8SequenceLength(bytes + at, length - at);
+        if (size < 0)
+            break; // cut by the end
+        if (size == 0)
+            return false;
+        multiByte = true;
+        at += size;
+    }
+    return multiByte;
+}
+
+int Utf8BomLength(const char *data, qsizetype length)
+{
+    return length >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
+CTextDecoder::CTextDecoder(const char *encoding)
+    : m_cd(kNoConverter), m_bUtf8(qstricmp(encoding, "UTF-8") == 0 || qstricmp(encoding, "UTF8") == 0)
+{
+    if (!m_bUtf8)
+        m_cd = iconv_open("UTF-8", encoding);
+}
 
 CTextDecoder::~CTextDecoder()
 {
-    if (IsValid())
+    if (Handle(m_cd) != kNoConverter)
         iconv_close(Handle(m_cd));
 }
 
 bool CTextDecoder::IsValid() const
 {
-    return Handle(m_cd) != kNoConverter;
+    return m_bUtf8 || Handle(m_cd) != kNoConverter;
+}
+
+QByteArray CTextDecoder::DecodeUtf8(const char *data, qsizetype length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    QByteArray out;
+    out.reserve(length);
+    qsizetype at = 0;
+    qsizetype runStart = 0; // valid bytes not yet copied
+    while (at < length) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const int size = Utf8SequenceLength(bytes + at, length - at);
+        if (size > 0) {
+            at += size;
+            continue;
+        }
+        out.append(data + runStart, at - runStart);
+        if (size < 0) {
+            m_carry = QByteArray(data + at, length - at);
+            return out;
+        }
+        out.append("\xEF\xBF\xBD");
+        runStart = ++at;
+    }
+    out.append(data + runStart, length - runStart);
+    return out;
 }
 
 void CTextDecoder::Reset()
 {
     m_carry.clear();
-    if (IsValid())
+    if (Handle(m_cd) != kNoConverter)
         iconv(Handle(m_cd), nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -88,6 +189,8 @@ QByteArray CTextDecoder::Decode(const char *data, qsizetype length)
         length = joined.size();
         m_carry.clear();
     }
+    if (m_bUtf8)
+        return DecodeUtf8(data, length);
     if (!IsValid())
         return QByteArray(data, length);
     QByteArray out;

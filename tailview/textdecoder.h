@@ -9,7 +9,8 @@
 class CTextDecoder
 {
 public:
-    // encoding is an iconv name such as "CP949".
+    // encoding is an iconv name such as "CP949"; "UTF-8" is checked here
+    // (overlong forms, surrogates and code points beyond U+10FFFF are invalid).
     explicit CTextDecoder(const char *encoding);
     ~CTextDecoder();
     CTextDecoder(const CTextDecoder &) = delete;
@@ -27,6 +28,22 @@ public:
     qsizetype Pending() const { return m_carry.size(); }
 
 private:
-    void *m_cd; // iconv_t
+    QByteArray DecodeUtf8(const char *data, qsizetype length);
+
+    void *m_cd; // iconv_t, unused for UTF-8
+    bool m_bUtf8 = false;
     QByteArray m_carry;
 };
+
+// The length of the UTF-8 sequence that starts at data (1 to 4), 0 when the
+// bytes there are no valid sequence, -1 when they are the valid start of one
+// that the end of the data cuts.
+int Utf8SequenceLength(const unsigned char *data, qsizetype length);
+
+// Whether the tail of a file reads as UTF-8: valid throughout, with at least
+// one multi-byte character. Continuation bytes at the start (a character
+// the tail was cut from) and a character cut by the end are not held against it.
+bool LooksLikeUtf8(const char *data, qsizetype length);
+
+// The UTF-8 byte-order mark's length at the start of data (3), or 0.
+int Utf8BomLength(const char *data, qsizetype length);

@@ -2,8 +2,10 @@
 #include "dialogs/fontpickercombo.h"
 #include "modaldriver.h"
 #include "platform/profile.h"
+#include "tailview/setupsettings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,9 +93,9 @@ void TestDlgSetup::templateAndTabOrder()
     CDlgSetup dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("환경 설정"));
     const DialogBaseUnits base = dlg.BaseUnits();
-    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 179, 153), base).size());
+    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 179, 205), base).size());
     QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDC_REFRESH_PERIOD)->geometry(), DialogUnitsToPixels(QRect(61, 9, 27, 12), base));
-    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDOK)->geometry(), DialogUnitsToPixels(QRect(35, 132, 50, 14), base));
+    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDOK)->geometry(), DialogUnitsToPixels(QRect(35, 184, 50, 14), base));
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->text(), QStringLiteral("확인"));
     QVERIFY(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->isDefault());
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDCANCEL))->text(), QStringLiteral("취소"));
@@ -104,7 +106,21 @@ void TestDlgSetup::templateAndTabOrder()
     for (const QLabel *label : dlg.findChildren<QLabel *>())
         labels << label->text();
     labels.sort();
-    QCOMPARE(labels, (QStringList{"Bytes", "Read Buffer Size :", "pt", "갱신 주기 :", "초", "폰트 :", "폰트크기 :"}));
+    QCOMPARE(labels, (QStringList{"Bytes", "Read Buffer Size :", "pt", "갱신 주기 :", "인코딩 :", "줄 (0: 무제한)",
+                                  "초", "최대 줄 수 :", "폰트 :", "폰트크기 :"}));
+    QCOMPARE(Check(&dlg, CDlgSetup::IDC_KEEP_ROTATED)->text(), QStringLiteral("교체된 로그의 남은 줄 읽기"));
+    auto *encoding = qobject_cast<QComboBox *>(dlg.GetDlgItem(CDlgSetup::IDC_ENCODING));
+    QVERIFY(encoding);
+    QCOMPARE(encoding->count(), 3);
+    QCOMPARE(encoding->itemText(2), QStringLiteral("자동"));
+    // The encoding, line cap and rotation controls and their labels cover no
+    // other control.
+    const QList<QWidget *> controls = dlg.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *a : controls)
+        for (const QWidget *b : controls)
+            if (a != b && a->geometry().top() >= encoding->geometry().top() && !qobject_cast<const QGroupBox *>(b))
+                QVERIFY2(!a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + " / " + b->objectName()));
     QCOMPARE(dlg.findChild<QGroupBox *>()->title(), QStringLiteral("폰트정보"));
     // Every text is readable in full at the dialog font.
     for (const QLabel *label : dlg.findChildren<QLabel *>())
@@ -117,11 +133,11 @@ void TestDlgSetup::templateAndTabOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
     QList<int> order;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 11; ++i) {
         order << QApplication::focusWidget()->objectName().toInt();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(order, (QList<int>{1, 2, 1000, 1001, 1002, 1003, 1008, 1009}));
+    QCOMPARE(order, (QList<int>{1, 2, 1000, 1001, 1002, 1003, 1008, 1009, 1010, 1011, 1012}));
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
 }
 
@@ -187,9 +203,17 @@ void TestDlgSetup::okReads()
         Retype(Edit(d, CDlgSetup::IDC_READ_BUFFER_SIZE), buffer);
         Retype(Edit(d, CDlgSetup::IDC_FONT_POINTS), points);
         Click(Check(d, CDlgSetup::IDC_WORD_WRAP));
+        Click(Check(d, CDlgSetup::IDC_KEEP_ROTATED));
+        auto *encoding = qobject_cast<QComboBox *>(d->GetDlgItem(CDlgSetup::IDC_ENCODING));
+        encoding->setFocus();
+        QTest::keyClick(encoding, Qt::Key_End);
+        Retype(Edit(d, CDlgSetup::IDC_MAX_LINES), "999999999999");
         QTest::keyClick(Edit(d, CDlgSetup::IDC_FONT_POINTS), Qt::Key_Return);
     });
     QCOMPARE(dlg.DoModal(), CDlgSetup::IDOK);
+    QCOMPARE(dlg.m_nEncoding, 2);
+    QCOMPARE(dlg.m_nMaxLines, CSetupSettings::kMaxMaxLines);
+    QCOMPARE(dlg.m_bKeepRotated, 1);
     QCOMPARE(dlg.m_fRefreshPeriod, periodRead);
     QCOMPARE(dlg.m_nReadBufferSize, bufferRead);
     QCOMPARE(dlg.m_nFontPoints, pointsRead);

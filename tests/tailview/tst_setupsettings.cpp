@@ -32,6 +32,9 @@ void TestSetupSettings::defaultsWithoutProfile()
     QCOMPARE(settings.nFontSize, 9);
     QCOMPARE(settings.bMsgWhenFindEnd, false);
     QCOMPARE(settings.nWrapMode, 1);
+    QCOMPARE(settings.encoding, CSetupSettings::Encoding::Cp949);
+    QCOMPARE(settings.nMaxLines, 0);
+    QCOMPARE(settings.bKeepRotated, false);
     // An empty profile reads the same.
     CProfile profile(m_dir.filePath(QStringLiteral("empty.ini")));
     QCOMPARE(CSetupSettings::Load(&profile), settings);
@@ -63,6 +66,15 @@ void TestSetupSettings::load_data()
     QTest::addRow("buffer with a fraction") << "BUFFERSIZE" << "4096.7" << "buffer" << QVariant(4096);
     QTest::addRow("buffer not a number") << "BUFFERSIZE" << "nan" << "buffer" << QVariant(1000);
     QTest::addRow("interval infinite") << "INTERVAL" << "inf" << "interval" << QVariant(10000);
+    QTest::addRow("UTF-8") << "ENCODING" << "UTF-8" << "encoding" << QVariant(int(CSetupSettings::Encoding::Utf8));
+    QTest::addRow("auto in another case") << "ENCODING" << " Auto" << "encoding" << QVariant(int(CSetupSettings::Encoding::Auto));
+    QTest::addRow("unknown encoding") << "ENCODING" << "latin1" << "encoding" << QVariant(int(CSetupSettings::Encoding::Cp949));
+    QTest::addRow("line cap") << "MAXLINES" << "100000" << "maxlines" << QVariant(100000);
+    QTest::addRow("line cap negative") << "MAXLINES" << "-5" << "maxlines" << QVariant(0);
+    QTest::addRow("line cap beyond any integer") << "MAXLINES" << "1e23" << "maxlines" << QVariant(CSetupSettings::kMaxMaxLines);
+    QTest::addRow("line cap not a number") << "MAXLINES" << "many" << "maxlines" << QVariant(0);
+    QTest::addRow("keep rotated") << "KEEPROTATED" << "1" << "rotated" << QVariant(true);
+    QTest::addRow("keep rotated not a number") << "KEEPROTATED" << "yes" << "rotated" << QVariant(false);
 }
 
 void TestSetupSettings::load()
@@ -87,6 +99,12 @@ void TestSetupSettings::load()
         wanted.nWrapMode = expected.toInt();
     else if (field == QLatin1String("interval"))
         wanted.nIntervalMs = expected.toInt();
+    else if (field == QLatin1String("encoding"))
+        wanted.encoding = CSetupSettings::Encoding(expected.toInt());
+    else if (field == QLatin1String("maxlines"))
+        wanted.nMaxLines = expected.toInt();
+    else if (field == QLatin1String("rotated"))
+        wanted.bKeepRotated = expected.toBool();
     else
         wanted.nBufferSize = expected.toInt();
     QCOMPARE(settings, wanted);
@@ -102,6 +120,9 @@ void TestSetupSettings::saveThenLoad()
     settings.nFontSize = 11;
     settings.bMsgWhenFindEnd = true;
     settings.nWrapMode = 0;
+    settings.encoding = CSetupSettings::Encoding::Auto;
+    settings.nMaxLines = 5000;
+    settings.bKeepRotated = true;
     settings.Save(&profile);
 
     const QString setup = QStringLiteral("SETUP");
@@ -111,7 +132,10 @@ void TestSetupSettings::saveThenLoad()
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("FONTSIZE")), QStringLiteral("11"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("MSGSHOWWHENFINDEND")), QStringLiteral("1"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("WRAPMODE")), QStringLiteral("0"));
-    QCOMPARE(profile.ValueNames(setup).size(), 6);
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("ENCODING")), QStringLiteral("auto"));
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("MAXLINES")), QStringLiteral("5000"));
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("KEEPROTATED")), QStringLiteral("1"));
+    QCOMPARE(profile.ValueNames(setup).size(), 9);
     QCOMPARE(CSetupSettings::Load(&profile), settings);
 
     // Without a profile nothing is written, and nothing breaks.
@@ -124,7 +148,9 @@ void TestSetupSettings::clamped()
     settings.nIntervalMs = 1;
     settings.nBufferSize = 5000000;
     settings.nFontSize = 500; // not bounded
+    settings.nMaxLines = -1;
     const CSetupSettings clamped = settings.Clamped();
+    QCOMPARE(clamped.nMaxLines, 0);
     QCOMPARE(clamped.nIntervalMs, CSetupSettings::kMinIntervalMs);
     QCOMPARE(clamped.nBufferSize, CSetupSettings::kMaxBufferSize);
     QCOMPARE(clamped.nFontSize, 500);

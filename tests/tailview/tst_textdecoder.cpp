@@ -11,6 +11,10 @@ private slots:
     void decode_data();
     void decode();
     void resetDropsHeldByte();
+    void decodeUtf8_data();
+    void decodeUtf8();
+    void looksLikeUtf8_data();
+    void looksLikeUtf8();
 };
 
 void TestTextDecoder::decode_data()
@@ -64,6 +68,64 @@ void TestTextDecoder::resetDropsHeldByte()
     QCOMPARE(decoder.Pending(), 0);
     // Kept, B0 79 would have made one Hangul syllable.
     QCOMPARE(decoder.Decode("y", 1), QByteArray("y"));
+}
+
+void TestTextDecoder::decodeUtf8_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("pending");
+    const QByteArray han = "\xED\x95\x9C"; // 한
+    const QByteArray mark = "\xEF\xBF\xBD";
+    QTest::addRow("korean") << QList<QByteArray>{"a " + han + "\n"} << "a " + han + "\n" << 0;
+    QTest::addRow("split twice") << QList<QByteArray>{"a\xED", "\x95", "\x9C\n"} << "a" + han + "\n" << 0;
+    QTest::addRow("cut at the end") << QList<QByteArray>{"a\xED\x95"} << QByteArray("a") << 2;
+    QTest::addRow("four bytes") << QList<QByteArray>{"\xF0\x9F\x98\x80"} << QByteArray("\xF0\x9F\x98\x80") << 0;
+    QTest::addRow("invalid byte") << QList<QByteArray>{"a\xFF" "b"} << "a" + mark + "b" << 0;
+    QTest::addRow("lone continuation") << QList<QByteArray>{"\x80x"} << mark + "x" << 0;
+    QTest::addRow("overlong") << QList<QByteArray>{"\xC0\xAFx"} << mark + mark + "x" << 0;
+    QTest::addRow("surrogate") << QList<QByteArray>{"\xED\xA0\x80"} << mark + mark + mark << 0;
+    QTest::addRow("beyond U+10FFFF") << QList<QByteArray>{"\xF4\x90\x80\x80"} << mark + mark + mark + mark << 0;
+    QTest::addRow("lead before line feed") << QList<QByteArray>{"\xED\n"} << mark + "\n" << 0;
+    QTest::addRow("carried lead then invalid") << QList<QByteArray>{"\xED\x95", "z"} << mark + mark + "z" << 0;
+    QTest::addRow("zero bytes") << QList<QByteArray>{QByteArray("a\0b", 3)} << QByteArray("a\0b", 3) << 0;
+}
+
+void TestTextDecoder::decodeUtf8()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, pending);
+
+    CTextDecoder decoder("UTF-8");
+    QVERIFY(decoder.IsValid());
+    QByteArray out;
+    for (const QByteArray &chunk : chunks)
+        out += decoder.Decode(chunk.constData(), chunk.size());
+    QCOMPARE(out, expected);
+    QCOMPARE(decoder.Pending(), pending);
+}
+
+void TestTextDecoder::looksLikeUtf8_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("utf8");
+    QTest::addRow("korean") << QByteArray("\xED\x95\x9C\xEA\xB8\x80 log\n") << true;
+    QTest::addRow("ascii only") << QByteArray("plain log\n") << false;
+    QTest::addRow("empty") << QByteArray() << false;
+    QTest::addRow("cp949 korean") << QByteArray("\xC7\xD1\xB1\xDB log\n") << false;
+    QTest::addRow("cut first character") << QByteArray("\x95\x9C x \xEA\xB8\x80\n") << true;
+    QTest::addRow("cut last character") << QByteArray("x \xEA\xB8\x80 \xED\x95") << true;
+    QTest::addRow("only a cut character") << QByteArray("\x9C abc") << false;
+    QTest::addRow("one invalid byte") << QByteArray("\xEA\xB8\x80 \xFF") << false;
+    QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "abc") << true;
+}
+
+void TestTextDecoder::looksLikeUtf8()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, utf8);
+    QCOMPARE(LooksLikeUtf8(tail.constData(), tail.size()), utf8);
 }
 
 QTEST_APPLESS_MAIN(TestTextDecoder)

@@ -3,14 +3,28 @@
 
 #include <QTest>
 
+using Sci = QsciScintillaBase;
+
 // The data path of a real view on real files: a file rewritten from the start
-// between two polls.
+// between two polls, the file's encoding, the line cap.
 class TestViewData : public QObject
 {
     Q_OBJECT
 private slots:
     void truncatedAndRegrownBetweenPolls();
+    void encodings_data();
+    void encodings();
+    void koreanFilterInUtf8File();
+    void lineCapWithBookmarksAndSelection();
+    void lineCapWhileHidden();
 };
+
+namespace {
+const QByteArray kHangulUtf8 = "\xED\x95\x9C\xEA\xB8\x80"; // 한글
+const QByteArray kHangulCp949 = "\xC7\xD1\xB1\xDB";
+const QByteArray kBom = "\xEF\xBB\xBF";
+const QByteArray kMark = "\xEF\xBF\xBD"; // U+FFFD
+} // namespace
 
 void TestViewData::truncatedAndRegrownBetweenPolls()
 {
@@ -32,6 +46,129 @@ void TestViewData::truncatedAndRegrownBetweenPolls()
     QVERIFY(AppendFile(log, "12:05:02 new third\n"));
     CViewFixture::Tick(view);
     QCOMPARE(DisplayText(view), fresh + "12:05:02 new third\n");
+}
+
+void TestViewData::encodings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("appended");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QString>("pane");
+    QTest::addRow("CP949 by default") << QString() << "a " + kHangulCp949 + "\n" << QByteArray("b\n")
+                                      << "a " + kHangulUtf8 + "\nb\n" << "9 bytes";
+    QTest::addRow("UTF-8") << "UTF-8" << "a " + kHangulUtf8 + "\n" << "b " + kHangulUtf8 + "\n"
+                           << "a " + kHangulUtf8 + "\nb " + kHangulUtf8 + "\n" << "18 bytes";
+    QTest::addRow("UTF-8, byte-order mark skipped") << "UTF-8" << kBom + kHangulUtf8 + "\n" << QByteArray("x\n")
+                                                    << kHangulUtf8 + "\nx\n" << "12 bytes";
+    QTest::addRow("UTF-8, invalid bytes marked") << "UTF-8" << QByteArray("a\xFF\xC7\xD1\n") << QByteArray()
+                                                 << "a" + kMark + kMark + kMark + "\n" << "5 bytes";
+    QTest::addRow("auto on CP949") << "auto" << "a " + kHangulCp949 + "\n" << QByteArray()
+                                   << "a " + kHangulUtf8 + "\n" << QString::fromUtf8("7 bytes \u00b7 CP949");
+    QTest::addRow("auto on UTF-8") << "auto" << "a " + kHangulUtf8 + "\n" << kHangulUtf8 + "\n"
+                                   << "a " + kHangulUtf8 + "\n" + kHangulUtf8 + "\n"
+                                   << QString::fromUtf8("16 bytes \u00b7 UTF-8");
+    QTest::addRow("auto on ASCII") << "auto" << QByteArray("plain\n") << QByteArray()
+                                   << QByteArray("plain\n") << QString::fromUtf8("6 bytes \u00b7 CP949");
+    QTest::addRow("auto on a byte-order mark alone") << "auto" << kBom + "plain\n" << QByteArray()
+                                                     << QByteArray("plain\n") << QString::fromUtf8("9 bytes \u00b7 UTF-8");
+}
+
+void TestViewData::encodings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, appended);
+    QFETCH(QByteArray, shown);
+    QFETCH(QString, pane);
+    CViewFixture f;
+    if (!setting.isEmpty())
+        f.SetSetup(QStringLiteral("ENCODING"), setting);
+    const QString log = f.Path("app.log");
+    QVERIFY(WriteFile(log, file));
+    CKavrixView *view = f.Open(log);
+    if (!appended.isEmpty()) {
+        // Cut inside a character: the rest comes with the next poll.
+        QVERIFY(AppendFile(log, appended.left(2)));
+        CViewFixture::Tick(view);
+        QVERIFY(AppendFile(log, appended.mid(2)));
+        CViewFixture::Tick(view);
+    }
+    QCOMPARE(DisplayText(view), shown);
+    QCOMPARE(f.m_frame.m_fileInfos.last(), pane);
+}
+
+void TestViewData::koreanFilterInUtf8File()
+{
+    CViewFixture f;
+    f.SetSetup(QStringLiteral("ENCODING"), QStringLiteral("auto"));
+    const QByteArray error = "\xEC\x98\xA4\xEB\xA5\x98"; // 오류
+    const QString log = f.Path("app.log");
+    QVERIFY(WriteFile(log, "1 ok " + kHangulUtf8 + "\n2 " + error + " disk\n3 ok\n"));
+    f.m_frame.m_bFilter = true;
+    f.m_frame.m_strFilter = QString::fromUtf8(error);
+    CKavrixView *view = f.Open(log);
+    QVERIFY(view->IsUtf8());
+    QCOMPARE(DisplayText(view), "2 " + error + " disk\n");
+    QVERIFY(AppendFile(log, "4 ok\n5 " + error + " net\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), "2 " + error + " disk\n5 " + error + " net\n");
+    // The highlight marks the word in the display.
+    CScintillaWnd &edit = view->GetEditCtrl();
+    const long at = DisplayText(view).indexOf(error);
+    QVERIFY(edit.SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(at))
+            & (1L << Sci::INDIC_CONTAINER));
+}
+
+void TestViewData::lineCapWithBookmarksAndSelection()
+{
+    CViewFixture f;
+    f.SetSetup(QStringLiteral("MAXLINES"), QStringLiteral("5"));
+    const QString log = f.Path("app.log");
+    QVERIFY(WriteFile(log, "l1\nl2\nl3\nl4\nl5\nl6\nl7\n"));
+    CKavrixView *view = f.Open(log);
+    CScintillaWnd &edit = view->GetEditCtrl();
+    QCOMPARE(DisplayText(view), QByteArray("l3\nl4\nl5\nl6\nl7\n"));
+
+    // A bookmark on "l5" and "l6" selected.
+    edit.SendScintilla(Sci::SCI_GOTOLINE, 2);
+    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_SET));
+    edit.SetSelection(9, 11);
+    QCOMPARE(edit.GetSelectedText(), QStringLiteral("l6"));
+
+    QVERIFY(AppendFile(log, "l8\nl9\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray("l5\nl6\nl7\nl8\nl9\n"));
+    QCOMPARE(edit.GetSelectedText(), QStringLiteral("l6"));
+    QCOMPARE(edit.SendScintilla(Sci::SCI_MARKERNEXT, 0, 1L), 0L);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_MARKERNEXT, 1, 1L), -1L);
+
+    // A last line without its line feed counts; the bookmarked line goes.
+    QVERIFY(AppendFile(log, "l10\nl11"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray("l7\nl8\nl9\nl10\nl11"));
+    QCOMPARE(edit.SendScintilla(Sci::SCI_MARKERNEXT, 0, 1L), -1L);
+    QCOMPARE(edit.GetSelectedText(), QString());
+}
+
+void TestViewData::lineCapWhileHidden()
+{
+    CViewFixture f;
+    f.SetSetup(QStringLiteral("MAXLINES"), QStringLiteral("3"));
+    const QString log = f.Path("app.log");
+    QVERIFY(WriteFile(log, "a\nb\n"));
+    CKavrixView *view = f.Open(log);
+    f.m_frame.hide();
+    QByteArray all;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray line = QByteArray::number(i) + "\n";
+        all += line;
+        QVERIFY(AppendFile(log, line));
+        CViewFixture::Tick(view);
+    }
+    f.m_frame.show();
+    view->GetEditCtrl().FlushPendingText();
+    QCOMPARE(DisplayText(view), QByteArray("17\n18\n19\n"));
 }
 
 QTEST_MAIN(TestViewData)
