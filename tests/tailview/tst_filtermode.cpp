@@ -37,6 +37,8 @@ class TestFilterMode : public QObject
 private slots:
     void apply_data();
     void apply();
+    void applyUtf8_data();
+    void applyUtf8();
     void contextEndsWithTheRead_data();
     void contextEndsWithTheRead();
     void invalidExpression();
@@ -91,6 +93,28 @@ void TestFilterMode::apply_data()
     QTest::addRow("empty chunk") << R << "x" << 0 << QByteArray() << QByteArray();
 }
 
+void TestFilterMode::applyUtf8_data()
+{
+    QTest::addColumn<FilterMode>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("utf8");
+    const auto C = FilterMode::Contains;
+    const auto R = FilterMode::Regex;
+    const auto N = FilterMode::NotContains;
+    // A UTF-8 file: the text's UTF-8 bytes, lines decoded from UTF-8.
+    const QByteArray utf8 = QStringLiteral("12:00 오류 disk é\n12:01 fine\n12:02 경고 slow\n").toUtf8();
+    QTest::addRow("UTF-8, contains Korean") << C << "오류" << 0 << utf8 << QStringLiteral("12:00 오류 disk é\n").toUtf8() << true;
+    QTest::addRow("UTF-8, contains a character outside CP949") << C << "é" << 0 << utf8
+                                                               << QStringLiteral("12:00 오류 disk é\n").toUtf8() << true;
+    QTest::addRow("UTF-8, regex") << R << "경고 \\w+$" << 0 << utf8 << QStringLiteral("12:02 경고 slow\n").toUtf8() << true;
+    QTest::addRow("UTF-8, not contains") << N << "오류" << 0 << utf8
+                                         << QStringLiteral("12:01 fine\n12:02 경고 slow\n").toUtf8() << true;
+    QTest::addRow("CP949 bytes of a UTF-8 text") << C << "오류" << 0 << utf8 << QByteArray() << false;
+}
+
 void TestFilterMode::apply()
 {
     QFETCH(FilterMode, mode);
@@ -100,6 +124,19 @@ void TestFilterMode::apply()
     QFETCH(QByteArray, expected);
     const CLineFilter filter(mode, text);
     QVERIFY(filter.ErrorText().isEmpty());
+    QCOMPARE(Apply(filter, chunk, count), expected);
+}
+
+void TestFilterMode::applyUtf8()
+{
+    QFETCH(FilterMode, mode);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QByteArray, chunk);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, utf8);
+    const CLineFilter filter(mode, text, utf8);
+    QCOMPARE(filter.IsUtf8(), utf8);
     QCOMPARE(Apply(filter, chunk, count), expected);
 }
 
