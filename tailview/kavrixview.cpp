@@ -64,6 +64,7 @@ void CKavrixView::OnInitialUpdate()
     m_nMaxLines = settings.nMaxLines;
     m_bKeepRotated = settings.bKeepRotated;
     m_wndEdit.SetMaxLines(m_nMaxLines);
+    m_follower.SetKeepRotated(m_bKeepRotated);
     m_wndEdit.m_bMsgWhenFindEnd = m_bMsgWhenFindEnd;
     m_wndEdit.SetFontName(m_strFontName);
     m_wndEdit.SetFontSize(m_nFontSize);
@@ -114,6 +115,7 @@ void CKavrixView::ApplySettings(const CSetupSettings &settings)
     m_nMaxLines = settings.nMaxLines;
     m_wndEdit.SetMaxLines(m_nMaxLines);
     m_bKeepRotated = settings.bKeepRotated;
+    m_follower.SetKeepRotated(m_bKeepRotated);
     if (settings.encoding != m_encoding) {
         // What is shown was read the old way.
         m_encoding = settings.encoding;
@@ -268,6 +270,7 @@ void CKavrixView::ReadNewData()
         ReloadTail();
         return;
     case PollResult::DataAdded:
+    case PollResult::Restarted:
         break;
     }
     qint64 start = 0;
@@ -311,6 +314,10 @@ bool CKavrixView::TakeChunk(PollResult result)
     switch (result) {
     case PollResult::DataAdded:
         break;
+    case PollResult::Restarted:
+        // The old file is shown to its end; the new one follows the marker.
+        m_wndEdit.AppendMarkerLine(ReplacedMarkerText(m_follower.LastReplacement(), QTime::currentTime()));
+        return true;
     case PollResult::Truncated:
         // Replaced while catching up: the next tick reloads.
     case PollResult::Unchanged:

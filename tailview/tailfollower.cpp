@@ -1,6 +1,12 @@
 #include "tailview/tailfollower.h"
 
+#include "platform/pathname.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +75,76 @@ PollResult CTailFollower::Replaced(Replacement why)
     return PollResult::Truncated;
 }
 
+PollResult CTailFollower::Restart(CSharedFile &file, Replacement why)
+{
+    m_replacement = why;
+    m_pDraining.reset();
+    m_identity = file.GetIdentity();
+    m_nReadPos = 0;
+    m_nFingerprintOffset = 0;
+    m_fingerprint.clear();
+    m_nChunkLength = 0;
+    m_nChunkOffset = 0;
+    m_nSkipped = 0;
+    const qint64 length = file.GetLength();
+    m_nFileLength = length < 0 ? 0 : length;
+    m_problem = FileProblem::None;
+    return PollResult::Restarted;
+}
+
+bool CTailFollower::StartDraining()
+{
+    if (m_identity == CSharedFile::Identity{})
+        return false;
+    const QFileInfo followed(m_strPath);
+    const QDir folder = followed.dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        struct stat info;
+        if (::stat(PathToBytes(path).constData(), &info) != 0 || quint64(info.st_ino) != m_identity.inode
+            || quint64(info.st_dev) != m_identity.device)
+            continue;
+        auto file = std::make_unique<CSharedFile>();
+        if (file->Open(path) && file->GetIdentity() == m_identity) {
+            m_pDraining = std::move(file);
+            m_nQuietPolls = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+PollResult CTailFollower::Drain(char *buffer, qint64 size)
+{
+    const qint64 length = m_pDraining->GetLength();
+    if (length > m_nReadPos) {
+        if (!ReadChunk(*m_pDraining, m_nReadPos, buffer, size)) {
+            m_pDraining.reset();
+            return Unavailable(FileProblem::ReadError);
+        }
+        m_nSkipped = 0;
+        m_nReadPos += m_nChunkLength;
+        m_nFileLength = length;
+        m_nQuietPolls = 0;
+        m_problem = FileProblem::None;
+        return PollResult::DataAdded;
+    }
+    if (++m_nQuietPolls < 2)
+        return PollResult::Unchanged;
+    // Read to its end: on to the file the path names now, once there is one.
+    CSharedFile file;
+    if (OpenFile(file, size) < 0) {
+        m_problem = FileProblem::None;
+        return PollResult::Unchanged;
+    }
+    if (file.GetIdentity() == m_identity) {
+        m_pDraining.reset(); // back under its name
+        return PollResult::Unchanged;
+    }
+    return Restart(file, Replacement::Rotated);
+}
+
 qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size)
 {
     if (size <= 0) {
@@ -86,6 +162,7 @@ qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size)
 
 PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
 {
+    m_pDraining.reset();
     CSharedFile file;
     const qint64 length = OpenFile(file, size);
     if (length < 0)
@@ -108,18 +185,29 @@ PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
 
 PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThreshold)
 {
+    if (m_pDraining && size > 0)
+        return Drain(buffer, size);
     CSharedFile file;
     const qint64 length = OpenFile(file, size);
-    if (length < 0)
+    if (length < 0) {
+        // Renamed away, and no new file yet.
+        if (m_bKeepRotated && m_problem == FileProblem::Missing && !m_bReloadPending && StartDraining())
+            return Drain(buffer, size);
         return Unavailable(m_problem);
+    }
     // A rotated log: a new file under the old name. Its length says nothing
     // about what of it was read, even when it has grown past the read position.
-    if (file.GetIdentity() != m_identity)
-        return Replaced(Replacement::Rotated);
+    if (file.GetIdentity() != m_identity) {
+        if (!m_bKeepRotated)
+            return Replaced(Replacement::Rotated);
+        if (StartDraining())
+            return Drain(buffer, size);
+        return Restart(file, Replacement::Rotated);
+    }
     if (length > m_nReadPos) {
         // Grown, or truncated and written past the read position since.
         if (!FingerprintHolds(file))
-            return Replaced(Replacement::Truncated);
+            return m_bKeepRotated ? Restart(file, Replacement::Truncated) : Replaced(Replacement::Truncated);
         // Too far behind to show all of it: on to the file's last read.
         const qint64 from = skipThreshold > 0 && length - m_nReadPos > skipThreshold
                                 ? std::max(m_nReadPos, length - size) : m_nReadPos;
@@ -136,7 +224,9 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
     const qint64 again = file.GetLength();
     if (again < 0)
         return Unavailable(FileProblem::ReadError);
-    return again < m_nReadPos ? Replaced(Replacement::Truncated) : PollResult::Unchanged;
+    if (again >= m_nReadPos)
+        return PollResult::Unchanged;
+    return m_bKeepRotated ? Restart(file, Replacement::Truncated) : Replaced(Replacement::Truncated);
 }
 
 QString GroupDigits(qint64 value)
@@ -160,4 +250,12 @@ QString BehindText(qint64 behind)
 QString EncodingPaneText(bool utf8)
 {
     return utf8 ? QStringLiteral(" \u00b7 UTF-8") : QStringLiteral(" \u00b7 CP949");
+}
+
+QString ReplacedMarkerText(CTailFollower::Replacement why, const QTime &time)
+{
+    const QString clock = time.toString(QStringLiteral("HH:mm:ss"));
+    return why == CTailFollower::Replacement::Truncated
+               ? QStringLiteral("\u2500\u2500 truncated %1 \u2500\u2500").arg(clock)
+               : QStringLiteral("\u2500\u2500 rotated %1 \u2500\u2500").arg(clock);
 }

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QTime>
+
 #include <algorithm>
+#include <memory>
 
 // What one poll of a followed file found.
 enum class PollResult {
@@ -14,6 +17,9 @@ enum class PollResult {
     Truncated,   // the file is shorter than what was read, its first bytes read
                  // changed, or another file took its place: reload its tail
     Unavailable, // the file could not be opened or read: show nothing, reload later
+    Restarted,   // with rotated files kept: the old file is read to its end (or
+                 // was truncated); mark the change, the next read starts at the
+                 // beginning of the file now at the path
 };
 
 // Why the last poll found the file unavailable.
@@ -49,6 +55,15 @@ public:
     virtual ~CTailFollower() = default;
 
     void SetPath(const QString &path) { m_strPath = path; }
+    // Whether a file that another one replaced under the path is read to its
+    // end first (from the read position, through the file found again by its
+    // device and inode in the same folder, at each poll until it has not grown
+    // for two polls, also while the path is missing) and the new file then
+    // read from its start, and whether a truncated file is read from its start
+    // too; both end with Restarted. Without, both give Truncated.
+    void SetKeepRotated(bool keep) { m_bKeepRotated = keep; }
+    // Whether a replaced file is still being read to its end.
+    bool IsDraining() const { return m_pDraining != nullptr; }
     const QString &Path() const { return m_strPath; }
 
     // Reads the last `size` bytes of the file (all of it when shorter) into
@@ -105,6 +120,12 @@ private:
     // they cannot be read.
     bool FingerprintHolds(CSharedFile &file);
     PollResult Replaced(Replacement why);
+    // On to the start of file, which the path names now.
+    PollResult Restart(CSharedFile &file, Replacement why);
+    // Opens the followed file again by its identity among the files of its
+    // folder; false when it is gone.
+    bool StartDraining();
+    PollResult Drain(char *buffer, qint64 size);
 
     QString m_strPath;
     qint64 m_nReadPos = 0;
@@ -118,7 +139,13 @@ private:
     bool m_bReloadPending = false;
     FileProblem m_problem = FileProblem::None;
     CSharedFile::Identity m_identity; // of the file the read position belongs to
+    bool m_bKeepRotated = false;
+    std::unique_ptr<CSharedFile> m_pDraining; // a replaced file read to its end
+    int m_nQuietPolls = 0;                     // polls the draining file did not grow
 };
+
+// The line shown where a followed file was replaced or truncated, at time.
+QString ReplacedMarkerText(CTailFollower::Replacement why, const QTime &time);
 
 // 48213004 as "48,213,004".
 QString GroupDigits(qint64 value);
