@@ -3,9 +3,10 @@
 // and an event-loop watchdog:
 //   longline  a 10 MB line appended in 64 KB pieces (INTERVAL 500), then
 //             select all + copy, then closing the window
-//   navigate  a display of one million lines: Ctrl+End, Page Up and a typed
-//             key, straight after the text came in and once it has settled;
-//             then closing the window
+//   navigate  a display of one million lines: Ctrl+Home, Ctrl+End, Page Up
+//             and a typed key, straight after the text came in and once it has
+//             settled; the same after the window became narrower (every line
+//             waits to be wrapped again); then closing the window
 //   burst     50 MB appended at once to a followed file (INTERVAL 1500,
 //             BUFFERSIZE 50000): seconds until the last line is shown
 //
@@ -13,7 +14,9 @@
 //
 // Without section names all run, each in both wrap modes unless --wrap.
 // Figures: the longest stall (the event loop away for longer than the
-// watchdog's period), CPU seconds of the process, wall seconds.
+// watchdog's period), CPU seconds of the process, wall seconds; for keys,
+// also when the display had handled them (keys wait while lines wait to be
+// wrapped).
 
 #include "benchsupport.h"
 #include "platform/stallwatchdog.h"
@@ -210,30 +213,38 @@ void BenchNavigate(int wrapMode, long lines)
     CKavrixView *view = app.Open(path);
     Settle();
     CStallWatchdog watchdog;
+    CScintillaWnd &edit = view->GetEditCtrl();
     const std::string piece = LogText(1 << 20, 1000000);
     const long perPiece = long(std::count(piece.begin(), piece.end(), '\n'));
     {
         Measure m(watchdog);
         for (long n = 0; n < lines; n += perPiece) {
-            view->GetEditCtrl().AppendText(piece.data(), qsizetype(piece.size()));
+            edit.AppendText(piece.data(), qsizetype(piece.size()));
             QCoreApplication::processEvents();
         }
-        m.Print("fill (1 MB appends, one event pass each)");
+        const bool ok = RunUntil([&] { return !edit.HasPendingText() && !edit.IsWrapPending(); }, 600000);
+        m.Print(ok ? "fill (1 MB appends), until shown and wrapped" : "fill (TIMED OUT)");
     }
+    // A key counts as answered once the display has handled it.
+    const auto act = [&](const QString &what, const std::function<void()> &action) {
+        Measure m(watchdog);
+        action();
+        const auto start = Clock::now();
+        RunUntil([&] { return !edit.HasHeldKeys(); }, 600000);
+        const double answered = Ms(Clock::now() - start);
+        RunFor(400);
+        m.Print(qPrintable(what));
+        std::printf("%-44s answered after %.1f ms\n", "", answered);
+    };
     for (const char *when : {"straight after", "after 20 s of idle"}) {
         if (when[0] == 'a')
             RunFor(20000);
         for (int round = 0; round < 2; ++round) {
-            const auto act = [&](const char *what, const std::function<void()> &action) {
-                Measure m(watchdog);
-                action();
-                RunFor(400);
-                m.Print(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(when), QLatin1String(what))));
-            };
-            act("Ctrl+Home", [&] { Key(view, Qt::Key_Home, Qt::ControlModifier); });
-            act("Ctrl+End", [&] { Key(view, Qt::Key_End, Qt::ControlModifier); });
-            act("Page Up", [&] { Key(view, Qt::Key_PageUp); });
-            act("typed key", [&] { Key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); });
+            const QString prefix = QLatin1String(when) + QStringLiteral(", ");
+            act(prefix + QStringLiteral("Ctrl+Home"), [&] { Key(view, Qt::Key_Home, Qt::ControlModifier); });
+            act(prefix + QStringLiteral("Ctrl+End"), [&] { Key(view, Qt::Key_End, Qt::ControlModifier); });
+            act(prefix + QStringLiteral("Page Up"), [&] { Key(view, Qt::Key_PageUp); });
+            act(prefix + QStringLiteral("typed key"), [&] { Key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); });
         }
     }
     {
@@ -244,7 +255,18 @@ void BenchNavigate(int wrapMode, long lines)
         RunFor(400);
         m.Print("one tick appending 50,000 bytes");
     }
-    std::printf("display lines: %ld\n", view->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    // A narrower window: every line waits to be wrapped again.
+    act(QStringLiteral("width changed, then Ctrl+Home"), [&] {
+        app.m_frame.resize(900, 700);
+        Key(view, Qt::Key_Home, Qt::ControlModifier);
+    });
+    act(QStringLiteral("then Ctrl+End"), [&] { Key(view, Qt::Key_End, Qt::ControlModifier); });
+    {
+        Measure m(watchdog);
+        const bool ok = RunUntil([&] { return !edit.IsWrapPending(); }, 600000);
+        m.Print(ok ? "until every line is wrapped again" : "until every line is wrapped again (TIMED OUT)");
+    }
+    std::printf("display lines: %ld\n", edit.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
     MeasureClose(app, "close the window");
 }
 

@@ -9,10 +9,13 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QRegularExpression>
 
@@ -68,6 +71,23 @@ QAccessibleInterface *PlainAccessible(const QString &className, QObject *object)
     return nullptr;
 }
 #endif
+
+// Notes the first object made as a child of QScintilla's internal
+// Scintilla object while it watches the application's events.
+class CSciChildCatcher : public QObject
+{
+public:
+    QPointer<QObject> m_pChild;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::ChildAdded && !m_pChild
+            && qstrcmp(watched->metaObject()->className(), "QsciScintillaQt") == 0)
+            m_pChild = static_cast<QChildEvent *>(e)->child();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -138,11 +158,55 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     Send(SCI_MARKERDEFINE, kContinuationMarker, SC_MARK_SHORTARROW);
     Send(SCI_MARKERSETFORE, kContinuationMarker, 0x808080);
     Send(SCI_MARKERSETBACK, kContinuationMarker, 0xE0E0E0);
+    CatchWrapTimer();
 
     m_nCaretPeriod = static_cast<int>(Send(SCI_GETCARETPERIOD));
     WakeCaret();
 
     setVisible((style & WS_VISIBLE) != 0);
+    return true;
+}
+
+void CScintillaWnd::CatchWrapTimer()
+{
+    // Scintilla wraps lines in passes of a screenful and a hundred lines, on
+    // an idle timer; a key that moves the caret past the first line not yet
+    // wrapped (Editor::MovedCaret) wraps all the rest at once, which for a
+    // large display takes seconds. QScintilla 2.11 to at least 2.14 keeps
+    // that timer as a QTimer, child of its internal Scintilla object, made
+    // the first time wrapping is switched on: it is caught here as it is
+    // made, so that the display can tell whether lines wait to be wrapped and
+    // wrap them in passes of its own. Without it (another QScintilla) lines
+    // are wrapped as Scintilla does by itself.
+    CSciChildCatcher catcher;
+    qApp->installEventFilter(&catcher);
+    Send(SCI_SETWRAPMODE, SC_WRAP_WORD);
+    qApp->removeEventFilter(&catcher);
+    Send(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    m_pWrapTimer = qobject_cast<QTimer *>(catcher.m_pChild.data());
+}
+
+bool CScintillaWnd::IsWrapPending() const
+{
+    // The timer runs while Scintilla has idle work; the display does no
+    // styling in idle time, so that work is wrapping.
+    return m_pWrapTimer && m_pWrapTimer->isActive();
+}
+
+bool CScintillaWnd::WrapPendingLines(int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longestPass = 0;
+    while (IsWrapPending()) {
+        const qint64 spent = clock.elapsed();
+        if (spent > 0 && spent + longestPass > budgetMs)
+            return false;
+        // One of Scintilla's own idle passes.
+        QTimerEvent tick(m_pWrapTimer->timerId());
+        QCoreApplication::sendEvent(m_pWrapTimer, &tick);
+        longestPass = std::max(longestPass, clock.elapsed() - spent);
+    }
     return true;
 }
 
@@ -326,13 +390,20 @@ void CScintillaWnd::FlushPendingText()
     long selStart = Send(SCI_GETSELECTIONSTART);
     long selEnd = Send(SCI_GETSELECTIONEND);
     const qsizetype left = m_pendingText.size() - m_nPendingFrom;
+    // What this event-loop pass may still take in.
+    const qsizetype room = kFlushSliceBytes - m_nPassBytes;
+    if (left > 0 && room <= 0) {
+        m_bFlushPending = true;
+        QueueNextSlice();
+        return;
+    }
     if (left > 0) {
         // Every line that comes in is laid out before the display scrolls to
         // it: a large text goes in a slice per event-loop pass.
         qsizetype take = left;
-        if (left > kFlushSliceBytes) {
-            const qsizetype lineEnd = m_pendingText.lastIndexOf('\n', m_nPendingFrom + kFlushSliceBytes - 1);
-            take = lineEnd >= m_nPendingFrom ? lineEnd + 1 - m_nPendingFrom : kFlushSliceBytes;
+        if (left > room) {
+            const qsizetype lineEnd = m_pendingText.lastIndexOf('\n', m_nPendingFrom + room - 1);
+            take = lineEnd >= m_nPendingFrom ? lineEnd + 1 - m_nPendingFrom : room;
             while (take < left
                    && (static_cast<unsigned char>(m_pendingText[m_nPendingFrom + take]) & 0xC0) == 0x80)
                 ++take;
@@ -341,16 +412,14 @@ void CScintillaWnd::FlushPendingText()
         m_nPendingFrom += take;
         if (m_nMaxLines > 0)
             m_nPendingLineFeeds -= utf8.count('\n');
+        m_nPassBytes += take;
+        m_sinceInsert.start();
         if (m_nPendingFrom == m_pendingText.size()) {
             m_pendingText.clear();
             m_nPendingFrom = 0;
             m_nPendingLineFeeds = 0;
         } else {
             m_bFlushPending = true;
-            if (!m_bFlushQueued) {
-                m_bFlushQueued = true;
-                QMetaObject::invokeMethod(this, &CScintillaWnd::FlushNextSlice, Qt::QueuedConnection);
-            }
         }
         long end = Send(SCI_GETLENGTH);
         InsertAtEnd(utf8);
@@ -367,17 +436,42 @@ void CScintillaWnd::FlushPendingText()
         if (!m_arrIndicatorWords.isEmpty())
             MarkHighlightWords(std::max(0L, end - m_nLongestIndicatorWord));
     }
+    // The next pass wraps the new lines and takes the rest.
+    if (m_bFlushPending || m_nPassBytes > 0)
+        QueueNextSlice();
     ScrollToEnd();
     if (selEnd > selStart)
         Send(SCI_SETSEL, static_cast<unsigned long>(selStart), selEnd);
 }
 
+void CScintillaWnd::QueueNextSlice()
+{
+    if (m_bFlushQueued)
+        return;
+    m_bFlushQueued = true;
+    QMetaObject::invokeMethod(this, &CScintillaWnd::FlushNextSlice, Qt::QueuedConnection);
+}
+
 void CScintillaWnd::FlushNextSlice()
 {
     m_bFlushQueued = false;
+    m_nPassBytes = 0;
     // A display covered meanwhile goes on when it is painted again.
-    if (IsOnScreen())
-        FlushPendingText();
+    if (!IsOnScreen())
+        return;
+    // Scintilla would wrap the lines that came in a few at a time when idle,
+    // and all that are left at once at the next caret key: they are wrapped
+    // here a pass at a time before the next slice comes in. While a new width
+    // has every line waiting, the text still goes on coming in, a slice now
+    // and then.
+    const bool wrapped = WrapPendingLines(kWrapBudgetMs);
+    if (!m_bFlushPending)
+        return;
+    if (!wrapped && m_sinceInsert.isValid() && m_sinceInsert.elapsed() < kWrapHoldMs) {
+        QueueNextSlice();
+        return;
+    }
+    FlushPendingText();
 }
 
 void CScintillaWnd::GetSelection(qint64 &start, qint64 &end) const
@@ -731,11 +825,62 @@ bool CScintillaWnd::event(QEvent *e)
     return QsciScintillaBase::event(e);
 }
 
+bool CScintillaWnd::MovesCaret(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CScintillaWnd::keyPressEvent(QKeyEvent *e)
+{
+    e->accept();
+    // Keys come after those held before them.
+    if (!m_heldKeys.empty() || (MovesCaret(e) && !WrapPendingLines(kWrapBudgetMs))) {
+        m_heldKeys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(e->clone())));
+        if (!m_bReplayQueued) {
+            m_bReplayQueued = true;
+            QMetaObject::invokeMethod(this, &CScintillaWnd::ReplayHeldKeys, Qt::QueuedConnection);
+        }
+        return;
+    }
+    HandleKey(e);
+}
+
+void CScintillaWnd::HandleKey(QKeyEvent *e)
 {
     if (PreTranslateKey(e)) {
         e->accept();
         return;
     }
     QsciScintillaBase::keyPressEvent(e);
+}
+
+void CScintillaWnd::ReplayHeldKeys()
+{
+    m_bReplayQueued = false;
+    const QPointer<CScintillaWnd> alive(this);
+    while (!m_heldKeys.empty()) {
+        if (MovesCaret(m_heldKeys.front().get()) && !WrapPendingLines(kWrapBudgetMs)) {
+            m_bReplayQueued = true;
+            QMetaObject::invokeMethod(this, &CScintillaWnd::ReplayHeldKeys, Qt::QueuedConnection);
+            return;
+        }
+        const std::unique_ptr<QKeyEvent> key = std::move(m_heldKeys.front());
+        m_heldKeys.pop_front();
+        HandleKey(key.get());
+        // Ctrl+F runs a dialog, and the window may go meanwhile.
+        if (!alive)
+            return;
+    }
 }

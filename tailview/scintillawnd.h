@@ -7,10 +7,15 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
+#include <deque>
 #include <memory>
+
+class QTimer;
 
 // Window styles the view passes to Create.
 inline constexpr unsigned WS_CHILD = 0x40000000;
@@ -64,7 +69,16 @@ public:
     void FlushPendingText();
     bool HasPendingText() const { return m_bFlushPending; }
     // Text is taken in at most this many bytes per event-loop pass.
-    static constexpr qsizetype kFlushSliceBytes = 256 * 1024;
+    static constexpr qsizetype kFlushSliceBytes = 128 * 1024;
+    // Whether lines wait to be wrapped at the display's width (wrapping on,
+    // after text came in or the width, font or size changed).
+    bool IsWrapPending() const;
+    // Wraps waiting lines for about budgetMs; true when none are left.
+    bool WrapPendingLines(int budgetMs);
+    // What one event-loop pass may spend on wrapping lines.
+    static constexpr int kWrapBudgetMs = 30;
+    // Keys held until waiting lines are wrapped (see keyPressEvent).
+    bool HasHeldKeys() const { return !m_heldKeys.empty(); }
     void GetSelection(qint64 &start, qint64 &end) const;
     // Selects from anchor to caret and scrolls the caret into view.
     void SetSelection(qint64 anchor, qint64 caret);
@@ -95,7 +109,7 @@ public:
     // line costs in proportion to its length on every change and paint, and
     // Scintilla wraps a fixed number of lines per idle pass, however long.
     // Copy gives the text without the inserted breaks.
-    static constexpr qsizetype kMaxLineBytes = 1000;
+    static constexpr qsizetype kMaxLineBytes = 500;
     static constexpr int kContinuationMarker = 1;
     // Puts the selected text, as the file holds it, on the clipboard.
     void CopySelection();
@@ -135,6 +149,14 @@ private:
     bool IsOnScreen() const;
     void DropPendingText();
     void FlushNextSlice();
+    void QueueNextSlice();
+    // Keys that move the caret make Scintilla wrap every waiting line
+    // first, at once; while lines wait they are held and handled in order
+    // once the lines are wrapped, a pass at a time.
+    static bool MovesCaret(const QKeyEvent *e);
+    void HandleKey(QKeyEvent *e);
+    void ReplayHeldKeys();
+    void CatchWrapTimer();
     // Adds UTF-8 text at the end of the display, breaking over-long lines.
     void InsertAtEnd(const QByteArray &utf8);
     // Removes the lines beyond the cap from the top; the bytes removed.
@@ -171,4 +193,11 @@ private:
     qint64 m_nTrimmedBytes = 0;
     qsizetype m_nPendingLineFeeds = 0; // in m_pendingText from m_nPendingFrom on
     bool m_bClearBeforeFlush = false;   // the pending text alone fills the cap
+    qsizetype m_nPassBytes = 0; // taken in since the last queued flush ran
+    QElapsedTimer m_sinceInsert;
+    // Text waits for the lines before it to be wrapped at most this long.
+    static constexpr int kWrapHoldMs = 1000;
+    QPointer<QTimer> m_pWrapTimer; // Scintilla's idle timer, see CatchWrapTimer
+    std::deque<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    bool m_bReplayQueued = false;
 };

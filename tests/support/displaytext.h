@@ -14,3 +14,15 @@ inline QByteArray DisplayText(const CScintillaWnd &edit)
     text.resize(length);
     return text;
 }
+
+// The display's text as the file has it: lines over the display's line
+// length come back whole. The selection stays as it was.
+inline QByteArray DisplayFileText(const CScintillaWnd &edit)
+{
+    const long anchor = edit.SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
+    const long caret = edit.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    edit.SendScintilla(QsciScintillaBase::SCI_SETSEL, 0UL, -1L);
+    const QByteArray text = edit.GetSelectedFileText();
+    edit.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    return text;
+}

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,6 +42,7 @@ private slots:
     void longLineInPieces_data();
     void longLineInPieces();
     void longDisplayEndsAtLastLine();
+    void closeWithLargeDisplay();
     void notRegularFileDoesNotBlock_data();
     void notRegularFileDoesNotBlock();
     void fileBeyondTwoGiB();
@@ -299,12 +301,14 @@ void TestKavrixView::longLineInPieces()
         QVERIFY(AppendFile(f.Path("log"), content.mid(at, piece)));
         CViewFixture::Tick(view);
     }
+    // Taken in a slice per event-loop pass.
+    CScintillaWnd &edit = view->GetEditCtrl();
+    QTRY_VERIFY(!edit.HasPendingText());
     CTextDecoder decoder("CP949");
     const QByteArray expected = decoder.Decode(content.constData(), content.size());
 
     // No display line is much longer than the limit, and a line continues on
     // the next display line only when it filled its own.
-    CScintillaWnd &edit = view->GetEditCtrl();
     const QByteArray shown = DisplayText(view);
     const QList<QByteArray> lines = shown.split('\n');
     const qsizetype limit = CScintillaWnd::kMaxLineBytes;
@@ -371,6 +375,28 @@ void TestKavrixView::longDisplayEndsAtLastLine()
              qPrintable(QStringLiteral("last line %1, shown %2 + %3").arg(visible).arg(first).arg(onScreen)));
 }
 
+// Closing goes through whatever the display holds: a large text still coming
+// in a slice per pass, lines waiting to be wrapped, a key held for them.
+void TestKavrixView::closeWithLargeDisplay()
+{
+    CViewFixture f(8000000);
+    QByteArray text;
+    text.reserve(8000000);
+    for (int i = 0; text.size() < 6000000; ++i)
+        text += "2026-12-16 07:00:00.000 INFO request " + QByteArray::number(i) + " handled\n";
+    text += QByteArray(1000000, 'y') + "\n";
+    QVERIFY(WriteFile(f.Path("log"), text));
+    CKavrixView *view = f.Open(f.Path("log"));
+    CScintillaWnd &edit = view->GetEditCtrl();
+    QVERIFY(edit.HasPendingText());
+    QTest::qWait(50);
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    const QPointer<CKavrixView> alive(view);
+    f.m_frame.ChildFrames().front()->close();
+    QTRY_VERIFY(!alive);
+    QVERIFY(f.m_frame.ChildFrames().isEmpty());
+}
+
 void TestKavrixView::notRegularFileDoesNotBlock_data()
 {
     QTest::addColumn<bool>("fifo");
@@ -406,12 +432,12 @@ void TestKavrixView::fileBeyondTwoGiB()
     }
     QVERIFY(AppendFile(path, "tail\n"));
     CKavrixView *view = f.Open(path);
-    QCOMPARE(DisplayText(view), QByteArray(995, '\0') + "tail\n");
+    QCOMPARE(DisplayFileText(view->GetEditCtrl()), QByteArray(995, '\0') + "tail\n");
     QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("3221225477 bytes"));
 
     QVERIFY(AppendFile(path, "more\n"));
     CViewFixture::Tick(view);
-    QCOMPARE(DisplayText(view), QByteArray(995, '\0') + "tail\nmore\n");
+    QCOMPARE(DisplayFileText(view->GetEditCtrl()), QByteArray(995, '\0') + "tail\nmore\n");
     QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("3221225482 bytes"));
 }
 
@@ -446,7 +472,7 @@ void TestKavrixView::koreanText()
     CKavrixView *view = f.Open(f.Path("log"));
     QVERIFY(AppendFile(f.Path("log"), appended));
     CViewFixture::Tick(view, ticks);
-    QCOMPARE(DisplayText(view), expected);
+    QCOMPARE(DisplayFileText(view->GetEditCtrl()), expected);
     QCOMPARE(view->GetReadPos(), initial.size() + appended.size());
 }
 

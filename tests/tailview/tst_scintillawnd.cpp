@@ -32,6 +32,7 @@ private slots:
     void highlightWords();
     void koreanWordAcrossChunks();
     void heldBackWhileNotOnScreen();
+    void caretKeysWaitForWrapping();
     void ownKeysBeforeShortcuts();
     void nothingBeforeCreate();
     void noWholeTextWorkPerChange();
@@ -188,6 +189,35 @@ void TestScintillaWnd::heldBackWhileNotOnScreen()
     edit.SetAllText("new\n", 4);
     QVERIFY(!edit.HasPendingText());
     QCOMPARE(DisplayText(edit), QByteArray("new\n"));
+}
+
+// A key that moves the caret makes Scintilla wrap, at once, every line that
+// waits to be wrapped: seconds with a large display whose width has changed.
+// Such a key waits while the display wraps them a pass at a time, and the keys
+// after it wait with it, so that all take effect in the order typed.
+void TestScintillaWnd::caretKeysWaitForWrapping()
+{
+    CScintillaWnd &edit = *m_edit;
+    edit.SetWrapMode(1);
+    QByteArray text;
+    for (int i = 0; text.size() < 6'000'000; ++i)
+        text += "2026-12-16 07:00:00.000 [worker-" + QByteArray::number(i % 8)
+                + "] INFO com.example.Service - request " + QByteArray::number(i) + " handled\n";
+    edit.AppendText(text.constData(), text.size());
+    QTRY_VERIFY_WITH_TIMEOUT(!edit.HasPendingText() && !edit.IsWrapPending(), 120000);
+    QCOMPARE(DisplayText(edit).size(), text.size());
+    edit.SetSelection(0, 0);
+
+    edit.resize(edit.width() - 50, edit.height());
+    QVERIFY(edit.IsWrapPending());
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&edit, 'x');
+    QVERIFY(edit.HasHeldKeys());
+    QCOMPARE(CaretPos(edit), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit.HasHeldKeys(), 120000);
+    QVERIFY(!edit.IsWrapPending());
+    QCOMPARE(DisplayText(edit), text + "x");
+    QCOMPARE(CaretPos(edit), text.size() + 1);
 }
 
 void TestScintillaWnd::ownKeysBeforeShortcuts()
