@@ -17,6 +17,7 @@
 #include "res/strings.h"
 #include "tabbar/windowmenu.h"
 #include "tailview/filtermode.h"
+#include "tailview/highlightrules.h"
 #include "tailview/kavrixview.h"
 #include "tray/systemtray.h"
 
@@ -111,8 +112,12 @@ bool CMainFrame::Create()
         FramePlacement::SetStaysOnTop(this, true);
 
     FilterBar::Create(*this, *m_wndStatusBar);
-    if (CProfile *profile = Profile())
+    if (CProfile *profile = Profile()) {
         FilterBar::Load(*this, *profile);
+        const QList<CHighlightRule> rules = CHighlightRules::Load(*profile);
+        if (!rules.isEmpty())
+            m_pHighlightRules = std::make_shared<const CHighlightRules>(rules);
+    }
     if (m_pFilterEdit) {
         FilterBar::ShowValidity(*this);
         connect(m_pFilterEdit, &QLineEdit::textChanged, this, [this] { FilterBar::ShowValidity(*this); });
@@ -361,6 +366,17 @@ QString CMainFrame::GetFilterText() const
 int CMainFrame::GetFilterCount() const
 {
     return FilterBar::Count(*this);
+}
+
+void CMainFrame::SetHighlightRules(const QList<CHighlightRule> &rules)
+{
+    if (CProfile *profile = Profile())
+        CHighlightRules::Save(*profile, rules);
+    m_pHighlightRules = rules.isEmpty() ? nullptr : std::make_shared<const CHighlightRules>(rules);
+    for (CMDIChildWnd *child : ChildFrames()) {
+        if (auto *view = qobject_cast<CKavrixView *>(child->GetActiveView()))
+            view->GetEditCtrl().SetHighlightRules(m_pHighlightRules);
+    }
 }
 
 int CMainFrame::GetFilterMode() const

@@ -5,6 +5,7 @@
 #include "platform/docview.h"
 #include "tabbar/mdiclientwnd.h"
 #include "tailview/followerframe.h"
+#include "tailview/highlightrules.h"
 
 #include <QIcon>
 #include <QList>
@@ -84,6 +85,9 @@ public:
     void SetFilterMode(int mode);
     // Shows text in the file-information pane, 80 pixels wide.
     void SetFileInfoText(const QString &text) override;
+    std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pHighlightRules; }
+    // Stores rules in the profile and colours every open display by them at once.
+    void SetHighlightRules(const QList<CHighlightRule> &rules);
     void SignalNewData(int reserved) override;
 
     QString FileInfoText() const;
@@ -158,6 +162,7 @@ private:
     unsigned m_nCurrentMenu = 0;
     CWindowMenuList *m_pWindowList = nullptr;
     FavoriteMap m_mapFavorites;
+    std::shared_ptr<const CHighlightRules> m_pHighlightRules;
     CFavoritePopupHost *m_pFavoritePopups = nullptr;
     // Goes before the document area: it stops watching while the windows still exist.
     CMdiClientWnd m_wndMdiClient;

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class CHighlightRules;
+
 // What a tail view asks of the main window while it follows its file: the
 // filter settings, where to show the file size, and whom to tell about new data.
 class CFollowerFrame
@@ -16,6 +20,8 @@ public:
     // How the filter text selects lines: 0 contains, 1 regular expression,
     // 2 does not contain.
     virtual int GetFilterMode() const { return 0; }
+    // The highlight rules every display colours its lines by (none by default).
+    virtual std::shared_ptr<const CHighlightRules> GetHighlightRules() const { return {}; }
     virtual void SetFileInfoText(const QString &text) = 0;
     // New data arrived in some followed file; the argument is not used.
     virtual void SignalNewData(int reserved) = 0;

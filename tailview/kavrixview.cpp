@@ -69,6 +69,8 @@ void CKavrixView::OnInitialUpdate()
     m_wndEdit.SetFontName(m_strFontName);
     m_wndEdit.SetFontSize(m_nFontSize);
     m_wndEdit.SetWrapMode(m_nWrapMode);
+    if (m_pFrame)
+        m_wndEdit.SetHighlightRules(m_pFrame->GetHighlightRules());
 
     m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
     m_bRunning = true;

@@ -4,6 +4,7 @@
 #include "res/fonts.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tailview/highlightrules.h"
 #include "tailview/longlines.h"
 #include "tailview/setupsettings.h"
 
@@ -33,6 +34,16 @@ constexpr long kHighlightColour = 0x0000FF; // the filter words' style
 // The lexer's keywords are ASCII words only; other highlight words are
 // coloured by this indicator instead.
 constexpr unsigned long kHighlightIndicator = QsciScintillaBase::INDIC_CONTAINER;
+// The highlight rules' matched text, in the colour each range carries as its value.
+constexpr unsigned long kRuleIndicator = QsciScintillaBase::INDIC_CONTAINER + 1;
+// SC_INDICFLAG_VALUEFORE, spelt SC_INDICFLAG_VALUEBEFORE in QScintilla 2.13's header.
+constexpr long kIndicFlagValueFore = 1;
+
+// Scintilla's colours are 0xBBGGRR.
+long ToBgr(unsigned rgb)
+{
+    return long(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
 
 // Styles of Scintilla's C-family lexer.
 enum : long {
@@ -149,6 +160,8 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     Send(SCI_SETUNDOCOLLECTION, 0);
     Send(SCI_INDICSETSTYLE, kHighlightIndicator, INDIC_TEXTFORE);
     Send(SCI_INDICSETFORE, kHighlightIndicator, kHighlightColour);
+    Send(SCI_INDICSETSTYLE, kRuleIndicator, INDIC_TEXTFORE);
+    Send(SCI_INDICSETFLAGS, kRuleIndicator, kIndicFlagValueFore);
     // QScintilla (2.11 to at least 2.14) answers every change notification by
     // counting the characters from the start of the text to the change, for
     // its accessible, whether or not anything listens: each append would cost
@@ -248,6 +261,7 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     // SCI_SETTEXT would stop at the first zero byte.
     Send(SCI_CLEARALL);
     m_nLastLineBytes = 0;
+    ClearRuleColours();
     if (!m_arrIndicatorWords.isEmpty())
         MarkHighlightWords(0);
     // The first slice at once, also on a display not on screen.
@@ -290,6 +304,7 @@ long CScintillaWnd::TrimToCap()
     // The other markers and the selection move with the text that stays.
     Send(SCI_DELETERANGE, 0, cut);
     m_nTrimmedBytes += cut;
+    m_nRulesLine = std::max(0L, m_nRulesLine - drop);
     return cut;
 }
 
@@ -319,6 +334,78 @@ void CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
         const long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end + at));
         Send(SCI_MARKERADD, static_cast<unsigned long>(line), kContinuationMarker);
     }
+    if (m_pRules)
+        ColourNewLines();
+}
+
+void CScintillaWnd::SetHighlightRules(std::shared_ptr<const CHighlightRules> rules)
+{
+    if (rules && rules->IsEmpty())
+        rules.reset();
+    m_pRules = std::move(rules);
+    if (!m_bCreated)
+        return;
+    ClearRuleColours();
+    if (m_pRules)
+        ColourNewLines();
+}
+
+void CScintillaWnd::ClearRuleColours()
+{
+    m_nRulesLine = 0;
+    for (int i = 0; i < m_arrMarkerColours.size(); ++i)
+        Send(SCI_MARKERDELETEALL, static_cast<unsigned long>(kFirstRuleMarker + i));
+    m_arrMarkerColours.clear();
+    Send(SCI_SETINDICATORCURRENT, kRuleIndicator);
+    Send(SCI_INDICATORCLEARRANGE, 0, Send(SCI_GETLENGTH));
+}
+
+void CScintillaWnd::ColourNewLines()
+{
+    const long last = Send(SCI_GETLINECOUNT) - 1;
+    QByteArray utf8;
+    for (long line = m_nRulesLine; line < last; ++line) {
+        const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        if (end <= start)
+            continue;
+        // The text and the zero byte Scintilla writes behind it.
+        utf8.resize(end - start + 1);
+        Send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+        Send(SCI_GETTARGETTEXT, 0, utf8.data());
+        utf8.chop(1);
+        const QString text = QString::fromUtf8(utf8);
+        const CHighlightRules::Match match = m_pRules->MatchLine(text);
+        if (match.nRule < 0)
+            continue;
+        const CHighlightRule &rule = m_pRules->Rules().at(match.nRule);
+        if (rule.target == CHighlightRule::Target::Line) {
+            qsizetype marker = m_arrMarkerColours.indexOf(rule.nRgb);
+            if (marker < 0 && m_arrMarkerColours.size() < kRuleMarkerCount) {
+                marker = m_arrMarkerColours.size();
+                m_arrMarkerColours.append(rule.nRgb);
+                const auto number = static_cast<unsigned long>(kFirstRuleMarker + marker);
+                Send(SCI_MARKERDEFINE, number, SC_MARK_BACKGROUND);
+                Send(SCI_MARKERSETBACK, number, ToBgr(rule.nRgb));
+            }
+            if (marker >= 0)
+                Send(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(kFirstRuleMarker + marker));
+            continue;
+        }
+        Send(SCI_SETINDICATORCURRENT, kRuleIndicator);
+        Send(SCI_SETINDICATORVALUE, static_cast<unsigned long>(SC_INDICVALUEBIT | ToBgr(rule.nRgb)));
+        // Ranges are in UTF-16 units of text; the display counts UTF-8 bytes.
+        qsizetype unit = 0;
+        long byte = start;
+        for (const CHighlightRules::Range &range : match.ranges) {
+            byte += long(QStringView(text).sliced(unit, range.nStart - unit).toUtf8().size());
+            const long length = long(QStringView(text).sliced(range.nStart, range.nLength).toUtf8().size());
+            Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(byte), length);
+            byte += length;
+            unit = range.nStart + range.nLength;
+        }
+    }
+    m_nRulesLine = std::max(m_nRulesLine, last);
 }
 
 void CScintillaWnd::AppendMarkerLine(const QString &text)
@@ -385,6 +472,7 @@ void CScintillaWnd::FlushPendingText()
         Send(SCI_CLEARALL);
         m_nTrimmedBytes += length;
         m_nLastLineBytes = 0;
+        ClearRuleColours();
     }
     // A selection the user made survives, as it does an append on screen.
     long selStart = Send(SCI_GETSELECTIONSTART);
@@ -544,6 +632,7 @@ void CScintillaWnd::ClearAll()
     DropPendingText();
     Send(SCI_CLEARALL);
     m_nLastLineBytes = 0;
+    ClearRuleColours();
 }
 
 QByteArray CScintillaWnd::GetSelectedFileText() const

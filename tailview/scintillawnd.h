@@ -4,6 +4,10 @@
 
 #include "tailview/textdecoder.h"
 
+#include <memory>
+
+class CHighlightRules;
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QBasicTimer>
@@ -82,6 +86,14 @@ public:
     void GetSelection(qint64 &start, qint64 &end) const;
     // Selects from anchor to caret and scrolls the caret into view.
     void SetSelection(qint64 anchor, qint64 caret);
+    // The highlight rules lines are coloured by (none: no colouring). Each
+    // line is judged once, when its line end arrives; setting rules judges
+    // the whole display again once.
+    void SetHighlightRules(std::shared_ptr<const CHighlightRules> rules);
+    // Line backgrounds take markers from kFirstRuleMarker on, one per colour;
+    // lines of further colours are not given a background.
+    static constexpr int kFirstRuleMarker = 2;
+    static constexpr int kRuleMarkerCount = 20;
     // Words shown in the highlight colour (space-separated).
     void SetHighlightWords(const QString &words);
     void SetFontName(const QString &name);
@@ -169,6 +181,11 @@ private:
     // Colours the highlight words that the lexer cannot (those with non-ASCII
     // letters) from position from to the end of the text.
     void MarkHighlightWords(long from);
+    // Colours the lines from m_nRulesLine up to, not including, the last
+    // (which has no line end yet) by the highlight rules.
+    void ColourNewLines();
+    // Removes every colour the rules gave.
+    void ClearRuleColours();
     long Send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
     long Send(unsigned msg, unsigned long wParam, const char *text) const;
     // SCI_FINDTEXT from from to to; the match's start, or -1. Sets matchEnd.
@@ -200,4 +217,7 @@ private:
     QPointer<QTimer> m_pWrapTimer; // Scintilla's idle timer, see CatchWrapTimer
     std::deque<std::unique_ptr<QKeyEvent>> m_heldKeys;
     bool m_bReplayQueued = false;
+    std::shared_ptr<const CHighlightRules> m_pRules;
+    long m_nRulesLine = 0;               // the first line not yet judged
+    QList<unsigned> m_arrMarkerColours;  // 0xRRGGBB of marker kFirstRuleMarker + i
 };

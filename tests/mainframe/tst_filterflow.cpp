@@ -193,6 +193,32 @@ private slots:
         frame = StartWith({});
         QCOMPARE(frame->GetFilterMode(), 2);
     }
+
+    void highlightRulesReachEveryDisplay()
+    {
+        const QString first = m_fixture->MakeFile(QStringLiteral("one.log"), "a ERROR\nb ok\n");
+        const QString second = m_fixture->MakeFile(QStringLiteral("two.log"), "ok\nERROR\n");
+        CMainFrame *frame = StartWith({first, second});
+        const auto marked = [](CKavrixView *view, int line) {
+            return view->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_MARKERGET,
+                                                     static_cast<unsigned long>(line))
+                   & (1L << CScintillaWnd::kFirstRuleMarker);
+        };
+        QVERIFY(!marked(ViewOf(frame, first), 0));
+        frame->SetHighlightRules({{CHighlightRule::Kind::Text, true, CHighlightRule::Target::Line, 0xFF0000,
+                                   QStringLiteral("ERROR")}});
+        QVERIFY(marked(ViewOf(frame, first), 0));
+        QVERIFY(!marked(ViewOf(frame, first), 1));
+        QVERIFY(marked(ViewOf(frame, second), 1));
+
+        // Stored, and in force from the start.
+        m_fixture->Quit();
+        frame = StartWith({second});
+        QVERIFY(frame->GetHighlightRules());
+        QVERIFY(marked(ViewOf(frame, second), 1));
+        frame->SetHighlightRules({});
+        QVERIFY(!marked(ViewOf(frame, second), 1));
+    }
 };
 
 QTEST_MAIN(tst_FilterFlow)

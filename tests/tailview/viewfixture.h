@@ -9,6 +9,7 @@
 #include "platform/winapp.h"
 #include "res/resource.h"
 #include "tailview/followerframe.h"
+#include "tailview/highlightrules.h"
 #include "tailview/kavrixview.h"
 
 #include <QStandardPaths>
@@ -26,12 +27,14 @@ public:
     int GetFilterCount() const override { return m_nFilterCount; }
     void SetFileInfoText(const QString &text) override { m_fileInfos.append(text); }
     void SignalNewData(int) override { ++m_nSignals; }
+    std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pRules; }
 
     bool m_bFilter = false;
     QString m_strFilter;
     int m_nFilterCount = 0;
     QStringList m_fileInfos;
     int m_nSignals = 0;
+    std::shared_ptr<const CHighlightRules> m_pRules;
 };
 
 class CViewFixture
