@@ -9,8 +9,14 @@
 #       to each of 10 files for a minute; every display must end with the last
 #       line written (vs tail -F as in P2)
 #   P6  start to the first window with one file
+#   P7  a 10 MB line appended in 64 KB pieces; P8 Ctrl+Home, Ctrl+End, Page Up
+#       and a typed key in a display of one million lines; P9 50 MB appended
+#       at once: the longest time the user-interface thread was busy, CPU
+#       seconds, and for P9 the seconds until the last line is shown. These run
+#       in-process (bench/bench_stall, offscreen), each in both wrap modes
+#       unless --wrap; an event-loop watchdog inside measures the stalls.
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6] [--seconds N] [--runs N] [--wrap 0|1] [--no-build]
+#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9] [--seconds N] [--runs N] [--wrap 0|1] [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
 # Installs what it needs, builds a Release lumvue into $LUMVUE_BUILD_DIR
@@ -20,7 +26,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-only="P1,P2,P3,P6"
+only="P1,P2,P3,P6,P7,P8,P9"
 seconds=60
 runs=3
 build_it=yes
@@ -32,7 +38,7 @@ while [[ $# -gt 0 ]]; do
     --runs) runs=$2; shift 2 ;;
     --no-build) build_it=no; shift ;;
     --wrap) wrap=$2; shift 2 ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -49,7 +55,7 @@ big_size=$((4 * 1024 * 1024 * 1024))
 build=${LUMVUE_BUILD_DIR:-$root/build-bench}
 if [[ $build_it == yes ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target lumvue -j2 >/dev/null
+  cmake --build "$build" --target lumvue bench_stall -j2 >/dev/null
 fi
 lumvue=$build/lumvue
 [[ -x "$lumvue" ]] || { echo "No $lumvue; build it or drop --no-build." >&2; exit 1; }
@@ -382,3 +388,15 @@ echo
 echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), wrap mode ${wrap:-default}, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-46s %12s %12s %9s %10s\n' "measure" "Lumvue" "tail" "ratio" "target"
 printf '%s\n' "${rows[@]}"
+
+# ---- P7-P9 -------------------------------------------------------------------
+stall_sections=()
+wants P7 && stall_sections+=(longline)
+wants P8 && stall_sections+=(navigate)
+wants P9 && stall_sections+=(burst)
+if ((${#stall_sections[@]})); then
+  [[ -x "$build/bench/bench_stall" ]] || { echo "No $build/bench/bench_stall; build it or drop --no-build." >&2; exit 1; }
+  echo
+  echo "P7 longline, P8 navigate, P9 burst (bench_stall; busy = longest stretch of user-interface thread CPU)"
+  QT_QPA_PLATFORM=offscreen "$build/bench/bench_stall" "${stall_sections[@]}" ${wrap:+--wrap "$wrap"}
+fi
