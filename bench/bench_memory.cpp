@@ -3,7 +3,10 @@
 // display holds. Run it in a process of its own so that nothing else moves
 // the figure.
 //
-//   bench_memory [--mb N] [--wrap 0|1]
+//   bench_memory [--mb N] [--wrap 0|1] [--maxlines N]
+//
+// --maxlines caps the display (0, the default, keeps every line); with a cap
+// the run ends after N megabytes written instead of shown.
 
 #include "benchsupport.h"
 
@@ -21,17 +24,21 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int megabytes = 200;
     int wrapMode = 1;
+    int maxLines = 0;
     const QStringList args = qapp.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--mb"))
             megabytes = args[++i].toInt();
         else if (args[i] == QLatin1String("--wrap"))
             wrapMode = args[++i].toInt();
+        else if (args[i] == QLatin1String("--maxlines"))
+            maxLines = args[++i].toInt();
     }
 
     // The largest read the settings allow keeps the number of ticks down.
     constexpr int kReadSize = CSetupSettings::kMaxBufferSize;
     CBenchApp app(kReadSize, wrapMode);
+    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("MAXLINES"), maxLines);
     const QString path = app.Path(QStringLiteral("memory.log"));
     AppendToFile(path, std::string());
     CKavrixView *view = app.Open(path);
@@ -44,7 +51,12 @@ int main(int argc, char **argv)
     const auto start = Clock::now();
     unsigned line = 0;
     long ticks = 0;
-    while (DisplayLength(view) < long(megabytes) * 1000000L) {
+    long written = 0;
+    long rssMid = 0; // half way through
+    while (maxLines > 0 ? written < long(megabytes) * 1000000L : DisplayLength(view) < long(megabytes) * 1000000L) {
+        if (rssMid == 0 && written >= long(megabytes) * 500000L)
+            rssMid = StatusKb("VmRSS");
+        written += kReadSize;
         AppendToFile(path, LogText(kReadSize, line));
         line += kReadSize / 100;
         view->OnTick();
@@ -64,7 +76,10 @@ int main(int argc, char **argv)
     std::printf("\n== Memory of one display, wrap mode %d, %ld ticks of %d bytes in %.1f s\n", wrapMode, ticks,
                 kReadSize, seconds);
     std::printf("%-40s %12.1f MB in %ld lines\n", "display holds", shown / 1e6, lines);
+    std::printf("%-40s %12d\n", "line cap (MAXLINES)", maxLines);
+    std::printf("%-40s %12.1f MB\n", "written", double(written) / 1e6);
     std::printf("%-40s %12.1f MB\n", "RSS before", double(before) / 1024.0);
+    std::printf("%-40s %12.1f MB\n", "RSS half way", double(rssMid) / 1024.0);
     std::printf("%-40s %12.1f MB\n", "RSS after", double(after) / 1024.0);
     std::printf("%-40s %12.1f MB\n", "peak RSS", double(peak) / 1024.0);
     std::printf("%-40s %12.1f MB\n", "RSS after malloc_trim", double(trimmed) / 1024.0);
