@@ -2,6 +2,7 @@
 
 #include "platform/pathname.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -109,10 +110,51 @@ bool CTailFollower::StartDraining()
         if (file->Open(path) && file->GetIdentity() == m_identity) {
             m_pDraining = std::move(file);
             m_nQuietPolls = 0;
+            m_bDrainingCopy = false;
             return true;
         }
     }
     return false;
+}
+
+PollResult CTailFollower::Truncation(CSharedFile &file, char *buffer, qint64 size)
+{
+    if (StartDrainingCopy(file))
+        return Drain(buffer, size);
+    return Restart(file, Replacement::Truncated);
+}
+
+bool CTailFollower::StartDrainingCopy(const CSharedFile &followed)
+{
+    if (m_fingerprint.isEmpty())
+        return false;
+    const QFileInfo info(m_strPath);
+    const QDir folder = info.dir();
+    QString best;
+    qint64 bestTime = -1;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.size() < m_nReadPos || entry.lastModified().toMSecsSinceEpoch() < bestTime)
+            continue;
+        CSharedFile candidate;
+        if (!candidate.Open(entry.filePath()) || candidate.GetIdentity() == followed.GetIdentity())
+            continue;
+        char bytes[kFingerprintBytes];
+        if (candidate.ReadAt(m_nFingerprintOffset, bytes, m_fingerprint.size()) != m_fingerprint.size()
+            || memcmp(bytes, m_fingerprint.constData(), size_t(m_fingerprint.size())) != 0)
+            continue;
+        best = entry.filePath();
+        bestTime = entry.lastModified().toMSecsSinceEpoch();
+    }
+    if (best.isEmpty())
+        return false;
+    auto file = std::make_unique<CSharedFile>();
+    if (!file->Open(best))
+        return false;
+    m_pDraining = std::move(file);
+    m_nQuietPolls = 0;
+    m_bDrainingCopy = true;
+    return true;
 }
 
 PollResult CTailFollower::Drain(char *buffer, qint64 size)
@@ -138,6 +180,8 @@ PollResult CTailFollower::Drain(char *buffer, qint64 size)
         m_problem = FileProblem::None;
         return PollResult::Unchanged;
     }
+    if (m_bDrainingCopy)
+        return Restart(file, Replacement::Truncated);
     if (file.GetIdentity() == m_identity) {
         m_pDraining.reset(); // back under its name
         return PollResult::Unchanged;
@@ -207,7 +251,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
     if (length > m_nReadPos) {
         // Grown, or truncated and written past the read position since.
         if (!FingerprintHolds(file))
-            return m_bKeepRotated ? Restart(file, Replacement::Truncated) : Replaced(Replacement::Truncated);
+            return m_bKeepRotated ? Truncation(file, buffer, size) : Replaced(Replacement::Truncated);
         // Too far behind to show all of it: on to the file's last read.
         const qint64 from = skipThreshold > 0 && length - m_nReadPos > skipThreshold
                                 ? std::max(m_nReadPos, length - size) : m_nReadPos;
@@ -226,7 +270,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
         return Unavailable(FileProblem::ReadError);
     if (again >= m_nReadPos)
         return PollResult::Unchanged;
-    return m_bKeepRotated ? Restart(file, Replacement::Truncated) : Replaced(Replacement::Truncated);
+    return m_bKeepRotated ? Truncation(file, buffer, size) : Replaced(Replacement::Truncated);
 }
 
 QString GroupDigits(qint64 value)

@@ -60,7 +60,8 @@ public:
     // device and inode in the same folder, at each poll until it has not grown
     // for two polls, also while the path is missing) and the new file then
     // read from its start, and whether a truncated file is read from its start
-    // too; both end with Restarted. Without, both give Truncated.
+    // too, after the rest of it from the copy a rotation left beside it, if
+    // any; both end with Restarted. Without, both give Truncated.
     void SetKeepRotated(bool keep) { m_bKeepRotated = keep; }
     // Whether a replaced file is still being read to its end.
     bool IsDraining() const { return m_pDraining != nullptr; }
@@ -125,7 +126,14 @@ private:
     // Opens the followed file again by its identity among the files of its
     // folder; false when it is gone.
     bool StartDraining();
+    // After a truncation in place: opens the copy of the followed file that
+    // its rotation left in the same folder (the newest other regular file at
+    // least as long as the read position and holding the fingerprint's bytes)
+    // to read what was written after the last poll; false when there is none.
+    bool StartDrainingCopy(const CSharedFile &followed);
     PollResult Drain(char *buffer, qint64 size);
+    // A truncation with rotated files kept: the rest from a copy, then the start.
+    PollResult Truncation(CSharedFile &file, char *buffer, qint64 size);
 
     QString m_strPath;
     qint64 m_nReadPos = 0;
@@ -142,6 +150,7 @@ private:
     bool m_bKeepRotated = false;
     std::unique_ptr<CSharedFile> m_pDraining; // a replaced file read to its end
     int m_nQuietPolls = 0;                     // polls the draining file did not grow
+    bool m_bDrainingCopy = false;              // the draining file is a copy of the truncated one
 };
 
 // The line shown where a followed file was replaced or truncated, at time.

@@ -120,9 +120,9 @@ void TestViewRotation::rotationKept()
     logrotate.start(m_strLogrotate, {QStringLiteral("-s"), f.Path("state"), QStringLiteral("-f"), conf});
     QVERIFY(logrotate.waitForFinished(30000));
     QVERIFY2(logrotate.exitCode() == 0, logrotate.readAllStandardError().constData());
-    QByteArray expected = "old 1\nold 2\nold 3\n";
+    // In copytruncate mode "old 4" comes from the copy.
+    QByteArray expected = "old 1\nold 2\nold 3\nold 4\n";
     if (mode == "create") {
-        expected += "old 4\n";
         // The writer goes on in the rotated file a moment, then reopens.
         write("old 5\n");
         CViewFixture::Tick(view);
@@ -133,9 +133,8 @@ void TestViewRotation::rotationKept()
         write("new 1\n");
         CViewFixture::Tick(view, 3);
     } else {
-        // The copy took "old 4"; the truncation is seen at once.
         write("new 1\n");
-        CViewFixture::Tick(view);
+        CViewFixture::Tick(view, 3);
     }
     const QByteArray shown = DisplayText(view);
     QVERIFY2(shown.startsWith(expected), shown.constData());
