@@ -1,7 +1,9 @@
 // Lines lost or shown twice when a followed log is rotated under a writer:
 // a writer appends numbered lines at a steady rate, logrotate rotates the file
 // every few seconds, the view polls at its shortest interval on its own timer.
-// Afterwards every number written is looked for in the display.
+// Every number written is looked for in what the display held at any time
+// (sampled every 100 ms, more often than lines arrive); doubled and
+// out-of-order lines are counted in the display at the end.
 //
 //   bench_rotation [--keep 0|1] [--mode create|copytruncate] [--rotations N] [--rate LINES_PER_S]
 //
@@ -84,6 +86,24 @@ int main(int argc, char **argv)
     });
     writeTimer.start(5);
 
+    const auto displayText = [&] {
+        CScintillaWnd &edit = view->GetEditCtrl();
+        const long length = edit.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        QByteArray bytes(length + 1, '\0');
+        edit.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                           static_cast<void *>(bytes.data()));
+        bytes.resize(length);
+        return bytes;
+    };
+    std::map<long, bool> everShown;
+    QTimer sampleTimer;
+    QObject::connect(&sampleTimer, &QTimer::timeout, [&] {
+        for (const QByteArray &line : displayText().split('\n'))
+            if (line.startsWith("seq "))
+                everShown[line.mid(4, 8).toLong()] = true;
+    });
+    sampleTimer.start(100);
+
     int done = 0;
     QProcess rotate;
     QTimer rotateTimer;
@@ -107,15 +127,10 @@ int main(int argc, char **argv)
     qapp.exec();
     std::fclose(writer);
 
-    const QByteArray text = [&] {
-        CScintillaWnd &edit = view->GetEditCtrl();
-        const long length = edit.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-        QByteArray bytes(length + 1, '\0');
-        edit.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                           static_cast<void *>(bytes.data()));
-        bytes.resize(length);
-        return bytes;
-    }();
+    const QByteArray text = displayText();
+    for (const QByteArray &line : text.split('\n'))
+        if (line.startsWith("seq "))
+            everShown[line.mid(4, 8).toLong()] = true;
     std::map<long, int> seen;
     long markers = 0;
     long outOfOrder = 0;
@@ -132,20 +147,20 @@ int main(int argc, char **argv)
         }
     }
     // The first lines shown are the tail at the open; count from the first one seen.
-    const long first = seen.empty() ? 0 : seen.begin()->first;
+    const long first = everShown.empty() ? 0 : everShown.begin()->first;
     long missing = 0;
     long twice = 0;
     for (long n = first; n < written; ++n) {
-        const auto it = seen.find(n);
-        if (it == seen.end())
+        if (!everShown.count(n))
             ++missing;
-        else if (it->second > 1)
+        const auto it = seen.find(n);
+        if (it != seen.end() && it->second > 1)
             twice += it->second - 1;
     }
     std::printf("\n== Rotation under a writer: %s, KEEPROTATED=%d, %d rotations, %d lines/s\n",
                 qPrintable(mode), keep, done, rate);
     std::printf("%-40s %12ld\n", "lines written", written);
-    std::printf("%-40s %12ld\n", "lines missing from the display", missing);
+    std::printf("%-40s %12ld\n", "lines never shown", missing);
     std::printf("%-40s %12.1f\n", "  per rotation", done ? double(missing) / done : 0.0);
     std::printf("%-40s %12ld\n", "lines shown twice", twice);
     std::printf("%-40s %12ld\n", "lines out of order", outOfOrder);
