@@ -1,5 +1,6 @@
 #include "mainframe/mainframe.h"
 
+#include "dialogs/highlightedit.h"
 #include "favorites/dlgfavorite.h"
 #include "favorites/favoritepopuphost.h"
 #include "mainframe/commandactions.h"
@@ -64,6 +65,7 @@ CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
     OnCommand(ID_ALWAYS_ON_TOP, [this] { OnAlwaysOnTop(); });
     OnUpdateCommand(ID_ALWAYS_ON_TOP, [this](CCmdUI &ui) { ui.SetCheck(m_bAlwaysOnTop != 0); });
     OnCommand(ID_CLEAR_ALL, [this] { OnClearAll(); });
+    OnCommand(ID_HIGHLIGHT_RULES, [this] { OnHighlightRules(); });
     OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
     OnCommand(IDC_FILTER_CHECK, [this] { OnFilterCheck(); });
     OnCommand(ID_FAVORITE_ADD, [this] { OnFavoriteAdd(); });
@@ -187,7 +189,8 @@ void CMainFrame::BuildToolBars()
                                          {ID_FAVORITE_ADD, "tb_favorite_add"},
                                          kToolBarSeparator,
                                          {ID_ALWAYS_ON_TOP, "tb_always_on_top"},
-                                         {ID_MOVE_TO_TRAY, "tb_move_to_tray"}});
+                                         {ID_MOVE_TO_TRAY, "tb_move_to_tray"},
+                                         {ID_HIGHLIGHT_RULES, "tb_highlight"}});
 }
 
 bool CMainFrame::BuildStatusBar()
@@ -221,8 +224,8 @@ void CMainFrame::ShowLockState(unsigned state)
 
 void CMainFrame::BuildMenus()
 {
-    for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_SETUP, ID_APP_EXIT, ID_APP_ABOUT, ID_BOOKMARK_SET,
-                        ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
+    for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
+                        ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
                         ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
         m_pCommands->Action(id, LoadMenuText(id));
 
@@ -297,6 +300,7 @@ QMenu *CMainFrame::BuildFileMenu(bool documentMenu)
     if (documentMenu)
         menu->addAction(cmd.Action(ID_FILE_CLOSE));
     menu->addAction(cmd.Action(ID_SETUP));
+    menu->addAction(cmd.Action(ID_HIGHLIGHT_RULES));
     menu->addSeparator();
     QAction *placeholder = menu->addAction(LoadResString(IDS_MENU_RECENT_FILES));
     placeholder->setEnabled(false);
@@ -377,6 +381,13 @@ void CMainFrame::SetHighlightRules(const QList<CHighlightRule> &rules)
         if (auto *view = qobject_cast<CKavrixView *>(child->GetActiveView()))
             view->GetEditCtrl().SetHighlightRules(m_pHighlightRules);
     }
+}
+
+void CMainFrame::OnHighlightRules()
+{
+    QList<CHighlightRule> rules = m_pHighlightRules ? m_pHighlightRules->Rules() : QList<CHighlightRule>();
+    if (EditHighlightRules(this, rules))
+        SetHighlightRules(rules);
 }
 
 int CMainFrame::GetFilterMode() const

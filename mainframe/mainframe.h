@@ -120,6 +120,8 @@ private:
     void SaveOnDestroy();
     void OnFilterCheck();
     void OnFilterEditMenu(const QPoint &pos);
+    // The highlight rules dialog; on OK the rules are stored and applied.
+    void OnHighlightRules();
     void BuildMenus();
     void BuildAccelerators();
     QMenu *BuildFileMenu(bool documentMenu);

@@ -88,6 +88,7 @@ inline constexpr unsigned ID_FAVORITE_LIST = 32796;
 inline constexpr unsigned ID_FAVORITE_ADD = 32797;
 inline constexpr unsigned ID_CLEAR_ALL = 32798;
 inline constexpr unsigned ID_MOVE_TO_TRAY = 32805;
+inline constexpr unsigned ID_HIGHLIGHT_RULES = 32806;
 
 // The tray icon: its id and the message of its mouse notifications
 inline constexpr unsigned IDC_TRAY_ICON = 23456;

@@ -95,6 +95,7 @@ const std::unordered_map<unsigned, QString> &menuTexts()
         {ID_FILE_OPEN, QStringLiteral("열기...\tCtrl+O(&O)")},
         {ID_FILE_CLOSE, QStringLiteral("닫기(&C)")},
         {ID_SETUP, QStringLiteral("환경설정")},
+        {ID_HIGHLIGHT_RULES, QStringLiteral("강조 규칙...")},
         {ID_APP_EXIT, QStringLiteral("끝내기(&X)")},
         {ID_APP_ABOUT, QStringLiteral(LUMVUE_APP_NAME " 정보(&A)...")},
         {ID_BOOKMARK_SET, QStringLiteral("북마크 설정")},

@@ -211,7 +211,8 @@ void TestMainFrame::toolBars()
                                                ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL, 0, ID_START, ID_STOP, 0,
                                                ID_CLEAR, ID_CLEAR_ALL}));
     QCOMPARE(ButtonIds(favorites),
-             (QList<unsigned>{ID_FAVORITE_LIST, ID_FAVORITE_ADD, 0, ID_ALWAYS_ON_TOP, ID_MOVE_TO_TRAY}));
+             (QList<unsigned>{ID_FAVORITE_LIST, ID_FAVORITE_ADD, 0, ID_ALWAYS_ON_TOP, ID_MOVE_TO_TRAY,
+                              ID_HIGHLIGHT_RULES}));
     QCOMPARE(main->iconSize(), QSize(17, 15));
     QCOMPARE(favorites->iconSize(), QSize(15, 15));
 
@@ -265,18 +266,19 @@ void TestMainFrame::menusFollowActiveDocument()
     const QString open = QStringLiteral("열기...\tCtrl+O(&O)");
     const QString recent = QStringLiteral("최근에 사용한 파일");
     const QString exit = QStringLiteral("끝내기(&X)");
+    const QString rules = QStringLiteral("강조 규칙...");
 
     QCOMPARE(frame->CurrentMenuId(), 128u);
     QCOMPARE(ShownMenus(frame),
-             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("환경설정"), QStringLiteral("-"), recent,
-                                  QStringLiteral("-"), exit},
+             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("환경설정"), rules, QStringLiteral("-"),
+                                  recent, QStringLiteral("-"), exit},
                                  {help, about}}));
 
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("menu.log"), "x\n"));
     QCOMPARE(frame->CurrentMenuId(), 129u);
     QCOMPARE(ShownMenus(frame),
              (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("닫기(&C)"), QStringLiteral("환경설정"),
-                                  QStringLiteral("-"), recent, QStringLiteral("-"), exit},
+                                  rules, QStringLiteral("-"), recent, QStringLiteral("-"), exit},
                                  {QStringLiteral("북마크"), QStringLiteral("북마크 설정"), QStringLiteral("이전 북마크"),
                                   QStringLiteral("다음 북마크"), QStringLiteral("북마크 삭제"),
                                   QStringLiteral("모든 북마크 삭제")},

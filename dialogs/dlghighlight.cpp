@@ -1,0 +1,244 @@
+#include "dialogs/dlghighlight.h"
+#include "dialogs/highlightedit.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+
+namespace {
+
+QColor ToColor(unsigned rgb)
+{
+    return QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu)));
+}
+
+QString ColourName(unsigned rgb)
+{
+    return QStringLiteral("#%1").arg(rgb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, QStringLiteral("강조 규칙"), 320, 250)
+{
+    m_pickColour = [this](unsigned current) -> std::optional<unsigned> {
+        const QColor colour = QColorDialog::getColor(ToColor(current), this, QStringLiteral("색 선택"));
+        if (!colour.isValid())
+            return std::nullopt;
+        return unsigned(colour.rgb() & 0xFFFFFFu);
+    };
+
+    m_pList = AddControl(new QListWidget, IDC_RULE_LIST, QRect(7, 7, 230, 70));
+    m_pList->setAccessibleName(QStringLiteral("규칙"));
+    auto button = [this](const QString &text, int id, int y) {
+        return AddControl(new QPushButton(text), id, QRect(244, y, 68, 14));
+    };
+    QPushButton *add = button(QStringLiteral("추가"), IDC_ADD, 7);
+    QPushButton *remove = button(QStringLiteral("삭제"), IDC_REMOVE, 24);
+    QPushButton *up = button(QStringLiteral("위로"), IDC_UP, 41);
+    QPushButton *down = button(QStringLiteral("아래로"), IDC_DOWN, 58);
+    QPushButton *starting = button(QStringLiteral("기본 규칙 추가"), IDC_STARTING, 80);
+
+    AddControl(new QLabel(QStringLiteral("패턴:")), -1, QRect(7, 84, 40, 10));
+    m_pPattern = AddControl(new QLineEdit, IDC_PATTERN, QRect(50, 82, 187, 13));
+    m_pPattern->setAccessibleName(QStringLiteral("패턴"));
+    AddControl(new QLabel(QStringLiteral("종류:")), -1, QRect(7, 101, 40, 10));
+    m_pKind = AddControl(new QComboBox, IDC_KIND, QRect(50, 99, 70, 13));
+    m_pKind->addItems({QStringLiteral("텍스트"), QStringLiteral("정규식")});
+    m_pKind->setAccessibleName(QStringLiteral("종류"));
+    m_pCase = AddControl(new QCheckBox(QStringLiteral("대/소문자 구분")), IDC_CASE, QRect(130, 100, 107, 12));
+    AddControl(new QLabel(QStringLiteral("대상:")), -1, QRect(7, 118, 40, 10));
+    m_pTarget = AddControl(new QComboBox, IDC_TARGET, QRect(50, 116, 70, 13));
+    m_pTarget->addItems({QStringLiteral("줄 배경"), QStringLiteral("일치 글자색")});
+    m_pTarget->setAccessibleName(QStringLiteral("대상"));
+    m_pColour = AddControl(new QPushButton, IDC_COLOUR, QRect(130, 115, 107, 14));
+    m_pColour->setAccessibleName(QStringLiteral("색"));
+    m_pError = AddControl(new QLabel, IDC_ERROR, QRect(7, 133, 305, 10));
+    m_pError->setStyleSheet(QStringLiteral("color: #C00000"));
+    AddControl(new QLabel(QStringLiteral("미리 보기:")), -1, QRect(7, 146, 60, 10));
+    m_pPreview = AddControl(new QPlainTextEdit, IDC_PREVIEW, QRect(7, 157, 305, 68));
+    m_pPreview->setReadOnly(true);
+    m_pPreview->setAccessibleName(QStringLiteral("미리 보기"));
+    m_pPreview->setPlainText(SampleLines().join(u'\n'));
+    QPushButton *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(190, 230, 58, 14));
+    QPushButton *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(254, 230, 58, 14));
+    ok->setDefault(true);
+
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pList, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_bFilling)
+            ShowRule();
+    });
+    connect(add, &QPushButton::clicked, this, [this] {
+        CHighlightRule rule;
+        rule.strPattern = QStringLiteral("새 규칙");
+        m_rules.append(rule);
+        FillList(int(m_rules.size()) - 1);
+        m_pPattern->setFocus();
+        m_pPattern->selectAll();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const int row = Current();
+        if (row < 0)
+            return;
+        m_rules.removeAt(row);
+        FillList(std::min(row, int(m_rules.size()) - 1));
+    });
+    connect(up, &QPushButton::clicked, this, [this] { Move(-1); });
+    connect(down, &QPushButton::clicked, this, [this] { Move(1); });
+    connect(starting, &QPushButton::clicked, this, [this] {
+        m_rules.append(CHighlightRules::StartingRules());
+        FillList(int(m_rules.size()) - 1);
+    });
+    connect(m_pPattern, &QLineEdit::textEdited, this, &CDlgHighlight::TakeFields);
+    connect(m_pKind, &QComboBox::activated, this, &CDlgHighlight::TakeFields);
+    connect(m_pCase, &QCheckBox::toggled, this, &CDlgHighlight::TakeFields);
+    connect(m_pTarget, &QComboBox::activated, this, &CDlgHighlight::TakeFields);
+    connect(m_pColour, &QPushButton::clicked, this, [this] {
+        const int row = Current();
+        if (row < 0)
+            return;
+        if (const std::optional<unsigned> rgb = m_pickColour(m_rules[row].nRgb)) {
+            m_rules[row].nRgb = *rgb;
+            FillList(row);
+        }
+    });
+}
+
+QStringList CDlgHighlight::SampleLines()
+{
+    return {QStringLiteral("2026-12-16 09:00:01 INFO  server started on port 8080"),
+            QStringLiteral("2026-12-16 09:00:02 WARN  disk 91% full"),
+            QStringLiteral("2026-12-16 09:00:03 ERROR connection refused"),
+            QStringLiteral("2026-12-16 09:00:04 경고 응답 지연 1200 ms"),
+            QStringLiteral("2026-12-16 09:00:05 오류 파일을 열 수 없음"),
+            QStringLiteral("2026-12-16 09:00:06 debug cache hit")};
+}
+
+void CDlgHighlight::OnInitDialog()
+{
+    FillList(m_rules.isEmpty() ? -1 : 0);
+}
+
+int CDlgHighlight::Current() const
+{
+    const int row = m_pList->currentRow();
+    return row >= 0 && row < m_rules.size() ? row : -1;
+}
+
+void CDlgHighlight::FillList(int select)
+{
+    m_bFilling = true;
+    const CHighlightRules compiled(m_rules);
+    m_pList->clear();
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        const CHighlightRule &rule = m_rules[i];
+        QString text = rule.strPattern;
+        if (!compiled.IsEnabled(i))
+            text = QStringLiteral("⚠ %1 (사용 안 함)").arg(text);
+        auto *item = new QListWidgetItem(text, m_pList);
+        if (rule.target == CHighlightRule::Target::Line)
+            item->setBackground(ToColor(rule.nRgb));
+        else
+            item->setForeground(ToColor(rule.nRgb));
+        item->setToolTip(compiled.ErrorText(i));
+    }
+    m_pList->setCurrentRow(select);
+    m_bFilling = false;
+    ShowRule();
+}
+
+void CDlgHighlight::ShowRule()
+{
+    const int row = Current();
+    const bool any = row >= 0;
+    for (QWidget *w : {static_cast<QWidget *>(m_pPattern), static_cast<QWidget *>(m_pKind),
+                       static_cast<QWidget *>(m_pCase), static_cast<QWidget *>(m_pTarget),
+                       static_cast<QWidget *>(m_pColour)})
+        w->setEnabled(any);
+    for (int id : {IDC_REMOVE, IDC_UP, IDC_DOWN})
+        GetDlgItem(id)->setEnabled(any);
+    const CHighlightRule rule = any ? m_rules[row] : CHighlightRule();
+    m_bFilling = true;
+    if (m_pPattern->text() != rule.strPattern)
+        m_pPattern->setText(rule.strPattern);
+    m_pKind->setCurrentIndex(rule.kind == CHighlightRule::Kind::Regex ? 1 : 0);
+    m_pCase->setChecked(rule.bCaseSensitive);
+    m_pTarget->setCurrentIndex(rule.target == CHighlightRule::Target::Match ? 1 : 0);
+    m_pColour->setText(any ? ColourName(rule.nRgb) : QString());
+    m_bFilling = false;
+    const CHighlightRules compiled(m_rules);
+    m_pError->setText(any && !compiled.IsEnabled(row)
+                          ? QStringLiteral("잘못된 패턴: %1").arg(compiled.ErrorText(row))
+                          : QString());
+    UpdatePreview();
+}
+
+void CDlgHighlight::TakeFields()
+{
+    const int row = Current();
+    if (m_bFilling || row < 0)
+        return;
+    CHighlightRule &rule = m_rules[row];
+    rule.strPattern = m_pPattern->text();
+    rule.kind = m_pKind->currentIndex() == 1 ? CHighlightRule::Kind::Regex : CHighlightRule::Kind::Text;
+    rule.bCaseSensitive = m_pCase->isChecked();
+    rule.target = m_pTarget->currentIndex() == 1 ? CHighlightRule::Target::Match : CHighlightRule::Target::Line;
+    FillList(row);
+}
+
+void CDlgHighlight::Move(int delta)
+{
+    const int row = Current();
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= m_rules.size())
+        return;
+    m_rules.swapItemsAt(row, to);
+    FillList(to);
+}
+
+void CDlgHighlight::UpdatePreview()
+{
+    const CHighlightRules compiled(m_rules);
+    QList<QTextEdit::ExtraSelection> selections;
+    for (QTextBlock block = m_pPreview->document()->firstBlock(); block.isValid(); block = block.next()) {
+        const CHighlightRules::Match match = compiled.MatchLine(block.text());
+        if (match.nRule < 0)
+            continue;
+        const CHighlightRule &rule = m_rules[match.nRule];
+        if (rule.target == CHighlightRule::Target::Line) {
+            QTextEdit::ExtraSelection sel;
+            sel.cursor = QTextCursor(block);
+            sel.format.setBackground(ToColor(rule.nRgb));
+            sel.format.setProperty(QTextFormat::FullWidthSelection, true);
+            selections.append(sel);
+            continue;
+        }
+        for (const CHighlightRules::Range &range : match.ranges) {
+            QTextEdit::ExtraSelection sel;
+            sel.cursor = QTextCursor(block);
+            sel.cursor.setPosition(block.position() + int(range.nStart));
+            sel.cursor.setPosition(block.position() + int(range.nStart + range.nLength), QTextCursor::KeepAnchor);
+            sel.format.setForeground(ToColor(rule.nRgb));
+            selections.append(sel);
+        }
+    }
+    m_pPreview->setExtraSelections(selections);
+}
+
+bool EditHighlightRules(QWidget *parent, QList<CHighlightRule> &rules)
+{
+    CDlgHighlight dlg(parent);
+    dlg.m_rules = rules;
+    if (dlg.DoModal() != CDlgHighlight::IDOK)
+        return false;
+    rules = dlg.m_rules;
+    return true;
+}
