@@ -67,7 +67,7 @@ void CKavrixApp::OnFileOpen()
 {
     QFileDialog dialog(m_pMainWnd, LoadResString(IDS_OPEN_TITLE));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("All Files (*)"));
+    dialog.setNameFilter(LoadResString(IDS_ALL_FILES_FILTER));
     dialog.setObjectName(QStringLiteral("openFileDialog"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -7,7 +7,6 @@ inline constexpr unsigned IDR_MAINFRAME = 128;      // frame, menu 128, toolbar 
 inline constexpr unsigned IDR_KAVRIXTYPE = 129;     // document template, menu 129
 inline constexpr unsigned IDR_FAVORITES_BAR = 134;  // toolbar 134
 inline constexpr unsigned IDI_NEWDATA = 140;        // second frame of the new-data animation
-inline constexpr unsigned IDD_ABOUTBOX = 100;
 inline constexpr unsigned IDB_FAVORITE_OPEN = 135;   // bitmap of the favourites popup's open button
 inline constexpr unsigned IDB_FAVORITE_DELETE = 136; // bitmap of its delete button
 inline constexpr unsigned IDI_FAVORITE = 139;        // icon of every favourite in the popup
@@ -105,7 +104,6 @@ inline constexpr unsigned ID_INDICATOR_CAPS = 0xE701;
 inline constexpr unsigned ID_INDICATOR_NUM = 0xE702;
 inline constexpr unsigned ID_INDICATOR_SCRL = 0xE703;
 inline constexpr unsigned IDC_FILTER_CHECK = 2000;
-inline constexpr unsigned IDC_FILTER_SPIN = 2001;
 
 // Timers
 inline constexpr unsigned ID_TIMER_POLL = 2024;

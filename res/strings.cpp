@@ -15,7 +15,7 @@ const std::unordered_map<unsigned, QString> &table()
         {IDS_APP_NAME, QStringLiteral(LUMVUE_APP_NAME)},
         {IDS_IDLE_MESSAGE, QStringLiteral(" ")},
         {IDS_OPEN_TITLE, QStringLiteral("Open")},
-        {IDS_ALL_FILES_FILTER, QStringLiteral("All Files (*.*)")},
+        {IDS_ALL_FILES_FILTER, QStringLiteral("All Files (*)")}, // every file: Linux names need no dot
 
         {ID_FILE_OPEN, QStringLiteral("기존 문서를 엽니다.\n열기")},
         {ID_BOOKMARK_SET, QStringLiteral("\n북마크 설정")},

@@ -1,29 +1,6 @@
 #include "tailview/filtertext.h"
 
-#include <iconv.h>
-
-namespace {
-
-class IconvHandle
-{
-public:
-    IconvHandle(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
-    ~IconvHandle()
-    {
-        if (IsOpen())
-            iconv_close(m_cd);
-    }
-    IconvHandle(const IconvHandle &) = delete;
-    IconvHandle &operator=(const IconvHandle &) = delete;
-
-    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Get() const { return m_cd; }
-
-private:
-    iconv_t m_cd;
-};
-
-} // namespace
+#include "tailview/iconvhandle.h"
 
 std::optional<QByteArray> EncodeCp949(const QString &text)
 {
@@ -36,7 +13,7 @@ std::optional<QByteArray> EncodeCp949(const QString &text)
         return std::nullopt;
 
     // Not "EUC-KR": it loses the lead byte of characters outside KS X 1001.
-    IconvHandle cd("CP949", "UTF-8");
+    CIconv cd("CP949", "UTF-8");
     if (!cd.IsOpen())
         return std::nullopt;
 

@@ -2,18 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 
 #include <QByteArrayView>
 
 namespace {
-
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-iconv_t Handle(void *cd)
-{
-    return static_cast<iconv_t>(cd);
-}
 
 // Runs iconv over the whole input; onInvalid steps over an unconvertible
 // sequence and says what it becomes. growth is the most output bytes one input
@@ -124,21 +116,15 @@ int Utf8BomLength(const char *data, qsizetype length)
 }
 
 CTextDecoder::CTextDecoder(const char *encoding)
-    : m_cd(kNoConverter), m_bUtf8(qstricmp(encoding, "UTF-8") == 0 || qstricmp(encoding, "UTF8") == 0)
+    : m_bUtf8(qstricmp(encoding, "UTF-8") == 0 || qstricmp(encoding, "UTF8") == 0)
 {
     if (!m_bUtf8)
-        m_cd = iconv_open("UTF-8", encoding);
-}
-
-CTextDecoder::~CTextDecoder()
-{
-    if (Handle(m_cd) != kNoConverter)
-        iconv_close(Handle(m_cd));
+        m_iconv.emplace("UTF-8", encoding);
 }
 
 bool CTextDecoder::IsValid() const
 {
-    return m_bUtf8 || Handle(m_cd) != kNoConverter;
+    return m_bUtf8 || (m_iconv && m_iconv->IsOpen());
 }
 
 QByteArray CTextDecoder::DecodeUtf8(const char *data, qsizetype length)
@@ -173,8 +159,8 @@ QByteArray CTextDecoder::DecodeUtf8(const char *data, qsizetype length)
 void CTextDecoder::Reset()
 {
     m_carry.clear();
-    if (Handle(m_cd) != kNoConverter)
-        iconv(Handle(m_cd), nullptr, nullptr, nullptr, nullptr);
+    if (m_iconv)
+        m_iconv->Reset();
 }
 
 QByteArray CTextDecoder::Decode(const char *data, qsizetype length)
@@ -196,7 +182,7 @@ QByteArray CTextDecoder::Decode(const char *data, qsizetype length)
     QByteArray out;
     // A double-byte character becomes at most three bytes, and so does a
     // single invalid byte (U+FFFD).
-    m_carry = Convert(Handle(m_cd), data, size_t(length), 3, out, [](char *&in, size_t &inLeft) {
+    m_carry = Convert(m_iconv->Get(), data, size_t(length), 3, out, [](char *&in, size_t &inLeft) {
         ++in;
         --inLeft;
         return QByteArrayLiteral("\xEF\xBF\xBD");

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "tailview/iconvhandle.h"
+
 #include <QByteArray>
+
+#include <optional>
 
 // Turns the bytes of a followed file, chunk by chunk, into UTF-8 for the
 // display. A character that the end of a chunk cut in two is held back and
@@ -12,9 +16,6 @@ public:
     // encoding is an iconv name such as "CP949"; "UTF-8" is checked here
     // (overlong forms, surrogates and code points beyond U+10FFFF are invalid).
     explicit CTextDecoder(const char *encoding);
-    ~CTextDecoder();
-    CTextDecoder(const CTextDecoder &) = delete;
-    CTextDecoder &operator=(const CTextDecoder &) = delete;
 
     // False when the system cannot convert from the encoding; bytes then
     // pass through unchanged.
@@ -30,7 +31,7 @@ public:
 private:
     QByteArray DecodeUtf8(const char *data, qsizetype length);
 
-    void *m_cd; // iconv_t, unused for UTF-8
+    std::optional<CIconv> m_iconv; // none for UTF-8
     bool m_bUtf8 = false;
     QByteArray m_carry;
 };
