@@ -5,15 +5,10 @@
 // window, and the process's memory figures.
 
 #include "logtext.h"
-#include "platform/profile.h"
-#include "platform/winapp.h"
-#include "res/resource.h"
-#include "tailview/followerframe.h"
-#include "tailview/kavrixview.h"
+#include "viewhost.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -48,63 +43,17 @@ inline bool AppendToFile(const QString &path, const std::string &bytes)
            && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
-// The main window as the views see it; it only counts.
-class CBenchFrame : public CMDIFrameWnd, public CFollowerFrame
+// The real view in an application with a stand-in main window, its profile in
+// a temporary folder; the frame keeps only the last file information.
+class CBenchApp : public CViewHost
 {
 public:
-    int IsFilterChecked() const override { return m_bFilter; }
-    QString GetFilterText() const override { return m_strFilter; }
-    int GetFilterCount() const override { return 0; }
-    void SetFileInfoText(const QString &text) override { m_strFileInfo = text; }
-    void SignalNewData(int) override { ++m_nSignals; }
-
-    bool m_bFilter = false;
-    QString m_strFilter;
-    QString m_strFileInfo;
-    long m_nSignals = 0;
-};
-
-// An application whose profile lives in a temporary folder, with the real
-// view behind the document template.
-class CBenchApp
-{
-public:
-    CBenchApp(int bufferSize, int wrapMode)
+    CBenchApp(int bufferSize, int wrapMode) : CViewHost(QSize(1000, 700))
     {
-        m_app.SetProfile(std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("profile.ini"))));
-        m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("BUFFERSIZE"), bufferSize);
-        m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), wrapMode);
-        m_app.AddDocTemplate(new CMultiDocTemplate(
-            IDR_KAVRIXTYPE, [] { return new CDocument; }, [] { return new CMDIChildWnd; },
-            [this] { return new CKavrixView(m_app.GetProfile(), &m_frame); }));
-        m_app.m_pMainWnd = &m_frame;
-        m_frame.resize(1000, 700);
-        m_frame.show();
+        m_frame.m_bKeepFileInfos = false;
+        Profile()->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("BUFFERSIZE"), bufferSize);
+        Profile()->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), wrapMode);
     }
-    ~CBenchApp()
-    {
-        qDeleteAll(m_frame.ChildFrames());
-        m_app.m_pMainWnd = nullptr;
-    }
-
-    QString Path(const QString &name) const { return m_dir.filePath(name); }
-
-    // Opens path in a document window with its poll timer stopped: the
-    // benchmark ticks it itself.
-    CKavrixView *Open(const QString &path)
-    {
-        CDocument *doc = m_app.GetDocTemplates().front()->OpenDocumentFile(path, &m_frame, false);
-        if (!doc || doc->GetViews().isEmpty())
-            return nullptr;
-        auto *view = qobject_cast<CKavrixView *>(doc->GetViews().constFirst());
-        if (view)
-            view->OnCmdMsg(ID_STOP);
-        return view;
-    }
-
-    QTemporaryDir m_dir;
-    CWinApp m_app;
-    CBenchFrame m_frame;
 };
 
 inline long DisplayLength(CKavrixView *view)

@@ -6,6 +6,7 @@
 #include "tailview/kavrixview.h"
 
 #include "displaytext.h"
+#include "modaldriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,9 @@ private slots:
         app.OpenDocumentFile(MakeFile(QStringLiteral("route.log")));
         QVERIFY(frame->RouteUpdate(ID_BOOKMARK_SET).m_bEnabled);
         QVERIFY(frame->RouteCommand(ID_BOOKMARK_SET));
+        CScintillaWnd &edit = static_cast<CKavrixView *>(frame->GetActiveView())->GetEditCtrl();
+        const long line = edit.GetCurrentLineNo() - 1;
+        QVERIFY(edit.SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) != 0);
         // Start and stop follow the view's state.
         QVERIFY(!frame->RouteUpdate(ID_START).m_bEnabled);
         QVERIFY(frame->RouteUpdate(ID_STOP).m_bEnabled);
@@ -216,15 +220,15 @@ private slots:
     {
         CKavrixApp &app = Start({});
         QString title, text;
-        QTimer::singleShot(0, this, [&] {
-            QWidget *box = QApplication::activeModalWidget();
-            QVERIFY(box);
+        CModalDriver driver;
+        driver.When<QDialog>([&](QDialog *box) {
             title = box->windowTitle();
             for (QLabel *label : box->findChildren<QLabel *>())
                 text += label->text() + QLatin1Char('|');
-            qobject_cast<QDialog *>(box)->accept();
+            box->accept();
         });
         QVERIFY(app.MainFrame()->RouteCommand(ID_APP_ABOUT));
+        QCOMPARE(driver.Pending(), 0);
         QCOMPARE(title, QStringLiteral("Lumvue 정보"));
         QVERIFY(text.contains(QStringLiteral("Lumvue Version 1.7|")));
     }

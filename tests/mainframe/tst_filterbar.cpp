@@ -2,6 +2,7 @@
 #include "mainframe/filterbar.h"
 #include "platform/profile.h"
 #include "res/resource.h"
+#include "modaldriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,13 +164,13 @@ private slots:
         // A pane with the text box's id is there already.
         QVERIFY(w.bar->InsertPane(ID_PANE_FILTER_TEXT, 0));
         QString shown;
-        QTimer::singleShot(0, this, [&shown] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
+        CModalDriver driver;
+        driver.When<QMessageBox>([&shown](QMessageBox *box) {
+            shown = box->text();
+            box->accept();
         });
         FilterBar::Create(w.controls, *w.bar);
+        QCOMPARE(driver.Pending(), 0);
         QCOMPARE(shown, QStringLiteral("Pane index out of range\nor pane with same ID already exists in the status bar"));
         // The others still got their panes.
         QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_CHECK) >= 0);

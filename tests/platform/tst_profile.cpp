@@ -124,8 +124,12 @@ private slots:
 
     void integers_data();
     void integers();
+    void integerWrites_data();
     void integerWrites();
+    void textAndNumbers();
+    void strings_data();
     void strings();
+    void handEditedList();
 
     void sectionAsKey();
     void deleteValue();
@@ -423,47 +427,66 @@ void tst_Profile::integers()
     QCOMPARE(profile.GetProfileInt(QStringLiteral("MISSING"), QStringLiteral("INTERVAL"), 77), 77);
 }
 
+void tst_Profile::integerWrites_data()
+{
+    QTest::addColumn<int>("value");
+    for (const int value : {0, 1, -1, 1500, 2147483647, int(-2147483648LL)})
+        QTest::addRow("%d", value) << value;
+}
+
 void tst_Profile::integerWrites()
 {
+    QFETCH(int, value);
     CProfile profile(m_strPath);
-    for (const int value : {0, 1, -1, 1500, 2147483647, int(-2147483648LL)}) {
-        QVERIFY(profile.WriteProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), value));
-        QCOMPARE(profile.GetProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), 77), value);
-        QCOMPARE(profile.GetProfileString(QStringLiteral("윈도우"), QStringLiteral("LEFT")), QString::number(value));
-        CProfile reread(Copy(m_strPath));
-        QCOMPARE(reread.GetProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), 77), value);
-    }
+    QVERIFY(profile.WriteProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), value));
+    QCOMPARE(profile.GetProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), 77), value);
+    QCOMPARE(profile.GetProfileString(QStringLiteral("윈도우"), QStringLiteral("LEFT")), QString::number(value));
+    CProfile reread(Copy(m_strPath));
+    QCOMPARE(reread.GetProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), 77), value);
+}
+
+void tst_Profile::textAndNumbers()
+{
+    CProfile profile(m_strPath);
     // A number written as text reads as that number, and the reverse.
     QVERIFY(profile.WriteProfileString(QStringLiteral("SETUP"), QStringLiteral("FONTSIZE"), QStringLiteral("10")));
     QCOMPARE(profile.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("FONTSIZE"), 77), 10);
     // Text replaced by a number and a number by text.
+    QVERIFY(profile.WriteProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), 5));
     QVERIFY(profile.WriteProfileString(QStringLiteral("윈도우"), QStringLiteral("LEFT"), QStringLiteral("left")));
     QCOMPARE(profile.GetProfileInt(QStringLiteral("윈도우"), QStringLiteral("LEFT"), 77), 77);
 }
 
+void tst_Profile::strings_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addRow("null") << QString();
+    QTest::addRow("blank") << QStringLiteral(" ");
+    QTest::addRow("blanks around") << QStringLiteral("  spaced  ");
+    QTest::addRow("path") << QStringLiteral("/var/log/syslog");
+    QTest::addRow("backslashes and Korean") << QStringLiteral("C:\\Program Files\\로그\\a.log");
+    QTest::addRow("commas") << QStringLiteral("a, b, c");
+    QTest::addRow("variant-like") << QStringLiteral("@Variant(x)");
+    QTest::addRow("quotes") << QStringLiteral("\"quoted\"");
+    QTest::addRow("line break and tab") << QStringLiteral("line\nbreak\ttab");
+    QTest::addRow("comment-like") << QStringLiteral("; not a comment");
+    QTest::addRow("section-like") << QStringLiteral("[not a section]");
+    QTest::addRow("Korean and emoji") << QStringLiteral("서버 로그 😀");
+    QTest::addRow("5000 characters") << QString(5000, QLatin1Char('x'));
+}
+
 void tst_Profile::strings()
 {
+    QFETCH(QString, value);
     CProfile profile(m_strPath);
-    const QStringList values{QString(),
-                             QStringLiteral(" "),
-                             QStringLiteral("  spaced  "),
-                             QStringLiteral("/var/log/syslog"),
-                             QStringLiteral("C:\\Program Files\\로그\\a.log"),
-                             QStringLiteral("a, b, c"),
-                             QStringLiteral("@Variant(x)"),
-                             QStringLiteral("\"quoted\""),
-                             QStringLiteral("line\nbreak\ttab"),
-                             QStringLiteral("; not a comment"),
-                             QStringLiteral("[not a section]"),
-                             QStringLiteral("서버 로그 😀"),
-                             QString(5000, QLatin1Char('x'))};
-    for (const QString &value : values) {
-        QVERIFY(profile.WriteProfileString(QStringLiteral("상태바"), QStringLiteral("Filter content"), value));
-        CProfile reread(Copy(m_strPath));
-        QCOMPARE(reread.GetProfileString(QStringLiteral("상태바"), QStringLiteral("Filter content"),
-                                         QStringLiteral("missing")),
-                 value);
-    }
+    QVERIFY(profile.WriteProfileString(QStringLiteral("상태바"), QStringLiteral("Filter content"), value));
+    CProfile reread(Copy(m_strPath));
+    QCOMPARE(reread.GetProfileString(QStringLiteral("상태바"), QStringLiteral("Filter content"), QStringLiteral("missing")),
+             value);
+}
+
+void tst_Profile::handEditedList()
+{
     // A hand-edited list of words reads as the text.
     {
         QFile file(m_strPath);
@@ -679,7 +702,10 @@ void tst_Profile::corruptFile()
     for (int i = 0; i < key.ValueCount(); ++i) {
         QString name;
         QVERIFY(key.EnumValue(i, name));
-        key.QueryString(name);
+        // A name that is listed has a value.
+        const QString absent = QStringLiteral("\x01");
+        QCOMPARE(key.QueryString(name, absent), profile.GetProfileString(kFavorites, name, absent));
+        QVERIFY(key.QueryString(name, absent) != absent);
     }
     // Writing replaces what could not be read with what could.
     profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), 0);
