@@ -238,7 +238,7 @@ void TestMainFrame::toolBars()
     QCOMPARE(frame->Commands()->Find(ID_CLEAR_ALL)->toolTip(), QStringLiteral("열린 모든 문서의 화면을 지운다."));
     QCOMPARE(frame->Commands()->Find(ID_ALWAYS_ON_TOP)->toolTip(), QStringLiteral("항상 위에 보이게 합니다."));
 
-    // The move to the tray is not built yet and stays disabled; the favourites buttons work.
+    // Without a notification area the move to the tray stays disabled; the favourites buttons work.
     frame->Commands()->UpdateAll();
     for (unsigned id : {ID_MOVE_TO_TRAY})
         QVERIFY(!frame->Commands()->Find(id)->isEnabled());
