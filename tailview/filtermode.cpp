@@ -1,9 +1,8 @@
 #include "tailview/filtermode.h"
 
 #include "tailview/filtertext.h"
+#include "tailview/iconvhandle.h"
 #include "tailview/linefilter.h"
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,23 +15,16 @@ namespace {
 class Cp949ToUtf16
 {
 public:
-    Cp949ToUtf16() : m_cd(iconv_open("UTF-16LE", "CP949")) {}
-    ~Cp949ToUtf16()
-    {
-        if (m_cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(m_cd);
-    }
-    Cp949ToUtf16(const Cp949ToUtf16 &) = delete;
-    Cp949ToUtf16 &operator=(const Cp949ToUtf16 &) = delete;
+    Cp949ToUtf16() : m_iconv("UTF-16LE", "CP949") {}
 
     QString Convert(std::string_view bytes)
     {
         QString out;
-        if (m_cd == reinterpret_cast<iconv_t>(-1)) {
+        if (!m_iconv.IsOpen()) {
             out = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
             return out;
         }
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        m_iconv.Reset();
         // A CP949 byte never becomes more than one UTF-16 unit.
         out.resize(qsizetype(bytes.size()));
         char *in = const_cast<char *>(bytes.data());
@@ -41,7 +33,7 @@ public:
         char *outPtr = outBegin;
         size_t outLeft = bytes.size() * sizeof(char16_t);
         while (inLeft > 0) {
-            if (iconv(m_cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
+            if (iconv(m_iconv.Get(), &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
                 break;
             if (errno != EILSEQ && errno != EINVAL)
                 break;
@@ -58,7 +50,7 @@ public:
     }
 
 private:
-    iconv_t m_cd;
+    CIconv m_iconv;
 };
 
 bool IsAscii(std::string_view bytes)
