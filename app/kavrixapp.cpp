@@ -2,9 +2,11 @@
 
 #include "app/aboutdlg.h"
 #include "app/kavrixdoc.h"
+#include "instance/instancelink.h"
 #include "mainframe/mainframe.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
+#include "platform/session.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "res/version.h"
@@ -58,9 +60,40 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
 
     for (const QString &path : paths)
         OpenDocumentFile(path);
+    RestoreSession(CSession::ToRestore(GetProfile(), paths));
 
     frame->show();
     return true;
+}
+
+void CKavrixApp::RestoreSession(const CSession &session)
+{
+    CMainFrame *frame = MainFrame();
+    for (const CSession::Window &window : session.windows) {
+        // A file that is gone opens a window that waits for it.
+        if (!OpenDocumentFile(window.strPath))
+            continue;
+        if (window.bStopped)
+            frame->RouteCommand(ID_STOP);
+    }
+    if (session.nActive >= 0)
+        OpenDocumentFile(session.windows[session.nActive].strPath);
+}
+
+void CKavrixApp::AcceptHandOvers(CInstanceLink &link)
+{
+    QObject::connect(&link, &CInstanceLink::openRequested, MainFrame(),
+                     [this](const QStringList &paths) { OpenHandedOver(paths); });
+}
+
+void CKavrixApp::OpenHandedOver(const QStringList &paths)
+{
+    CMainFrame *frame = MainFrame();
+    if (!frame)
+        return;
+    for (const QString &path : paths)
+        OpenDocumentFile(path);
+    frame->BringToFront();
 }
 
 void CKavrixApp::OnFileOpen()

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+class CInstanceLink;
 class CMainFrame;
+struct CSession;
 
 // The application: builds the main window and opens the files it was given.
 class CKavrixApp : public CWinApp
@@ -22,7 +24,15 @@ public:
 
     CMainFrame *MainFrame() const;
 
+    // Files handed over by a second start open here, and the main window
+    // comes to the front (also when nothing was handed over).
+    void AcceptHandOvers(CInstanceLink &link);
+    void OpenHandedOver(const QStringList &paths);
+
 private:
+    // Opens the windows of the session, stops those that were stopped and
+    // activates the one that was active.
+    void RestoreSession(const CSession &session);
     void OnFileOpen();
     void OnAppAbout();
 };

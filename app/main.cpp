@@ -1,17 +1,28 @@
 #include "app/kavrixapp.h"
+#include "instance/instancelink.h"
 #include "mainframe/mainframe.h"
 #include "platform/pathname.h"
 #include "platform/stallwatchdog.h"
+#include "platform/winapp.h"
 #include "res/version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+const QCommandLineOption &NewInstanceOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("new-instance"),
+        QStringLiteral("Start a separate Lumvue instead of handing the files to the one already running."));
+    return option;
+}
 
 void SetUpParser(QCommandLineParser &parser)
 {
@@ -20,6 +31,7 @@ void SetUpParser(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to follow."),
                                  QStringLiteral("[FILE...]"));
+    parser.addOption(NewInstanceOption());
 }
 
 bool WantsInfoOnly(int argc, char **argv)
@@ -63,6 +75,27 @@ int main(int argc, char **argv)
     SetUpParser(parser);
     parser.process(ArgumentsFromArgv(argc, argv));
 
+    // One program per user and display: a start with files while one runs
+    // hands them over and ends; a start without files brings it forward.
+    QStringList paths;
+    for (const QString &path : parser.positionalArguments())
+        paths << NormalizeDocumentPath(path);
+    QString whyNoSocket;
+    CInstanceLink link(InstanceSocketPath(&whyNoSocket));
+    switch (link.Start(paths, !parser.isSet(NewInstanceOption()))) {
+    case CInstanceLink::Outcome::HandedOver:
+        return 0;
+    case CInstanceLink::Outcome::Separate:
+        if (!parser.isSet(NewInstanceOption()) || !link.ErrorString().isEmpty()) {
+            const QString why = link.ErrorString().isEmpty() ? whyNoSocket : link.ErrorString();
+            if (!why.isEmpty())
+                std::fprintf(stderr, "lumvue: running on its own: %s\n", qUtf8Printable(why));
+        }
+        break;
+    case CInstanceLink::Outcome::Serving:
+        break;
+    }
+
     // The main window may hide (in the tray) while a dialog closes, so the
     // program ends only when the main window itself is closed.
     qapp.setQuitOnLastWindowClosed(false);
@@ -76,8 +109,9 @@ int main(int argc, char **argv)
     }
 
     CKavrixApp app;
-    if (!app.InitInstance(parser.positionalArguments()))
+    if (!app.InitInstance(paths))
         return 1;
+    app.AcceptHandOvers(link);
     QObject::connect(app.MainFrame(), &CMainFrame::frameClosed, &qapp, &QCoreApplication::quit);
     return qapp.exec();
 }

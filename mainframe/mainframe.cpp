@@ -86,12 +86,38 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::SaveOnDestroy()
 {
+    SaveSession();
     SavePlacement();
     if (m_bFilterSaved)
         return;
     m_bFilterSaved = true;
     if (CProfile *profile = Profile())
         FilterBar::SaveTextAndCount(*this, *profile);
+}
+
+CSession CMainFrame::CurrentSession() const
+{
+    CSession session;
+    const CMDIChildWnd *active = MDIGetActive();
+    for (CMDIChildWnd *child : ChildFrames()) {
+        const CDocument *doc = child->GetActiveDocument();
+        if (!doc || doc->GetPathName().isEmpty())
+            continue;
+        const auto *view = qobject_cast<CKavrixView *>(child->GetActiveView());
+        if (child == active)
+            session.nActive = int(session.windows.size());
+        session.windows.append({doc->GetPathName(), view && !view->IsRunning()});
+    }
+    return session;
+}
+
+void CMainFrame::SaveSession()
+{
+    if (m_bSessionSaved)
+        return;
+    m_bSessionSaved = true;
+    if (CProfile *profile = Profile(); profile && CSession::IsRestoreEnabled(profile))
+        CurrentSession().Save(*profile);
 }
 
 bool CMainFrame::Create()
@@ -486,6 +512,20 @@ void CMainFrame::OnTrayNotify(unsigned, QSystemTrayIcon::ActivationReason reason
     m_bInTray = 0;
 }
 
+void CMainFrame::BringToFront()
+{
+    if (m_bInTray && m_wndTrayIcon) {
+        m_wndTrayIcon->RestoreFrameFromTray(this, false);
+        m_bInTray = 0;
+    }
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
 void CMainFrame::OnTrayAvailability(bool available)
 {
     // A window hidden in a notification area that went away could never be
@@ -518,6 +558,7 @@ void CMainFrame::OnClearAll()
 void CMainFrame::OnAppExit()
 {
     m_bExiting = true;
+    SaveSession();
     CloseAllDocuments();
     close();
 }

@@ -3,6 +3,7 @@
 #include "favorites/favoritestore.h"
 #include "mainframe/filterbar.h"
 #include "platform/docview.h"
+#include "platform/session.h"
 #include "tabbar/mdiclientwnd.h"
 #include "tailview/followerframe.h"
 #include "tailview/highlightrules.h"
@@ -65,6 +66,9 @@ public:
     QToolBar *ToolBar() const { return m_wndToolBar; }
     QToolBar *FavoritesBar() const { return m_wndFavoritesBar; }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop != 0; }
+    // Shows the window, from the tray, hidden or minimised, raised and
+    // active, as when another start of the program hands it files.
+    void BringToFront();
     // The notification-area icon; null before Create.
     CSystemTray *TrayIcon() const { return m_wndTrayIcon; }
     // The window is hidden in the tray.
@@ -92,6 +96,10 @@ public:
 
     QString FileInfoText() const;
 
+    // The document windows as the session to keep: in tab order, each
+    // stopped or following, the active one.
+    CSession CurrentSession() const;
+
     // Rebuilds the favourites cache from the profile; a profile that cannot
     // be read leaves it as it was.
     void LoadFavorites();
@@ -118,6 +126,9 @@ private:
     // What is kept when the window goes: the placement, then the filter text
     // and count. Once.
     void SaveOnDestroy();
+    // Keeps the open windows for the next start while restoring is on; once,
+    // before the windows close.
+    void SaveSession();
     void OnFilterCheck();
     void OnFilterEditMenu(const QPoint &pos);
     // The highlight rules dialog; on OK the rules are stored and applied.
@@ -159,6 +170,7 @@ private:
     int m_bAlwaysOnTop = 0;
     bool m_bPlacementSaved = false;
     bool m_bFilterSaved = false;
+    bool m_bSessionSaved = false;
     QList<QMenu *> m_menus128;
     QList<QMenu *> m_menus129;
     unsigned m_nCurrentMenu = 0;

@@ -1,0 +1,222 @@
+#include "instancelink.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVariant>
+#include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace InstanceProtocol {
+namespace {
+constexpr QByteArrayView kMagic = "LUMVUE-OPEN/1\n";
+constexpr qsizetype kHeader = kMagic.size() + 4;
+} // namespace
+
+QByteArray EncodeOpenRequest(const QStringList &paths)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << paths;
+    QByteArray message(kMagic.data(), kMagic.size());
+    char length[4];
+    qToBigEndian(quint32(payload.size()), length);
+    message.append(length, 4);
+    message.append(payload);
+    return message;
+}
+
+Decoded DecodeOpenRequest(const QByteArray &buffer, QStringList &paths)
+{
+    const qsizetype head = std::min(buffer.size(), kMagic.size());
+    if (QByteArrayView(buffer).first(head) != kMagic.first(head))
+        return Decoded::Invalid;
+    if (buffer.size() < kHeader)
+        return Decoded::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData() + kMagic.size());
+    if (length > kMaxPayload)
+        return Decoded::Invalid;
+    if (buffer.size() < kHeader + qsizetype(length))
+        return Decoded::NeedMore;
+    QDataStream in(buffer.sliced(kHeader, length));
+    in.setVersion(QDataStream::Qt_6_0);
+    QStringList read;
+    in >> read;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return Decoded::Invalid;
+    // A relative path would be taken from the receiver's working folder,
+    // which is not the sender's: the sender makes every path absolute.
+    for (const QString &path : read)
+        if (!path.startsWith(QLatin1Char('/')))
+            return Decoded::Invalid;
+    paths = read;
+    return Decoded::Complete;
+}
+} // namespace InstanceProtocol
+
+namespace {
+
+// The display's name as part of a file name.
+QString DisplayTag()
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("none");
+    for (QChar &c : display)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    return display;
+}
+
+} // namespace
+
+QString InstanceSocketPath(QString *whyNot)
+{
+    auto fail = [whyNot](const QString &reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return QString();
+    };
+    // Qt falls back to a folder of its own when XDG_RUNTIME_DIR is not set.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        return fail(QStringLiteral("no runtime folder"));
+    // Anyone who can write there could stand in for the running program.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("%1 is not a folder").arg(dir));
+    if (st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0)
+        return fail(QStringLiteral("%1 is open to other users").arg(dir));
+    return dir + QStringLiteral("/lumvue-") + DisplayTag() + QStringLiteral(".socket");
+}
+
+CInstanceLink::CInstanceLink(QString socketPath, QObject *parent)
+    : QObject(parent), m_strSocketPath(std::move(socketPath))
+{
+}
+
+CInstanceLink::~CInstanceLink() = default;
+
+CInstanceLink::Outcome CInstanceLink::Start(const QStringList &paths, bool handOver, int timeoutMs)
+{
+    m_strError.clear();
+    if (m_strSocketPath.isEmpty()) {
+        m_strError = QStringLiteral("no socket path");
+        return Outcome::Separate;
+    }
+    QLockFile lock(m_strSocketPath + QStringLiteral(".lock"));
+    if (!lock.tryLock(timeoutMs)) {
+        m_strError = QStringLiteral("%1.lock is held").arg(m_strSocketPath);
+        return Outcome::Separate;
+    }
+    switch (HandOver(paths, handOver, timeoutMs)) {
+    case Contact::HandedOver:
+        return Outcome::HandedOver;
+    case Contact::Refused:
+        return Outcome::Separate;
+    case Contact::NoProgram:
+        break;
+    }
+    return Listen() ? Outcome::Serving : Outcome::Separate;
+}
+
+CInstanceLink::Contact CInstanceLink::HandOver(const QStringList &paths, bool handOver, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_strSocketPath);
+    if (!socket.waitForConnected(timeoutMs)) {
+        // No socket, or one that nobody listens on any more.
+        if (socket.error() == QLocalSocket::ServerNotFoundError ||
+            socket.error() == QLocalSocket::ConnectionRefusedError)
+            return Contact::NoProgram;
+        m_strError = socket.errorString();
+        return Contact::Refused;
+    }
+    if (!handOver)
+        return Contact::Refused; // a separate program was asked for
+    socket.write(InstanceProtocol::EncodeOpenRequest(paths));
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.bytesToWrite() > 0 && waited.elapsed() < timeoutMs)
+        if (!socket.waitForBytesWritten(int(timeoutMs - waited.elapsed())))
+            break;
+    while (waited.elapsed() < timeoutMs) {
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(int(timeoutMs - waited.elapsed()))) {
+            char answer = 0;
+            if (socket.getChar(&answer) && answer == InstanceProtocol::kAck)
+                return Contact::HandedOver;
+            break;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState)
+            break;
+    }
+    m_strError = QStringLiteral("the running Lumvue did not answer");
+    return Contact::Refused;
+}
+
+bool CInstanceLink::Listen()
+{
+    // Called under the lock with nobody listening: whatever is there was left
+    // by a program that is gone.
+    QLocalServer::removeServer(m_strSocketPath);
+    m_pServer = new QLocalServer(this);
+    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_pServer->listen(m_strSocketPath)) {
+        m_strError = m_pServer->errorString();
+        delete m_pServer;
+        m_pServer = nullptr;
+        return false;
+    }
+    connect(m_pServer, &QLocalServer::newConnection, this, &CInstanceLink::OnNewConnection);
+    return true;
+}
+
+void CInstanceLink::OnNewConnection()
+{
+    while (QLocalSocket *socket = m_pServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A sender that never finishes is dropped.
+        QTimer::singleShot(10000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+        if (socket->bytesAvailable() > 0)
+            OnReadyRead(socket);
+    }
+}
+
+void CInstanceLink::OnReadyRead(QLocalSocket *socket)
+{
+    if (socket->property("done").toBool()) {
+        socket->readAll();
+        return;
+    }
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    QStringList paths;
+    switch (InstanceProtocol::DecodeOpenRequest(buffer, paths)) {
+    case InstanceProtocol::Decoded::NeedMore:
+        socket->setProperty("buffer", buffer);
+        return;
+    case InstanceProtocol::Decoded::Invalid:
+        socket->abort();
+        socket->deleteLater();
+        return;
+    case InstanceProtocol::Decoded::Complete:
+        break;
+    }
+    socket->setProperty("done", true);
+    socket->setProperty("buffer", QVariant());
+    // Answered at once, so that the sender can end while the files open here.
+    socket->putChar(InstanceProtocol::kAck);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit openRequested(paths);
+}

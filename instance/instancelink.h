@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The message a second start sends to the running program: the paths to
+// open, made absolute by the sender, kept exactly (see platform/pathname.h).
+// A magic line, a 32-bit big-endian length, then the paths as a QDataStream
+// string list. The running program answers one byte when it has opened them.
+namespace InstanceProtocol {
+constexpr char kAck = 'K';
+// Larger requests are refused: a few thousand paths at most.
+constexpr qint64 kMaxPayload = 4 * 1024 * 1024;
+
+QByteArray EncodeOpenRequest(const QStringList &paths);
+
+enum class Decoded { NeedMore, Complete, Invalid };
+// Reads one request from the start of buffer; paths is set when Complete.
+Decoded DecodeOpenRequest(const QByteArray &buffer, QStringList &paths);
+} // namespace InstanceProtocol
+
+// The socket of the running program for this user and display:
+// "lumvue-<display>.socket" in $XDG_RUNTIME_DIR. Empty, with a reason, when
+// there is no folder that only this user can write to.
+QString InstanceSocketPath(QString *whyNot = nullptr);
+
+// One running program. Start() either hands the paths to a program already
+// listening on the socket, or takes the socket, replacing one left behind by
+// a program that is gone. A lock file next to the socket keeps two starts at
+// the same moment from both taking it.
+class CInstanceLink : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Serving,    // this program took the socket and receives hand-overs
+        HandedOver, // a running program took the paths: this one ends
+        Separate,   // this program runs on its own (asked to, or no socket to be had)
+    };
+
+    explicit CInstanceLink(QString socketPath, QObject *parent = nullptr);
+    ~CInstanceLink() override;
+
+    // handOver false (--new-instance): never hands over; takes the socket
+    // only when no program listens on it. timeoutMs bounds each wait for the
+    // running program.
+    Outcome Start(const QStringList &paths, bool handOver, int timeoutMs = 5000);
+    // Why the last Start ended Separate when it was not asked to.
+    QString ErrorString() const { return m_strError; }
+    QString SocketPath() const { return m_strSocketPath; }
+
+signals:
+    // A second start handed these paths over (possibly none: come forward).
+    void openRequested(const QStringList &paths);
+
+private:
+    enum class Contact { NoProgram, HandedOver, Refused };
+    Contact HandOver(const QStringList &paths, bool handOver, int timeoutMs);
+    bool Listen();
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket *socket);
+
+    QString m_strSocketPath;
+    QString m_strError;
+    QLocalServer *m_pServer = nullptr;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CProfile;
+
+// The document windows open when the program ended, kept in the profile
+// section "SESSION" ("Count", "File1".."FileN", "Stopped1".."StoppedN",
+// "Active", 1-based, 0 for none) so that the next start can open them again.
+// Whether it does is the "SETUP" value "RESTORESESSION" (default 0).
+struct CSession
+{
+    struct Window
+    {
+        QString strPath;
+        bool bStopped = false;
+        bool operator==(const Window &) const = default;
+    };
+    // More are not kept: a start opens no more windows than this.
+    static constexpr int kMaxWindows = 256;
+
+    QList<Window> windows; // in the order of their tabs
+    int nActive = -1;      // index into windows, -1 for none
+
+    static bool IsRestoreEnabled(const CProfile *profile);
+    static void SetRestoreEnabled(CProfile *profile, bool enabled);
+
+    // The stored session: empty paths and repeats of a path dropped (the
+    // first stays), at most kMaxWindows, the active index pointing at a kept
+    // window or -1.
+    static CSession Load(const CProfile &profile);
+    // Replaces the stored session, dropping entries of a longer earlier one.
+    void Save(CProfile &profile) const;
+    // What a start opens: the stored session when restoring is on and the
+    // command line names no file; otherwise nothing.
+    static CSession ToRestore(const CProfile *profile, const QStringList &commandLinePaths);
+
+    bool operator==(const CSession &) const = default;
+};

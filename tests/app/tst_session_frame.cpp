@@ -1,0 +1,147 @@
+#include "app/kavrixapp.h"
+#include "mainframe/mainframe.h"
+#include "platform/docview.h"
+#include "platform/profile.h"
+#include "platform/session.h"
+#include "res/resource.h"
+#include "tailview/kavrixview.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The windows open at exit come back at the next start, through the real
+// application and main window.
+class tst_SessionFrame : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_ini;
+
+    std::unique_ptr<CKavrixApp> Start(const QStringList &paths)
+    {
+        auto app = std::make_unique<CKavrixApp>(std::make_unique<CProfile>(m_ini));
+        if (!app->InitInstance(paths))
+            qFatal("start-up failed");
+        return app;
+    }
+    QString MakeFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("line\n") != 5)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    static QStringList Paths(const CMainFrame &frame)
+    {
+        QStringList paths;
+        for (CMDIChildWnd *child : frame.ChildFrames())
+            paths << child->GetActiveDocument()->GetPathName();
+        return paths;
+    }
+    static CKavrixView *ViewOf(const CMainFrame &frame, int index)
+    {
+        return qobject_cast<CKavrixView *>(frame.ChildFrames().at(index)->GetActiveView());
+    }
+    // Exits through the File menu's exit command, as a user would.
+    static void Exit(std::unique_ptr<CKavrixApp> &app)
+    {
+        QVERIFY(app->MainFrame()->RouteCommand(ID_APP_EXIT));
+        app.reset();
+    }
+
+private slots:
+    void init()
+    {
+        m_ini = m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+    }
+
+    void sessionSavedAndRestored_data()
+    {
+        QTest::addColumn<bool>("hideOnClose"); // exit with the window hidden-on-close or closed
+        QTest::addRow("exit command") << true;
+        QTest::addRow("window closed") << false;
+    }
+    void sessionSavedAndRestored()
+    {
+        QFETCH(bool, hideOnClose);
+        {
+            CProfile profile(m_ini);
+            CSession::SetRestoreEnabled(&profile, true);
+        }
+        const QString a = MakeFile(QStringLiteral("a.log"));
+        const QString b = MakeFile(QStringLiteral("b.log"));
+        const QString gone = MakeFile(QStringLiteral("gone.log"));
+        auto app = Start({a, b, gone});
+        CMainFrame *frame = app->MainFrame();
+        // b stopped, a active at exit.
+        app->OpenDocumentFile(b);
+        QVERIFY(frame->RouteCommand(ID_STOP));
+        app->OpenDocumentFile(a);
+        QCOMPARE(frame->GetActiveDocument()->GetPathName(), a);
+        if (hideOnClose) {
+            frame->SetHideOnClose(true);
+            Exit(app);
+        } else {
+            frame->close();
+            app.reset();
+        }
+        QVERIFY(QFile::remove(gone));
+
+        app = Start({});
+        frame = app->MainFrame();
+        QCOMPARE(Paths(*frame), (QStringList{a, b, gone}));
+        QCOMPARE(frame->GetActiveDocument()->GetPathName(), a);
+        QVERIFY(ViewOf(*frame, 0)->IsRunning());
+        QVERIFY(!ViewOf(*frame, 1)->IsRunning());
+        QVERIFY(ViewOf(*frame, 2)->IsRunning());
+        // The file that went waits for its return, as any missing file.
+        QCOMPARE(ViewOf(*frame, 2)->GetFileProblem(), FileProblem::Missing);
+
+        // The next exit keeps what is open then: b closed.
+        frame->ChildFrames()[1]->close();
+        Exit(app);
+        app = Start({});
+        QCOMPARE(Paths(*app->MainFrame()), (QStringList{a, gone}));
+        Exit(app);
+    }
+
+    void commandLineOrSettingOffOpensNoSession_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<bool>("giveFile");
+        QTest::addRow("off") << false << false;
+        QTest::addRow("on, a file given") << true << true;
+    }
+    void commandLineOrSettingOffOpensNoSession()
+    {
+        QFETCH(bool, restore);
+        QFETCH(bool, giveFile);
+        const QString a = MakeFile(QStringLiteral("a.log"));
+        const QString c = MakeFile(QStringLiteral("c.log"));
+        {
+            CProfile profile(m_ini);
+            CSession::SetRestoreEnabled(&profile, true);
+        }
+        auto app = Start({a});
+        Exit(app);
+        {
+            CProfile profile(m_ini);
+            CSession::SetRestoreEnabled(&profile, restore);
+        }
+        app = Start(giveFile ? QStringList{c} : QStringList());
+        QCOMPARE(Paths(*app->MainFrame()), giveFile ? QStringList{c} : QStringList());
+        Exit(app);
+        // Off, nothing is written either: turned on again, the old session is there.
+        if (!restore) {
+            CProfile profile(m_ini);
+            QCOMPARE(CSession::Load(profile).windows.size(), 1);
+        }
+    }
+};
+
+QTEST_MAIN(tst_SessionFrame)
+#include "tst_session_frame.moc"

@@ -1,0 +1,145 @@
+#include "app/kavrixapp.h"
+#include "instance/instancelink.h"
+#include "mainframe/mainframe.h"
+#include "platform/docview.h"
+#include "platform/profile.h"
+#include "res/version.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// The real program started a second time: it hands its files to the running
+// one and ends.
+class tst_HandOverFrame : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_runtime;
+
+    QString MakeFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("line\n") != 5)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    // The program, started with this test's runtime and configuration folders.
+    std::unique_ptr<QProcess> Lumvue(const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(m_dir.path());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(LUMVUE_BINARY), arguments);
+        return process;
+    }
+    static bool EndsWith(QProcess &process, int code)
+    {
+        // Waited for with the event loop running: the running program in this
+        // process has to answer.
+        if (process.state() != QProcess::NotRunning) {
+            QSignalSpy finished(&process, &QProcess::finished);
+            if (!finished.wait(30000))
+                return false;
+        }
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == code;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkdir(m_runtime));
+        QVERIFY(QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime));
+    }
+
+    void secondStartOpensItsFilesHere()
+    {
+        const QString first = MakeFile(QStringLiteral("first.log"));
+        const QString second = MakeFile(QStringLiteral("second.log"));
+        CKavrixApp app(std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("frame.ini"))));
+        QVERIFY(app.InitInstance({}));
+        CInstanceLink link(InstanceSocketPath());
+        QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
+        app.AcceptHandOvers(link);
+        CMainFrame *frame = app.MainFrame();
+        frame->showMinimized();
+
+        // One relative, one absolute: both name files as the starting shell sees them.
+        auto process = Lumvue({QStringLiteral("first.log"), second});
+        QVERIFY(EndsWith(*process, 0));
+        QTRY_COMPARE(frame->ChildFrames().size(), 2);
+        QCOMPARE(frame->ChildFrames()[0]->GetActiveDocument()->GetPathName(), first);
+        QCOMPARE(frame->GetActiveDocument()->GetPathName(), second);
+        QVERIFY(frame->isVisible());
+        QVERIFY(!frame->isMinimized());
+
+        // Without files: the window only comes forward.
+        frame->hide();
+        process = Lumvue({});
+        QVERIFY(EndsWith(*process, 0));
+        QTRY_VERIFY(frame->isVisible());
+        QCOMPARE(frame->ChildFrames().size(), 2);
+
+        // A file already open here is brought forward, not opened twice.
+        process = Lumvue({first});
+        QVERIFY(EndsWith(*process, 0));
+        QTRY_COMPARE(frame->GetActiveDocument()->GetPathName(), first);
+        QCOMPARE(frame->ChildFrames().size(), 2);
+    }
+
+    void crashedProgramLeavesNoObstacle()
+    {
+        // A program killed outright leaves its socket behind; the next start
+        // takes it over and serves the one after.
+        const QString late = MakeFile(QStringLiteral("late.log"));
+        auto crashed = Lumvue({});
+        QVERIFY(crashed->waitForStarted());
+        const QString socket = InstanceSocketPath();
+        QVERIFY(socket.startsWith(m_runtime));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+        ::kill(pid_t(crashed->processId()), SIGKILL);
+        QVERIFY(crashed->waitForFinished(10000));
+        QVERIFY(QFile::exists(socket));
+
+        auto running = Lumvue({});
+        QVERIFY(running->waitForStarted());
+        // It does not hand over to the dead socket: it keeps running.
+        QTest::qWait(1500);
+        QCOMPARE(running->state(), QProcess::Running);
+
+        auto third = Lumvue({late});
+        QVERIFY(EndsWith(*third, 0));
+        // The running program opened it: its recent-file list says so.
+        CProfile profile(m_dir.filePath(QStringLiteral("config/" LUMVUE_ORGANIZATION "/Lumvue.ini")));
+        QTRY_COMPARE_WITH_TIMEOUT(profile.GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1")),
+                                  late, 10000);
+
+        // --new-instance starts a program of its own even so.
+        auto separate = Lumvue({QStringLiteral("--new-instance"), late});
+        QVERIFY(separate->waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(separate->state(), QProcess::Running);
+        for (QProcess *process : {running.get(), separate.get()}) {
+            process->terminate();
+            QVERIFY(process->waitForFinished(10000));
+        }
+    }
+};
+
+QTEST_MAIN(tst_HandOverFrame)
+#include "tst_handover_frame.moc"

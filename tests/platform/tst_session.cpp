@@ -1,0 +1,128 @@
+#include "platform/pathname.h"
+#include "platform/profile.h"
+#include "platform/session.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Window = CSession::Window;
+Q_DECLARE_METATYPE(CSession)
+
+namespace QTest {
+template <>
+char *toString(const CSession &session)
+{
+    QStringList parts;
+    for (const Window &window : session.windows)
+        parts << window.strPath + (window.bStopped ? QStringLiteral(" (stopped)") : QString());
+    return qstrdup(qPrintable(parts.join(QStringLiteral(", ")) + QStringLiteral("; active %1").arg(session.nActive)));
+}
+} // namespace QTest
+
+class tst_Session : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CProfile> m_profile;
+
+private slots:
+    void init()
+    {
+        m_profile = std::make_unique<CProfile>(
+            m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QTest::currentDataTag())));
+    }
+
+    void savedSessionComesBack_data()
+    {
+        QTest::addColumn<CSession>("session");
+        QTest::addRow("none") << CSession{};
+        QTest::addRow("one, active") << CSession{{{QStringLiteral("/var/log/a.log"), false}}, 0};
+        QTest::addRow("order, stopped, active in the middle")
+            << CSession{{{QStringLiteral("/c.log"), false}, {QStringLiteral("/a.log"), true}, {QStringLiteral("/b.log"), false}}, 1};
+        QTest::addRow("none active") << CSession{{{QStringLiteral("/a.log"), true}}, -1};
+        QTest::addRow("names to keep exactly")
+            << CSession{{{QStringLiteral("/로그/a=b;c.log"), false}, {PathFromBytes("/tmp/\xb5.log"), true}}, 1};
+    }
+    void savedSessionComesBack()
+    {
+        QFETCH(CSession, session);
+        session.Save(*m_profile);
+        QCOMPARE(CSession::Load(*m_profile), session);
+    }
+
+    void shorterSessionReplacesLonger()
+    {
+        CSession{{{QStringLiteral("/a"), true}, {QStringLiteral("/b"), true}, {QStringLiteral("/c"), true}}, 2}.Save(*m_profile);
+        const CSession shorter{{{QStringLiteral("/d"), false}}, 0};
+        shorter.Save(*m_profile);
+        QCOMPARE(CSession::Load(*m_profile), shorter);
+        QVERIFY(!m_profile->ValueNames(QStringLiteral("SESSION")).contains(QStringLiteral("File3")));
+    }
+
+    void storedValuesAreCheckedOnLoad_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<CSession>("expected");
+        const QString a = QStringLiteral("/a"), b = QStringLiteral("/b");
+        QTest::addRow("empty entry skipped") << QStringList{a, QString(), b} << 3 << 3 << CSession{{{a}, {b}}, 1};
+        QTest::addRow("second window of a file") << QStringList{a, b, a} << 3 << 3 << CSession{{{a}, {b}}, 0};
+        QTest::addRow("active beyond the count") << QStringList{a} << 1 << 7 << CSession{{{a}}, -1};
+        QTest::addRow("negative count") << QStringList{a} << -4 << 1 << CSession{};
+        QTest::addRow("count beyond the entries") << QStringList{a} << 5 << 1 << CSession{{{a}}, 0};
+    }
+    void storedValuesAreCheckedOnLoad()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, count);
+        QFETCH(int, active);
+        QFETCH(CSession, expected);
+        for (int i = 0; i < files.size(); ++i)
+            m_profile->WriteProfileString(QStringLiteral("SESSION"), QStringLiteral("File%1").arg(i + 1), files[i]);
+        m_profile->WriteProfileInt(QStringLiteral("SESSION"), QStringLiteral("Count"), count);
+        m_profile->WriteProfileInt(QStringLiteral("SESSION"), QStringLiteral("Active"), active);
+        QCOMPARE(CSession::Load(*m_profile), expected);
+    }
+
+    void hugeCountOpensAtMostTheLimit()
+    {
+        {
+            // Written in one go: through the profile every value would rewrite the file.
+            QSettings ini(m_profile->FileName(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("SESSION/Count"), 2000000000);
+            for (int n = 1; n <= CSession::kMaxWindows + 3; ++n)
+                ini.setValue(QStringLiteral("SESSION/File%1").arg(n), QStringLiteral("/f%1").arg(n));
+        }
+        QCOMPARE(CSession::Load(*m_profile).windows.size(), CSession::kMaxWindows);
+    }
+
+    void restoredOnlyWhenOnAndNoFileGiven_data()
+    {
+        QTest::addColumn<int>("setting"); // -1: not stored
+        QTest::addColumn<QStringList>("commandLine");
+        QTest::addColumn<bool>("restored");
+        QTest::addRow("default off") << -1 << QStringList() << false;
+        QTest::addRow("off") << 0 << QStringList() << false;
+        QTest::addRow("on") << 1 << QStringList() << true;
+        QTest::addRow("on, a file given") << 1 << QStringList{QStringLiteral("/x.log")} << false;
+    }
+    void restoredOnlyWhenOnAndNoFileGiven()
+    {
+        QFETCH(int, setting);
+        QFETCH(QStringList, commandLine);
+        QFETCH(bool, restored);
+        if (setting >= 0)
+            CSession::SetRestoreEnabled(m_profile.get(), setting != 0);
+        const CSession saved{{{QStringLiteral("/a.log"), false}}, 0};
+        saved.Save(*m_profile);
+        QCOMPARE(CSession::ToRestore(m_profile.get(), commandLine), restored ? saved : CSession{});
+        QCOMPARE(CSession::ToRestore(nullptr, {}), CSession{});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Session)
+#include "tst_session.moc"
