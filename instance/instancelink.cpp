@@ -1,6 +1,5 @@
 #include "instancelink.h"
 
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -20,12 +19,26 @@ constexpr QByteArrayView kMagic = "LUMVUE-OPEN/1\n";
 constexpr qsizetype kHeader = kMagic.size() + 4;
 } // namespace
 
+// The payload: a 32-bit count of paths, then each path as a 32-bit count of
+// UTF-16 units and those units, all big-endian. Every length is checked
+// against what arrived before anything is allocated.
 QByteArray EncodeOpenRequest(const QStringList &paths)
 {
     QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << paths;
+    auto put32 = [&payload](quint32 value) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        payload.append(bytes, 4);
+    };
+    put32(quint32(paths.size()));
+    for (const QString &path : paths) {
+        put32(quint32(path.size()));
+        for (QChar c : path) {
+            char unit[2];
+            qToBigEndian(c.unicode(), unit);
+            payload.append(unit, 2);
+        }
+    }
     QByteArray message(kMagic.data(), kMagic.size());
     char length[4];
     qToBigEndian(quint32(payload.size()), length);
@@ -46,17 +59,34 @@ Decoded DecodeOpenRequest(const QByteArray &buffer, QStringList &paths)
         return Decoded::Invalid;
     if (buffer.size() < kHeader + qsizetype(length))
         return Decoded::NeedMore;
-    QDataStream in(buffer.sliced(kHeader, length));
-    in.setVersion(QDataStream::Qt_6_0);
-    QStringList read;
-    in >> read;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
+    const char *at = buffer.constData() + kHeader;
+    const char *const end = at + length;
+    auto get32 = [&at, end](quint32 &value) {
+        if (end - at < 4)
+            return false;
+        value = qFromBigEndian<quint32>(at);
+        at += 4;
+        return true;
+    };
+    quint32 count = 0;
+    if (!get32(count) || count > quint32(end - at) / 4)
         return Decoded::Invalid;
-    // A relative path would be taken from the receiver's working folder,
-    // which is not the sender's: the sender makes every path absolute.
-    for (const QString &path : read)
+    QStringList read;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 units = 0;
+        if (!get32(units) || units > quint32(end - at) / 2)
+            return Decoded::Invalid;
+        QString path(qsizetype(units), Qt::Uninitialized);
+        for (quint32 u = 0; u < units; ++u, at += 2)
+            path[u] = QChar(qFromBigEndian<quint16>(at));
+        // A relative path would be taken from the receiver's working folder,
+        // which is not the sender's: the sender makes every path absolute.
         if (!path.startsWith(QLatin1Char('/')))
             return Decoded::Invalid;
+        read.append(path);
+    }
+    if (at != end)
+        return Decoded::Invalid;
     paths = read;
     return Decoded::Complete;
 }

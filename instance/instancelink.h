@@ -12,8 +12,8 @@ class QLocalSocket;
 
 // The message a second start sends to the running program: the paths to
 // open, made absolute by the sender, kept exactly (see platform/pathname.h).
-// A magic line, a 32-bit big-endian length, then the paths as a QDataStream
-// string list. The running program answers one byte when it has opened them.
+// A magic line, a 32-bit big-endian length, then the paths (see
+// instancelink.cpp). The running program answers one byte when it has opened them.
 namespace InstanceProtocol {
 constexpr char kAck = 'K';
 // Larger requests are refused: a few thousand paths at most.
