@@ -16,9 +16,12 @@
 #       in-process (bench/bench_stall, offscreen), each in both wrap modes
 #       unless --wrap; an event-loop watchdog inside measures the stalls.
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9] [--seconds N] [--runs N] [--wrap 0|1] [--no-build]
+#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9] [--seconds N] [--runs N] [--wrap 0|1]
+#                    [--set KEY=VALUE]... [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
+# --set writes any other value of the settings' SETUP section, e.g.
+# --set ENCODING=auto --set MAXLINES=100000 --set KEEPROTATED=1.
 # Installs what it needs, builds a Release lumvue into $LUMVUE_BUILD_DIR
 # (default build-bench/), runs everything on a private Xvfb with icewm and a
 # temporary settings folder, and deletes its files. Big files go under
@@ -31,6 +34,7 @@ seconds=60
 runs=3
 build_it=yes
 wrap=""
+setup_values=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --only) only=$2; shift 2 ;;
@@ -38,7 +42,10 @@ while [[ $# -gt 0 ]]; do
     --runs) runs=$2; shift 2 ;;
     --no-build) build_it=no; shift ;;
     --wrap) wrap=$2; shift 2 ;;
-    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+    --set)
+      [[ $2 =~ ^[A-Za-z]+=[^[:cntrl:]]*$ ]] || { echo "--set wants KEY=VALUE: $2" >&2; exit 2; }
+      setup_values+=("$2"); shift 2 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -214,6 +221,7 @@ mkdir -p "$XDG_CONFIG_HOME/Orvana(주)"
 ini="$XDG_CONFIG_HOME/Orvana(주)/Lumvue.ini"
 printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\n' "$interval_ms" "$buffer_size" >"$ini"
 [[ -n "$wrap" ]] && printf 'WRAPMODE=%d\n' "$wrap" >>"$ini"
+(( ${#setup_values[@]} )) && printf '%s\n' "${setup_values[@]}" >>"$ini"
 nap 1
 
 rows=()
@@ -385,7 +393,7 @@ fi
 
 # ---- table -------------------------------------------------------------------
 echo
-echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), wrap mode ${wrap:-default}, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), wrap mode ${wrap:-default}${setup_values:+, ${setup_values[*]}}, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-46s %12s %12s %9s %10s\n' "measure" "Lumvue" "tail" "ratio" "target"
 printf '%s\n' "${rows[@]}"
 
