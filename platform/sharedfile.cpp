@@ -98,13 +98,16 @@ bool CSharedFile::Seek(qint64 offset)
     return m_fd >= 0 && offset >= 0 && ::lseek(m_fd, offset, SEEK_SET) == offset;
 }
 
-qint64 CSharedFile::Read(char *buffer, qint64 count)
+namespace {
+
+// Reads until count bytes, end of file or an error; an interrupted call is
+// repeated. readSome(buffer, want, done) is one read() or pread().
+template <typename ReadSome>
+qint64 ReadFully(char *buffer, qint64 count, ReadSome readSome)
 {
-    if (m_fd < 0 || count < 0)
-        return -1;
     qint64 done = 0;
     while (done < count) {
-        const ssize_t n = ::read(m_fd, buffer + done, static_cast<size_t>(count - done));
+        const ssize_t n = readSome(buffer + done, static_cast<size_t>(count - done), done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -117,21 +120,22 @@ qint64 CSharedFile::Read(char *buffer, qint64 count)
     return done;
 }
 
+} // namespace
+
+qint64 CSharedFile::Read(char *buffer, qint64 count)
+{
+    if (m_fd < 0 || count < 0)
+        return -1;
+    return ReadFully(buffer, count, [this](char *at, size_t want, qint64) {
+        return ::read(m_fd, at, want);
+    });
+}
+
 qint64 CSharedFile::ReadAt(qint64 offset, char *buffer, qint64 count)
 {
     if (m_fd < 0 || count < 0 || offset < 0)
         return -1;
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(m_fd, buffer + done, static_cast<size_t>(count - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return ReadFully(buffer, count, [this, offset](char *at, size_t want, qint64 done) {
+        return ::pread(m_fd, at, want, offset + done);
+    });
 }
