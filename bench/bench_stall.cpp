@@ -261,6 +261,9 @@ void BenchNavigate(int wrapMode, long lines)
         Key(view, Qt::Key_Home, Qt::ControlModifier);
     });
     act(QStringLiteral("then Ctrl+End"), [&] { Key(view, Qt::Key_End, Qt::ControlModifier); });
+    act(QStringLiteral("then Page Up"), [&] { Key(view, Qt::Key_PageUp); });
+    act(QStringLiteral("then Up"), [&] { Key(view, Qt::Key_Up); });
+    act(QStringLiteral("then Ctrl+Right (waits)"), [&] { Key(view, Qt::Key_Right, Qt::ControlModifier); });
     {
         Measure m(watchdog);
         const bool ok = RunUntil([&] { return !edit.IsWrapPending(); }, 600000);

@@ -612,19 +612,32 @@ void CScintillaWnd::MarkHighlightWords(long from)
     }
 }
 
+// Scintilla lays out and wraps every line again after any change of a
+// style, even to the value it has: the font, size and wrap mode are set only
+// when they change.
 void CScintillaWnd::SetFontName(const QString &name)
 {
-    Send(SCI_STYLESETFONT, STYLE_DEFAULT, name.toUtf8().constData());
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray current(Send(SCI_STYLEGETFONT, STYLE_DEFAULT, static_cast<const char *>(nullptr)) + 1, '\0');
+    if (m_bCreated)
+        SendScintilla(SCI_STYLEGETFONT, STYLE_DEFAULT, current.data());
+    current.chop(1);
+    if (current != utf8)
+        Send(SCI_STYLESETFONT, STYLE_DEFAULT, utf8.constData());
 }
 
 void CScintillaWnd::SetFontSize(int points)
 {
-    Send(SCI_STYLESETSIZE, STYLE_DEFAULT, std::clamp(points, kMinFontPoints, kMaxFontPoints));
+    const int size = std::clamp(points, kMinFontPoints, kMaxFontPoints);
+    if (Send(SCI_STYLEGETSIZE, STYLE_DEFAULT) != size)
+        Send(SCI_STYLESETSIZE, STYLE_DEFAULT, size);
 }
 
 void CScintillaWnd::SetWrapMode(int mode)
 {
-    Send(SCI_SETWRAPMODE, static_cast<unsigned long>(std::clamp(mode, 0, 1)));
+    const int wrap = std::clamp(mode, 0, 1);
+    if (Send(SCI_GETWRAPMODE) != wrap)
+        Send(SCI_SETWRAPMODE, static_cast<unsigned long>(wrap));
 }
 
 void CScintillaWnd::ClearAll()
@@ -935,15 +948,100 @@ void CScintillaWnd::keyPressEvent(QKeyEvent *e)
 {
     e->accept();
     // Keys come after those held before them.
-    if (!m_heldKeys.empty() || (MovesCaret(e) && !WrapPendingLines(kWrapBudgetMs))) {
-        m_heldKeys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(e->clone())));
-        if (!m_bReplayQueued) {
-            m_bReplayQueued = true;
-            QMetaObject::invokeMethod(this, &CScintillaWnd::ReplayHeldKeys, Qt::QueuedConnection);
-        }
+    if (m_heldKeys.empty() && DispatchKey(e))
         return;
+    m_heldKeys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(e->clone())));
+    if (!m_bReplayQueued) {
+        m_bReplayQueued = true;
+        QMetaObject::invokeMethod(this, &CScintillaWnd::ReplayHeldKeys, Qt::QueuedConnection);
     }
+}
+
+bool CScintillaWnd::DispatchKey(QKeyEvent *e)
+{
+    if (MovesCaret(e) && !WrapPendingLines(kWrapBudgetMs))
+        return MoveCaretWhileWrapping(e);
+    m_nChosenCaret = -1;
     HandleKey(e);
+    return true;
+}
+
+bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods & ~(Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    const bool extend = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const long anchor = Send(SCI_GETANCHOR);
+    const auto line = static_cast<unsigned long>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    long target = caret;
+    bool vertical = false;
+    switch (e->key()) {
+    case Qt::Key_Home:
+        if (ctrl) {
+            target = 0;
+        } else {
+            // To the first character that is not a blank, and from there to
+            // the line's start.
+            const long text = Send(SCI_GETLINEINDENTPOSITION, line);
+            target = caret == text ? Send(SCI_POSITIONFROMLINE, line) : text;
+        }
+        break;
+    case Qt::Key_End:
+        target = ctrl ? Send(SCI_GETLENGTH) : Send(SCI_GETLINEENDPOSITION, line);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (ctrl)
+            return false; // word moves: Scintilla's own, once the lines are wrapped
+        const bool left = e->key() == Qt::Key_Left;
+        if (!extend && anchor != caret)
+            target = left ? std::min(anchor, caret) : std::max(anchor, caret);
+        else
+            target = Send(left ? SCI_POSITIONBEFORE : SCI_POSITIONAFTER, static_cast<unsigned long>(caret));
+        break;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (ctrl)
+            return false;
+        vertical = true;
+        // Scintilla wraps the lines it paints: those around the caret, which
+        // is on screen after every move.
+        viewport()->repaint();
+        const bool page = e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
+        const long direction = e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp ? -1 : 1;
+        const long rows = page ? std::max(1L, Send(SCI_LINESONSCREEN) - 1) : 1;
+        const long x = m_nChosenCaret == caret ? m_nChosenX : Send(SCI_POINTXFROMPOSITION, 0, caret);
+        const long y = Send(SCI_POINTYFROMPOSITION, 0, caret);
+        target = Send(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(x),
+                      y + direction * rows * Send(SCI_TEXTHEIGHT, line));
+        if (page)
+            Send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(
+                                              std::max(0L, Send(SCI_GETFIRSTVISIBLELINE) + direction * rows)));
+        m_nChosenX = x;
+        break;
+    }
+    default:
+        return false;
+    }
+    // Both scroll the caret into view as far as the display lines are known,
+    // without waiting for the rest to be wrapped.
+    if (extend)
+        Send(SCI_SETSEL, static_cast<unsigned long>(anchor), target);
+    else
+        Send(SCI_GOTOPOS, static_cast<unsigned long>(target));
+    if (vertical) {
+        m_nChosenCaret = target;
+    } else {
+        m_nChosenCaret = -1;
+        Send(SCI_CHOOSECARETX);
+    }
+    return true;
 }
 
 void CScintillaWnd::HandleKey(QKeyEvent *e)
@@ -960,15 +1058,16 @@ void CScintillaWnd::ReplayHeldKeys()
     m_bReplayQueued = false;
     const QPointer<CScintillaWnd> alive(this);
     while (!m_heldKeys.empty()) {
-        if (MovesCaret(m_heldKeys.front().get()) && !WrapPendingLines(kWrapBudgetMs)) {
+        // Out of the queue first: Ctrl+F runs a dialog, and the window may
+        // go meanwhile.
+        std::unique_ptr<QKeyEvent> key = std::move(m_heldKeys.front());
+        m_heldKeys.pop_front();
+        if (!DispatchKey(key.get())) {
+            m_heldKeys.push_front(std::move(key));
             m_bReplayQueued = true;
             QMetaObject::invokeMethod(this, &CScintillaWnd::ReplayHeldKeys, Qt::QueuedConnection);
             return;
         }
-        const std::unique_ptr<QKeyEvent> key = std::move(m_heldKeys.front());
-        m_heldKeys.pop_front();
-        HandleKey(key.get());
-        // Ctrl+F runs a dialog, and the window may go meanwhile.
         if (!alive)
             return;
     }

@@ -163,9 +163,14 @@ private:
     void FlushNextSlice();
     void QueueNextSlice();
     // Keys that move the caret make Scintilla wrap every waiting line
-    // first, at once; while lines wait they are held and handled in order
-    // once the lines are wrapped, a pass at a time.
+    // first, at once. While lines wait (a new width re-wraps them all) the
+    // usual ones move the caret here, by what is already known of the
+    // display lines; the others are held and handled in order once the
+    // lines are wrapped, a pass at a time.
     static bool MovesCaret(const QKeyEvent *e);
+    // Handles the key now; false when it has to wait.
+    bool DispatchKey(QKeyEvent *e);
+    bool MoveCaretWhileWrapping(const QKeyEvent *e);
     void HandleKey(QKeyEvent *e);
     void ReplayHeldKeys();
     void CatchWrapTimer();
@@ -217,6 +222,10 @@ private:
     QPointer<QTimer> m_pWrapTimer; // Scintilla's idle timer, see CatchWrapTimer
     std::deque<std::unique_ptr<QKeyEvent>> m_heldKeys;
     bool m_bReplayQueued = false;
+    // Where Up and Down keep the caret (x in pixels) while it stays at
+    // m_nChosenCaret, as Scintilla does for its own moves.
+    long m_nChosenX = 0;
+    long m_nChosenCaret = -1;
     std::shared_ptr<const CHighlightRules> m_pRules;
     long m_nRulesLine = 0;               // the first line not yet judged
     QList<unsigned> m_arrMarkerColours;  // 0xRRGGBB of marker kFirstRuleMarker + i

@@ -32,13 +32,15 @@ private slots:
     void highlightWords();
     void koreanWordAcrossChunks();
     void heldBackWhileNotOnScreen();
-    void caretKeysWaitForWrapping();
+    void caretKeysWhileRewrapping();
     void ownKeysBeforeShortcuts();
     void nothingBeforeCreate();
     void noWholeTextWorkPerChange();
     void fontAndWrapInRange_data();
     void fontAndWrapInRange();
     void koreanFixedWidthByDefault();
+    void onlyChangesRewrap_data();
+    void onlyChangesRewrap();
 
 private:
     std::unique_ptr<QWidget> m_parent;
@@ -195,29 +197,54 @@ void TestScintillaWnd::heldBackWhileNotOnScreen()
 // waits to be wrapped: seconds with a large display whose width has changed.
 // Such a key waits while the display wraps them a pass at a time, and the keys
 // after it wait with it, so that all take effect in the order typed.
-void TestScintillaWnd::caretKeysWaitForWrapping()
+void TestScintillaWnd::caretKeysWhileRewrapping()
 {
     CScintillaWnd &edit = *m_edit;
     edit.SetWrapMode(1);
     QByteArray text;
-    for (int i = 0; text.size() < 6'000'000; ++i)
+    for (int i = 0; i < 30000; ++i)
         text += "2026-12-16 07:00:00.000 [worker-" + QByteArray::number(i % 8)
-                + "] INFO com.example.Service - request " + QByteArray::number(i) + " handled\n";
+                + "] INFO com.example.Service - request " + QByteArray::number(i) + " handled"
+                + QByteArray(i % 5 * 9, '.') + "\n";
     edit.AppendText(text.constData(), text.size());
     QTRY_VERIFY_WITH_TIMEOUT(!edit.HasPendingText() && !edit.IsWrapPending(), 120000);
-    QCOMPARE(DisplayText(edit).size(), text.size());
-    edit.SetSelection(0, 0);
+    const auto press = [&](const QList<QKeyCombination> &keys) {
+        for (const QKeyCombination key : keys)
+            QTest::keyClick(&edit, key.key(), key.keyboardModifiers());
+        return std::pair(edit.SendScintilla(Sci::SCI_GETANCHOR), CaretPos(edit));
+    };
+    const QList<QList<QKeyCombination>> runs = {
+        {Qt::Key_Up, Qt::Key_Up, Qt::Key_Home},
+        {Qt::Key_PageUp, Qt::Key_Down, Qt::Key_End},
+        {Qt::SHIFT | Qt::Key_Up, Qt::SHIFT | Qt::Key_Left, Qt::Key_Right},
+        {Qt::Key_Up, Qt::SHIFT | Qt::Key_Home, Qt::Key_Left, Qt::Key_Down},
+        {Qt::CTRL | Qt::Key_Home, Qt::Key_Down, Qt::SHIFT | Qt::Key_End},
+    };
+    for (const QList<QKeyCombination> &keys : runs) {
+        // A new width: every line waits to be wrapped again, and the keys
+        // answer at once, ...
+        edit.resize(edit.width() - 7, edit.height());
+        QVERIFY(edit.IsWrapPending());
+        QCOMPARE(press({Qt::CTRL | Qt::Key_End}), std::pair(long(text.size()), long(text.size())));
+        const auto early = press(keys);
+        QVERIFY(edit.IsWrapPending());
+        QVERIFY(!edit.HasHeldKeys());
+        // ... where Scintilla puts the caret once every line is wrapped.
+        QTRY_VERIFY_WITH_TIMEOUT(!edit.IsWrapPending(), 120000);
+        press({Qt::CTRL | Qt::Key_End});
+        QCOMPARE(early, press(keys));
+    }
 
-    edit.resize(edit.width() - 50, edit.height());
-    QVERIFY(edit.IsWrapPending());
-    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    // Other keys wait, and those after them too, until the lines are wrapped.
+    edit.resize(edit.width() + 30, edit.height());
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Right, Qt::ControlModifier);
     QTest::keyClick(&edit, 'x');
     QVERIFY(edit.HasHeldKeys());
     QCOMPARE(CaretPos(edit), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!edit.HasHeldKeys(), 120000);
     QVERIFY(!edit.IsWrapPending());
-    QCOMPARE(DisplayText(edit), text + "x");
-    QCOMPARE(CaretPos(edit), text.size() + 1);
+    QVERIFY(DisplayText(edit).startsWith("2026x-12-16"));
 }
 
 void TestScintillaWnd::ownKeysBeforeShortcuts()
@@ -317,3 +344,38 @@ void TestScintillaWnd::koreanFixedWidthByDefault()
 
 QTEST_MAIN(TestScintillaWnd)
 #include "tst_scintillawnd.moc"
+
+void TestScintillaWnd::onlyChangesRewrap_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("wrap");
+    QTest::addColumn<bool>("rewrapped");
+    const QString font = QStringLiteral("Monospace");
+    QTest::addRow("nothing changed") << font << 11 << 1 << false;
+    QTest::addRow("size clamped to the one shown") << font << 2 << 1 << false;
+    QTest::addRow("wrap counted as on") << font << 11 << 7 << false;
+    QTest::addRow("other font") << QStringLiteral("DejaVu Sans") << 11 << 1 << true;
+    QTest::addRow("other size") << font << 12 << 1 << true;
+}
+
+void TestScintillaWnd::onlyChangesRewrap()
+{
+    QFETCH(QString, font);
+    QFETCH(int, points);
+    QFETCH(int, wrap);
+    QFETCH(bool, rewrapped);
+    CScintillaWnd &edit = *m_edit;
+    edit.SetWrapMode(1);
+    edit.SetFontName(QStringLiteral("Monospace"));
+    edit.SetFontSize(points < CScintillaWnd::kMinFontPoints ? CScintillaWnd::kMinFontPoints : 11);
+    const QByteArray text = QByteArray("a line long enough to be wrapped at the width of the display, twice or more\n")
+                                .repeated(300);
+    edit.AppendText(text.constData(), text.size());
+    QTRY_VERIFY(!edit.HasPendingText() && !edit.IsWrapPending());
+    // Every line is laid out again after any change of the font, size or wrap.
+    edit.SetFontName(font);
+    edit.SetFontSize(points);
+    edit.SetWrapMode(wrap);
+    QCOMPARE(edit.IsWrapPending(), rewrapped);
+}
