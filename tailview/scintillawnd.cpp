@@ -287,7 +287,42 @@ long CScintillaWnd::TrimToCap()
     const long length = Send(SCI_GETLENGTH);
     const long lines = Send(SCI_GETLINECOUNT);
     const bool endsWithLineFeed = length > 0 && Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)) == '\n';
-    long drop = long(LinesOverCap(lines, endsWithLineFeed, m_nMaxLines));
+    return TrimTopLines(long(LinesOverCap(lines, endsWithLineFeed, m_nMaxLines)), lines);
+}
+
+long CScintillaWnd::TrimBeforeInsert(const QByteArray &shown)
+{
+    const long length = Send(SCI_GETLENGTH);
+    const long lines = Send(SCI_GETLINECOUNT);
+    // The lines the text will add, counted as Scintilla counts them: at
+    // each CR, LF, and CR LF as one.
+    bool afterCr = length > 0 && Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)) == '\r';
+    long added = 0;
+    for (const char c : shown) {
+        if (c == '\r' || (c == '\n' && !afterCr))
+            ++added;
+        afterCr = c == '\r';
+    }
+    long drop = long(LinesOverCap(lines + added, shown.endsWith('\n'), m_nMaxLines));
+    // The pieces of a broken line go with it.
+    while (drop > 0 && drop < lines && (Send(SCI_MARKERGET, static_cast<unsigned long>(drop)) & (1L << kContinuationMarker)))
+        ++drop;
+    // Only lines that the new text does not continue; the rest goes once it is in.
+    if (drop <= 0 || drop >= lines - 1)
+        return 0;
+    // With wrapping on, Scintilla keeps one range of lines to wrap again and
+    // widens it over every change: lines taken from the top after an append
+    // would have it wrap the whole display. Taken before, the top line waits
+    // alone and is wrapped at once, and the new lines wait by themselves.
+    const bool waiting = IsWrapPending();
+    const long cut = TrimTopLines(drop, lines);
+    if (!waiting)
+        WrapPendingLines(kWrapBudgetMs);
+    return cut;
+}
+
+long CScintillaWnd::TrimTopLines(long drop, long lines)
+{
     if (drop <= 0)
         return 0;
     // The pieces of a broken line go with it.
@@ -322,13 +357,14 @@ void CScintillaWnd::TrimPendingToCap()
     m_bClearBeforeFlush = true;
 }
 
-void CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
+long CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
 {
     if (utf8.isEmpty())
-        return;
-    const long end = Send(SCI_GETLENGTH);
+        return 0;
     QList<qsizetype> breaks;
     const QByteArray shown = BreakLongLines(utf8, kMaxLineBytes, m_nLastLineBytes, breaks);
+    long cut = m_nMaxLines > 0 ? TrimBeforeInsert(shown) : 0;
+    const long end = Send(SCI_GETLENGTH);
     Send(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
     for (const qsizetype at : std::as_const(breaks)) {
         const long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end + at));
@@ -336,6 +372,9 @@ void CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
     }
     if (m_pRules)
         ColourNewLines();
+    if (m_nMaxLines > 0)
+        cut += TrimToCap();
+    return cut;
 }
 
 void CScintillaWnd::SetHighlightRules(std::shared_ptr<const CHighlightRules> rules)
@@ -510,9 +549,8 @@ void CScintillaWnd::FlushPendingText()
             m_bFlushPending = true;
         }
         long end = Send(SCI_GETLENGTH);
-        InsertAtEnd(utf8);
-        if (m_nMaxLines > 0) {
-            const long cut = TrimToCap();
+        const long cut = InsertAtEnd(utf8);
+        if (cut > 0) {
             end = std::max(0L, end - cut);
             selStart -= cut;
             selEnd -= cut;

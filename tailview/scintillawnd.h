@@ -174,10 +174,17 @@ private:
     void HandleKey(QKeyEvent *e);
     void ReplayHeldKeys();
     void CatchWrapTimer();
-    // Adds UTF-8 text at the end of the display, breaking over-long lines.
-    void InsertAtEnd(const QByteArray &utf8);
+    // Adds UTF-8 text at the end of the display, breaking over-long lines,
+    // and keeps the cap; the bytes removed from the top.
+    long InsertAtEnd(const QByteArray &utf8);
     // Removes the lines beyond the cap from the top; the bytes removed.
     long TrimToCap();
+    // Removes the lines that display text shown will push beyond the cap,
+    // before it comes in; the bytes removed.
+    long TrimBeforeInsert(const QByteArray &shown);
+    // Removes drop of lines lines from the top, with the pieces of a broken
+    // line; the bytes removed.
+    long TrimTopLines(long drop, long lines);
     // Drops the front of the pending text beyond the cap.
     void TrimPendingToCap();
     // The caret blinks while the display is in use and stands still once it

@@ -33,6 +33,7 @@ private slots:
     void koreanWordAcrossChunks();
     void heldBackWhileNotOnScreen();
     void caretKeysWhileRewrapping();
+    void cappedAppendLeavesOnlyNewLinesToWrap();
     void ownKeysBeforeShortcuts();
     void nothingBeforeCreate();
     void noWholeTextWorkPerChange();
@@ -245,6 +246,30 @@ void TestScintillaWnd::caretKeysWhileRewrapping()
     QTRY_VERIFY_WITH_TIMEOUT(!edit.HasHeldKeys(), 120000);
     QVERIFY(!edit.IsWrapPending());
     QVERIFY(DisplayText(edit).startsWith("2026x-12-16"));
+}
+
+void TestScintillaWnd::cappedAppendLeavesOnlyNewLinesToWrap()
+{
+    CScintillaWnd &edit = *m_edit;
+    edit.SetWrapMode(1);
+    edit.SetMaxLines(3000);
+    QByteArray text;
+    for (int i = 0; i < 3200; ++i)
+        text += "line " + QByteArray::number(i) + " " + QByteArray("wrapped several times, ").repeated(16) + "\n";
+    edit.AppendText(text.constData(), text.size());
+    QTRY_VERIFY_WITH_TIMEOUT(!edit.HasPendingText() && !edit.IsWrapPending(), 60000);
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETLINECOUNT), 3001);
+
+    // Scintilla wraps a few hundred lines at most per pass; the new lines
+    // alone take one.
+    const QByteArray more = "one more line\r\nand another\n";
+    edit.AppendText(more.constData(), more.size());
+    QVERIFY(edit.IsWrapPending());
+    QVERIFY(edit.WrapPendingLines(0));
+    // The cap held, the top lines went.
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETLINECOUNT), 3001);
+    QVERIFY(DisplayText(edit).startsWith("line 202 "));
+    QVERIFY(DisplayText(edit).endsWith(more));
 }
 
 void TestScintillaWnd::ownKeysBeforeShortcuts()
