@@ -4,11 +4,11 @@
 #include "res/fonts.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tailview/displayaccessible.h"
 #include "tailview/highlightrules.h"
 #include "tailview/longlines.h"
 #include "tailview/setupsettings.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QChildEvent>
 #include <QClipboard>
@@ -73,12 +73,12 @@ constexpr long kStyleColours[][2] = {
 // assistive technology listens, and after every change it counts the
 // characters from the start of the text to the caret: with the caret at the
 // end of a growing log, each repaint would cost time in proportion to
-// everything shown. The display gets a plain accessible instead: name and
-// role, no text interface.
-QAccessibleInterface *PlainAccessible(const QString &className, QObject *object)
+// everything shown. The display has an accessible of its own instead, which
+// answers from Scintilla's line index and does nothing while no tool listens.
+QAccessibleInterface *DisplayAccessible(const QString &className, QObject *object)
 {
     if (className == QLatin1String(CScintillaWnd::staticMetaObject.className()) && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+        return new CDisplayAccessible(static_cast<CScintillaWnd *>(object));
     return nullptr;
 }
 #endif
@@ -107,7 +107,7 @@ CScintillaWnd::CScintillaWnd()
     InstallFontSubstitutions();
 #if QT_CONFIG(accessibility)
     static const bool installed = [] {
-        QAccessible::installFactory(PlainAccessible);
+        QAccessible::installFactory(DisplayAccessible);
         return true;
     }();
     Q_UNUSED(installed);
@@ -259,7 +259,7 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     DropPendingText();
     m_decoder->Reset();
     // SCI_SETTEXT would stop at the first zero byte.
-    Send(SCI_CLEARALL);
+    ClearText();
     m_nLastLineBytes = 0;
     ClearRuleColours();
     if (!m_arrIndicatorWords.isEmpty())
@@ -337,7 +337,9 @@ long CScintillaWnd::TrimTopLines(long drop, long lines)
          line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
         Send(SCI_MARKERDELETE, static_cast<unsigned long>(line), -1L);
     // The other markers and the selection move with the text that stays.
+    const QString removed = CDisplayAccessible::TextToBeRemoved(this, cut);
     Send(SCI_DELETERANGE, 0, cut);
+    CDisplayAccessible::NotifyRemoved(this, removed);
     m_nTrimmedBytes += cut;
     m_nRulesLine = std::max(0L, m_nRulesLine - drop);
     return cut;
@@ -357,6 +359,13 @@ void CScintillaWnd::TrimPendingToCap()
     m_bClearBeforeFlush = true;
 }
 
+void CScintillaWnd::ClearText()
+{
+    const QString removed = CDisplayAccessible::TextToBeRemoved(this, Send(SCI_GETLENGTH));
+    Send(SCI_CLEARALL);
+    CDisplayAccessible::NotifyRemoved(this, removed);
+}
+
 long CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
 {
     if (utf8.isEmpty())
@@ -366,6 +375,7 @@ long CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
     long cut = m_nMaxLines > 0 ? TrimBeforeInsert(shown) : 0;
     const long end = Send(SCI_GETLENGTH);
     Send(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
+    CDisplayAccessible::NotifyAppended(this, end);
     for (const qsizetype at : std::as_const(breaks)) {
         const long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end + at));
         Send(SCI_MARKERADD, static_cast<unsigned long>(line), kContinuationMarker);
@@ -508,7 +518,7 @@ void CScintillaWnd::FlushPendingText()
     if (m_bClearBeforeFlush) {
         m_bClearBeforeFlush = false;
         const long length = Send(SCI_GETLENGTH);
-        Send(SCI_CLEARALL);
+        ClearText();
         m_nTrimmedBytes += length;
         m_nLastLineBytes = 0;
         ClearRuleColours();
@@ -681,7 +691,7 @@ void CScintillaWnd::SetWrapMode(int mode)
 void CScintillaWnd::ClearAll()
 {
     DropPendingText();
-    Send(SCI_CLEARALL);
+    ClearText();
     m_nLastLineBytes = 0;
     ClearRuleColours();
 }

@@ -174,6 +174,8 @@ private:
     void HandleKey(QKeyEvent *e);
     void ReplayHeldKeys();
     void CatchWrapTimer();
+    // Empties the display (Scintilla's text only).
+    void ClearText();
     // Adds UTF-8 text at the end of the display, breaking over-long lines,
     // and keeps the cap; the bytes removed from the top.
     long InsertAtEnd(const QByteArray &utf8);

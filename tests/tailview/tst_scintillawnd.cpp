@@ -324,7 +324,10 @@ void TestScintillaWnd::noWholeTextWorkPerChange()
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&edit);
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
-    QVERIFY(!accessible->textInterface());
+    // Its text comes from Scintilla's UTF-16 line index, made only once a
+    // tool asks for it.
+    QVERIFY(accessible->textInterface());
+    QCOMPARE(edit.SendScintilla(Sci::SCI_GETLINECHARACTERINDEX), long(Sci::SC_LINECHARACTERINDEX_NONE));
 }
 
 void TestScintillaWnd::fontAndWrapInRange_data()
