@@ -2,12 +2,18 @@
 // (offscreen): a tick on an unchanged file, a tick that appends one read into
 // displays of growing size, and a full reload of the tail of a 4 GB file.
 //
-//   bench_follow [idle] [append] [reload] [--wrap 0|1] [--max-mb N] [--big-dir DIR]
+//   bench_follow [idle] [append] [reload] [--wrap 0|1] [--max-mb N] [--big-dir DIR] [--a11y]
 //
+// --a11y: appends as while an assistive tool reads the display (its line
+// index made, a change notice built for every slice; offscreen Qt has no
+// bridge to pass them to).
 // Without section names all three run. The 4 GB file is sparse (only its last
 // megabyte is written) and is deleted at the end.
 
 #include "benchsupport.h"
+#include "tailview/displayaccessible.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +70,7 @@ void BenchIdleTick()
 // One read (50,000 bytes) appended per tick into a display that already holds
 // 1, 10, 100, ... MB. Reports the tick itself and the event-loop work that it
 // leaves behind (painting, Scintilla's idle styling and wrapping).
-void BenchAppend(int wrapMode, int maxMb)
+void BenchAppend(int wrapMode, int maxMb, bool a11y)
 {
     CBenchApp app(kReadSize, wrapMode);
     const QString path = app.Path(QStringLiteral("append.log"));
@@ -75,7 +81,12 @@ void BenchAppend(int wrapMode, int maxMb)
         return;
     }
     Settle();
-    std::printf("\n== Tick appending %d bytes, wrap mode %d\n", kReadSize, wrapMode);
+    if (a11y) {
+        CDisplayAccessible::ForceListening(true);
+        QAccessible::queryAccessibleInterface(&view->GetEditCtrl())->textInterface()->characterCount();
+    }
+    std::printf("\n== Tick appending %d bytes, wrap mode %d%s\n", kReadSize, wrapMode,
+                a11y ? ", an assistive tool reading" : "");
     std::printf("%10s %12s %12s %12s %12s %12s\n", "display MB", "tick ms", "tick max", "loop ms", "tick+loop",
                 "fill s");
 
@@ -179,12 +190,15 @@ int main(int argc, char **argv)
     int wrapMode = -1;
     int maxMb = 200;
     QString bigDir = QDir::tempPath();
+    bool a11y = false;
     const QStringList args = qapp.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--wrap") && i + 1 < args.size())
             wrapMode = args[++i].toInt();
         else if (args[i] == QLatin1String("--max-mb") && i + 1 < args.size())
             maxMb = args[++i].toInt();
+        else if (args[i] == QLatin1String("--a11y"))
+            a11y = true;
         else if (args[i] == QLatin1String("--big-dir") && i + 1 < args.size())
             bigDir = args[++i];
         else
@@ -198,7 +212,7 @@ int main(int argc, char **argv)
     if (sections.contains(QLatin1String("append"))) {
         for (int mode : {1, 0})
             if (wrapMode < 0 || wrapMode == mode)
-                BenchAppend(mode, maxMb);
+                BenchAppend(mode, maxMb, a11y);
     }
     if (sections.contains(QLatin1String("reload")))
         BenchReload(bigDir);
