@@ -108,8 +108,18 @@ void BenchAppend(int wrapMode, int maxMb, bool a11y)
         if (targetMb > maxMb)
             break;
         const auto fillStart = Clock::now();
-        while (DisplayLength(view) < long(targetMb) * 1000000L)
-            view->GetEditCtrl().AppendText(piece.data(), qsizetype(piece.size()));
+        while (DisplayLength(view) < long(targetMb) * 1000000L) {
+            CScintillaWnd &edit = view->GetEditCtrl();
+            edit.AppendText(piece.data(), qsizetype(piece.size()));
+            // The display takes in a slice per event-loop pass.
+            const auto pieceStart = Clock::now();
+            while (edit.HasPendingText() && Clock::now() - pieceStart < std::chrono::seconds(60))
+                QCoreApplication::processEvents();
+            if (edit.HasPendingText()) {
+                std::printf("append: the display does not take its text in\n");
+                return;
+            }
+        }
         Settle(std::chrono::milliseconds(60000));
         const double fillSeconds = Ms(Clock::now() - fillStart) / 1000.0;
         const double shownMb = double(DisplayLength(view)) / 1e6;
