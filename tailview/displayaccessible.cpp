@@ -344,7 +344,7 @@ QRect CDisplayAccessible::characterRect(int offset) const
     const int y = int(Send(Sci::SCI_POINTYFROMPOSITION, 0, position));
     int width = int(Send(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
     if (width <= 0 || Send(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(next)) != line)
-        width = int(Send(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, reinterpret_cast<long>(" ")));
+        width = int(Display()->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, " ")); // a line end
     const int height = int(Send(Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
     const QPoint topLeft = Display()->viewport()->mapToGlobal(QPoint(x, y));
     return QRect(topLeft, QSize(width, height));
