@@ -4,6 +4,7 @@
 #include "viewfixture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFileInfo>
 #include <QTest>
 
@@ -267,6 +268,14 @@ void TestDisplayAccessible::caretAndSelection()
     text->setCursorPosition(10);
     QCOMPARE(CaretPos(*m_edit), 22);
     QCOMPARE(text->cursorPosition(), 10);
+
+    // Focus lands on the display itself (not its viewport), so a screen
+    // reader that follows the focus finds the text.
+    m_parent->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_parent.get()));
+    m_edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), m_edit.get());
+    QVERIFY(QAccessible::queryAccessibleInterface(m_edit.get())->state().focused);
 
     // The rectangle of a character lies on the display, and the point in it
     // gives the character back.
