@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QKeyEvent>
 #include <QTimer>
@@ -730,7 +731,11 @@ void CScintillaWnd::CopySelection()
     const long end = Send(SCI_GETSELECTIONEND);
     if (end <= start)
         return; // as Scintilla's copy: an empty selection leaves the clipboard alone
-    QApplication::clipboard()->setText(QString::fromUtf8(GetSelectedFileText()));
+    // Handed over as UTF-8, as the display holds it: a copy of a large
+    // selection is not converted to UTF-16 first, only when it is asked for.
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("text/plain"), GetSelectedFileText());
+    QApplication::clipboard()->setMimeData(mime);
 }
 
 int CScintillaWnd::GetCurrentLineNo() const
