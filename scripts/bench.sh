@@ -17,15 +17,18 @@
 #       unless --wrap; an event-loop watchdog inside measures the stalls.
 #
 #   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9] [--seconds N] [--runs N] [--wrap 0|1]
-#                    [--set KEY=VALUE]... [--no-build]
+#                    [--set KEY=VALUE]... [--rules] [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
 # --set writes any other value of the settings' SETUP section, e.g.
 # --set ENCODING=auto --set MAXLINES=100000 --set KEEPROTATED=1.
+# --rules stores ten highlight rules, three of them regular expressions (those
+# of bench/bench_highlight), so that every display line is judged by them.
 # Installs what it needs, builds a Release lumvue into $LUMVUE_BUILD_DIR
 # (default build-bench/), runs everything on a private Xvfb with icewm and a
 # temporary settings folder, and deletes its files. Big files go under
-# $BENCH_TMPDIR (default /tmp).
+# $BENCH_TMPDIR (default /tmp); BENCH_DISPLAY_FIRST and BENCH_DISPLAY_LAST
+# bound the X display numbers it may take (default 140 to 180).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -33,6 +36,7 @@ only="P1,P2,P3,P6,P7,P8,P9"
 seconds=60
 runs=3
 build_it=yes
+rules=no
 wrap=""
 setup_values=()
 while [[ $# -gt 0 ]]; do
@@ -41,11 +45,12 @@ while [[ $# -gt 0 ]]; do
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --no-build) build_it=no; shift ;;
+    --rules) rules=yes; shift ;;
     --wrap) wrap=$2; shift 2 ;;
     --set)
       [[ $2 =~ ^[A-Za-z]+=[^[:cntrl:]]*$ ]] || { echo "--set wants KEY=VALUE: $2" >&2; exit 2; }
       setup_values+=("$2"); shift 2 ;;
-    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,32p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -62,7 +67,7 @@ big_size=$((4 * 1024 * 1024 * 1024))
 build=${LUMVUE_BUILD_DIR:-$root/build-bench}
 if [[ $build_it == yes ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target lumvue bench_stall -j2 >/dev/null
+  cmake --build "$build" --target lumvue bench_stall bench_highlight -j2 >/dev/null
 fi
 lumvue=$build/lumvue
 [[ -x "$lumvue" ]] || { echo "No $lumvue; build it or drop --no-build." >&2; exit 1; }
@@ -209,7 +214,7 @@ stop_pid() {
 
 # ---- display and settings ----------------------------------------------------
 . "$root/scripts/xserver.sh"
-start_xvfb 140 180 "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
+start_xvfb "${BENCH_DISPLAY_FIRST:-140}" "${BENCH_DISPLAY_LAST:-180}" "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
 xvfb_pid=$XVFB_PID
 export DISPLAY=$XVFB_DISPLAY
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -222,6 +227,8 @@ ini="$XDG_CONFIG_HOME/Orvana(주)/Lumvue.ini"
 printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\n' "$interval_ms" "$buffer_size" >"$ini"
 [[ -n "$wrap" ]] && printf 'WRAPMODE=%d\n' "$wrap" >>"$ini"
 (( ${#setup_values[@]} )) && printf '%s\n' "${setup_values[@]}" >>"$ini"
+# Written by the program's own code, so that they read back as they were meant.
+[[ $rules == yes ]] && { "$build/bench/bench_highlight" --save-rules "$ini" || { echo "Cannot store the rules." >&2; exit 1; }; }
 nap 1
 
 rows=()
@@ -393,7 +400,7 @@ fi
 
 # ---- table -------------------------------------------------------------------
 echo
-echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), wrap mode ${wrap:-default}${setup_values:+, ${setup_values[*]}}, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Lumvue $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), wrap mode ${wrap:-default}${setup_values:+, ${setup_values[*]}}$([[ $rules == yes ]] && echo ", 10 highlight rules"), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-46s %12s %12s %9s %10s\n' "measure" "Lumvue" "tail" "ratio" "target"
 printf '%s\n' "${rows[@]}"
 

@@ -92,6 +92,40 @@ CHighlightRules::CHighlightRules(const QList<CHighlightRule> &rules) : m_rules(r
         }
         m_compiled.append(compiled);
     }
+    BuildCombined();
+}
+
+void CHighlightRules::BuildCombined()
+{
+    // Each rule in its own group, its case option scoped to it: an option a
+    // pattern sets inside stays inside. A pattern that recurses into the
+    // whole expression would recurse into all rules, so it is matched alone.
+    static const QRegularExpression recursion(QStringLiteral(R"(\(\?[R0]|\\g[<']?0)"));
+    QString pattern;
+    QList<int> rules;
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        if (!m_compiled[i].strError.isEmpty())
+            continue;
+        const QRegularExpression &regex = m_compiled[i].regex;
+        if (regex.captureCount() != 0 || regex.pattern().contains(recursion))
+            return;
+        if (!pattern.isEmpty())
+            pattern += u'|';
+        pattern += m_rules[i].bCaseSensitive ? QStringLiteral("((?-i:") : QStringLiteral("((?i:");
+        pattern += regex.pattern();
+        pattern += QStringLiteral("))");
+        rules.append(int(i));
+    }
+    if (rules.size() < 2)
+        return;
+    QRegularExpression combined(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    // A pattern that changed the meaning of what follows it (\Q without \E)
+    // shows in the group count.
+    if (!combined.isValid() || combined.captureCount() != rules.size())
+        return;
+    combined.optimize();
+    m_combined = combined;
+    m_combinedRules = rules;
 }
 
 bool CHighlightRules::IsEnabled(qsizetype index) const
@@ -106,8 +140,31 @@ QString CHighlightRules::ErrorText(qsizetype index) const
 
 CHighlightRules::Match CHighlightRules::MatchLine(QStringView line) const
 {
+    if (m_combinedRules.isEmpty())
+        return MatchFrom(line, 0, m_rules.size());
+    // The alternation finds the leftmost place any rule matches, and there
+    // the first rule in order; an earlier rule may still match further right.
+    const QRegularExpressionMatch any = m_combined.match(line);
+    if (!any.hasMatch())
+        return Match();
+    qsizetype found = m_rules.size();
+    for (qsizetype n = 0; n < m_combinedRules.size(); ++n) {
+        if (any.hasCaptured(int(n + 1))) {
+            found = m_combinedRules[n];
+            break;
+        }
+    }
+    const Match earlier = MatchFrom(line, 0, found);
+    if (earlier.nRule >= 0)
+        return earlier;
+    // The rule found may be a Match rule that matched only empty text.
+    return MatchFrom(line, found, m_rules.size());
+}
+
+CHighlightRules::Match CHighlightRules::MatchFrom(QStringView line, qsizetype index, qsizetype below) const
+{
     Match result;
-    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+    for (qsizetype i = index; i < below; ++i) {
         if (!m_compiled[i].strError.isEmpty())
             continue;
         const QRegularExpression &regex = m_compiled[i].regex;

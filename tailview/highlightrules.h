@@ -78,6 +78,15 @@ private:
         QRegularExpression regex; // for Regex rules
         QString strError;         // empty while the rule is enabled
     };
+    void BuildCombined();
+    // The first enabled rule in [index, below) that matches line.
+    Match MatchFrom(QStringView line, qsizetype index, qsizetype below) const;
+
     QList<CHighlightRule> m_rules;
     QList<Compiled> m_compiled;
+    // Every enabled rule as one alternative, group n + 1 for m_combinedRules[n]:
+    // a line no rule matches costs one search. Invalid (not used) when a rule
+    // has groups of its own, whose numbers the alternation would shift.
+    QRegularExpression m_combined;
+    QList<int> m_combinedRules;
 };

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QTimerEvent>
@@ -44,6 +45,26 @@ constexpr long kIndicFlagValueFore = 1;
 long ToBgr(unsigned rgb)
 {
     return long(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+// The UTF-8 bytes of text (a lone surrogate counts as the three bytes of its
+// replacement character).
+long Utf8Length(QStringView text)
+{
+    long bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80)
+            bytes += 1;
+        else if (unit < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3;
+    }
+    return bytes;
 }
 
 // Styles of Scintilla's C-family lexer.
@@ -413,18 +434,26 @@ void CScintillaWnd::ClearRuleColours()
 void CScintillaWnd::ColourNewLines()
 {
     const long last = Send(SCI_GETLINECOUNT) - 1;
-    QByteArray utf8;
+    if (last <= m_nRulesLine)
+        return;
+    // The new complete lines come out of the display in one piece and are
+    // decoded line by line into one buffer: no allocation per line.
+    const long blockStart = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(m_nRulesLine));
+    const long blockEnd = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
+    QByteArray utf8(blockEnd - blockStart + 1, Qt::Uninitialized); // and the zero byte behind
+    Send(SCI_SETTARGETRANGE, static_cast<unsigned long>(blockStart), blockEnd);
+    Send(SCI_GETTARGETTEXT, 0, utf8.data());
+    QString units(utf8.size(), Qt::Uninitialized); // a UTF-8 byte gives at most one unit
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (long line = m_nRulesLine; line < last; ++line) {
         const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
         if (end <= start)
             continue;
-        // The text and the zero byte Scintilla writes behind it.
-        utf8.resize(end - start + 1);
-        Send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-        Send(SCI_GETTARGETTEXT, 0, utf8.data());
-        utf8.chop(1);
-        const QString text = QString::fromUtf8(utf8);
+        QChar *const begin = units.data();
+        const QChar *const stop =
+            decoder.appendToBuffer(begin, QByteArrayView(utf8.constData() + (start - blockStart), end - start));
+        const QStringView text(begin, stop - begin);
         const CHighlightRules::Match match = m_pRules->MatchLine(text);
         if (match.nRule < 0)
             continue;
@@ -448,8 +477,8 @@ void CScintillaWnd::ColourNewLines()
         qsizetype unit = 0;
         long byte = start;
         for (const CHighlightRules::Range &range : match.ranges) {
-            byte += long(QStringView(text).sliced(unit, range.nStart - unit).toUtf8().size());
-            const long length = long(QStringView(text).sliced(range.nStart, range.nLength).toUtf8().size());
+            byte += Utf8Length(text.sliced(unit, range.nStart - unit));
+            const long length = Utf8Length(text.sliced(range.nStart, range.nLength));
             Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(byte), length);
             byte += length;
             unit = range.nStart + range.nLength;

@@ -96,6 +96,26 @@ void TestHighlightRules::matchLine_data()
         << QList<CHighlightRule>{Rule(Kind::Regex, false, Target::Match, QStringLiteral("x*")),
                                  Rule(Kind::Text, false, Target::Line, QStringLiteral("y"))}
         << "y" << 1 << QList<Range>{};
+    QTest::addRow("earlier rule further right still wins")
+        << QList<CHighlightRule>{Rule(Kind::Text, false, Target::Line, QStringLiteral("zeta")),
+                                 Rule(Kind::Regex, false, Target::Match, QStringLiteral("al\\w+"))}
+        << "alpha then zeta" << 0 << QList<Range>{};
+    QTest::addRow("option set inside a rule stays there")
+        << QList<CHighlightRule>{Rule(Kind::Regex, true, Target::Line, QStringLiteral("x(?i)y")),
+                                 Rule(Kind::Text, true, Target::Line, QStringLiteral("Q"))}
+        << "q xY" << 0 << QList<Range>{};
+    QTest::addRow("option of one rule does not reach the next")
+        << QList<CHighlightRule>{Rule(Kind::Regex, true, Target::Line, QStringLiteral("x(?i)y")),
+                                 Rule(Kind::Text, true, Target::Line, QStringLiteral("Q"))}
+        << "q z" << -1 << QList<Range>{};
+    QTest::addRow("rule with groups and a back reference")
+        << QList<CHighlightRule>{Rule(Kind::Text, false, Target::Line, QStringLiteral("none")),
+                                 Rule(Kind::Regex, false, Target::Match, QStringLiteral("(ab)\\1"))}
+        << "x abab ab" << 1 << QList<Range>{{2, 4}};
+    QTest::addRow("quoting to the end of a rule")
+        << QList<CHighlightRule>{Rule(Kind::Regex, true, Target::Line, QStringLiteral("\\Qa|b")),
+                                 Rule(Kind::Regex, true, Target::Line, QStringLiteral("\\E"))}
+        << "b a|b" << 0 << QList<Range>{};
     QTest::addRow("empty pattern is no rule")
         << QList<CHighlightRule>{Rule(Kind::Text, false, Target::Line, QString())} << "x" << -1 << QList<Range>{};
 }
