@@ -1,5 +1,7 @@
 #include "dialogs/dlghighlight.h"
 #include "dialogs/highlightedit.h"
+#include "res/resource.h"
+#include "res/strings.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -18,6 +20,12 @@ QColor ToColor(unsigned rgb)
     return QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu)));
 }
 
+// A field's name as the label before it shows it.
+QString Label(unsigned id)
+{
+    return LoadResString(id) + u':';
+}
+
 QString ColourName(unsigned rgb)
 {
     return QStringLiteral("#%1").arg(rgb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
@@ -25,49 +33,49 @@ QString ColourName(unsigned rgb)
 
 } // namespace
 
-CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, QStringLiteral("강조 규칙"), 320, 250)
+CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, LoadResString(IDS_HIGHLIGHT_TITLE), 320, 250)
 {
     m_pickColour = [this](unsigned current) -> std::optional<unsigned> {
-        const QColor colour = QColorDialog::getColor(ToColor(current), this, QStringLiteral("색 선택"));
+        const QColor colour = QColorDialog::getColor(ToColor(current), this, LoadResString(IDS_HIGHLIGHT_PICK_COLOUR));
         if (!colour.isValid())
             return std::nullopt;
         return unsigned(colour.rgb() & 0xFFFFFFu);
     };
 
     m_pList = AddControl(new QListWidget, IDC_RULE_LIST, QRect(7, 7, 230, 70));
-    m_pList->setAccessibleName(QStringLiteral("규칙"));
+    m_pList->setAccessibleName(LoadResString(IDS_HIGHLIGHT_RULES));
     auto button = [this](const QString &text, int id, int y) {
         return AddControl(new QPushButton(text), id, QRect(244, y, 68, 14));
     };
-    QPushButton *add = button(QStringLiteral("추가"), IDC_ADD, 7);
-    QPushButton *remove = button(QStringLiteral("삭제"), IDC_REMOVE, 24);
-    QPushButton *up = button(QStringLiteral("위로"), IDC_UP, 41);
-    QPushButton *down = button(QStringLiteral("아래로"), IDC_DOWN, 58);
-    QPushButton *starting = button(QStringLiteral("기본 규칙 추가"), IDC_STARTING, 80);
+    QPushButton *add = button(LoadResString(IDS_HIGHLIGHT_ADD), IDC_ADD, 7);
+    QPushButton *remove = button(LoadResString(IDS_HIGHLIGHT_REMOVE), IDC_REMOVE, 24);
+    QPushButton *up = button(LoadResString(IDS_HIGHLIGHT_UP), IDC_UP, 41);
+    QPushButton *down = button(LoadResString(IDS_HIGHLIGHT_DOWN), IDC_DOWN, 58);
+    QPushButton *starting = button(LoadResString(IDS_HIGHLIGHT_STARTING), IDC_STARTING, 80);
 
-    AddControl(new QLabel(QStringLiteral("패턴:")), -1, QRect(7, 84, 40, 10));
+    AddControl(new QLabel(Label(IDS_HIGHLIGHT_PATTERN)), -1, QRect(7, 84, 40, 10));
     m_pPattern = AddControl(new QLineEdit, IDC_PATTERN, QRect(50, 82, 187, 13));
-    m_pPattern->setAccessibleName(QStringLiteral("패턴"));
-    AddControl(new QLabel(QStringLiteral("종류:")), -1, QRect(7, 101, 40, 10));
+    m_pPattern->setAccessibleName(LoadResString(IDS_HIGHLIGHT_PATTERN));
+    AddControl(new QLabel(Label(IDS_HIGHLIGHT_KIND)), -1, QRect(7, 101, 40, 10));
     m_pKind = AddControl(new QComboBox, IDC_KIND, QRect(50, 99, 70, 13));
-    m_pKind->addItems({QStringLiteral("텍스트"), QStringLiteral("정규식")});
-    m_pKind->setAccessibleName(QStringLiteral("종류"));
-    m_pCase = AddControl(new QCheckBox(QStringLiteral("대/소문자 구분")), IDC_CASE, QRect(130, 100, 107, 12));
-    AddControl(new QLabel(QStringLiteral("대상:")), -1, QRect(7, 118, 40, 10));
+    m_pKind->addItems({LoadResString(IDS_HIGHLIGHT_KIND_TEXT), LoadResString(IDS_HIGHLIGHT_KIND_REGEX)});
+    m_pKind->setAccessibleName(LoadResString(IDS_HIGHLIGHT_KIND));
+    m_pCase = AddControl(new QCheckBox(LoadResString(IDS_HIGHLIGHT_CASE)), IDC_CASE, QRect(130, 100, 107, 12));
+    AddControl(new QLabel(Label(IDS_HIGHLIGHT_TARGET)), -1, QRect(7, 118, 40, 10));
     m_pTarget = AddControl(new QComboBox, IDC_TARGET, QRect(50, 116, 70, 13));
-    m_pTarget->addItems({QStringLiteral("줄 배경"), QStringLiteral("일치 글자색")});
-    m_pTarget->setAccessibleName(QStringLiteral("대상"));
+    m_pTarget->addItems({LoadResString(IDS_HIGHLIGHT_TARGET_LINE), LoadResString(IDS_HIGHLIGHT_TARGET_MATCH)});
+    m_pTarget->setAccessibleName(LoadResString(IDS_HIGHLIGHT_TARGET));
     m_pColour = AddControl(new QPushButton, IDC_COLOUR, QRect(130, 115, 107, 14));
-    m_pColour->setAccessibleName(QStringLiteral("색"));
+    m_pColour->setAccessibleName(LoadResString(IDS_HIGHLIGHT_COLOUR));
     m_pError = AddControl(new QLabel, IDC_ERROR, QRect(7, 133, 305, 10));
     m_pError->setStyleSheet(QStringLiteral("color: #C00000"));
-    AddControl(new QLabel(QStringLiteral("미리 보기:")), -1, QRect(7, 146, 60, 10));
+    AddControl(new QLabel(Label(IDS_HIGHLIGHT_PREVIEW)), -1, QRect(7, 146, 60, 10));
     m_pPreview = AddControl(new QPlainTextEdit, IDC_PREVIEW, QRect(7, 157, 305, 68));
     m_pPreview->setReadOnly(true);
-    m_pPreview->setAccessibleName(QStringLiteral("미리 보기"));
+    m_pPreview->setAccessibleName(LoadResString(IDS_HIGHLIGHT_PREVIEW));
     m_pPreview->setPlainText(SampleLines().join(u'\n'));
-    QPushButton *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(190, 230, 58, 14));
-    QPushButton *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(254, 230, 58, 14));
+    QPushButton *ok = AddControl(new QPushButton(LoadResString(IDS_HIGHLIGHT_OK)), IDOK, QRect(190, 230, 58, 14));
+    QPushButton *cancel = AddControl(new QPushButton(LoadResString(IDS_HIGHLIGHT_CANCEL)), IDCANCEL, QRect(254, 230, 58, 14));
     ok->setDefault(true);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -78,7 +86,7 @@ CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, QStringL
     });
     connect(add, &QPushButton::clicked, this, [this] {
         CHighlightRule rule;
-        rule.strPattern = QStringLiteral("새 규칙");
+        rule.strPattern = LoadResString(IDS_HIGHLIGHT_NEW_RULE);
         m_rules.append(rule);
         FillList(int(m_rules.size()) - 1);
         m_pPattern->setFocus();
@@ -142,7 +150,7 @@ void CDlgHighlight::FillList(int select)
         const CHighlightRule &rule = m_rules[i];
         QString text = rule.strPattern;
         if (!compiled.IsEnabled(i))
-            text = QStringLiteral("⚠ %1 (사용 안 함)").arg(text);
+            text = LoadResString(IDS_HIGHLIGHT_DISABLED).arg(text);
         auto *item = new QListWidgetItem(text, m_pList);
         if (rule.target == CHighlightRule::Target::Line)
             item->setBackground(ToColor(rule.nRgb));
@@ -176,7 +184,7 @@ void CDlgHighlight::ShowRule()
     m_bFilling = false;
     const CHighlightRules compiled(m_rules);
     m_pError->setText(any && !compiled.IsEnabled(row)
-                          ? QStringLiteral("잘못된 패턴: %1").arg(compiled.ErrorText(row))
+                          ? LoadResString(IDS_HIGHLIGHT_BAD_PATTERN).arg(compiled.ErrorText(row))
                           : QString());
     UpdatePreview();
 }

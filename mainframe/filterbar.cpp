@@ -8,9 +8,11 @@
 #include "tailview/filtermode.h"
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -81,6 +83,17 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
         spin->SetPos(0);
         spin->SetBuddy(count);
     }
+
+    auto *mode = new QComboBox(&bar);
+    mode->setObjectName(QStringLiteral("filterMode"));
+    mode->setAccessibleName(LoadResString(IDS_FILTER_MODE));
+    mode->setToolTip(LoadResString(IDS_FILTER_MODE));
+    mode->setFont(guiFont);
+    mode->setFocusPolicy(Qt::StrongFocus);
+    for (const FilterMode each : {FilterMode::Contains, FilterMode::Regex, FilterMode::NotContains})
+        mode->addItem(ModeName(int(each)), int(each));
+    controls.m_pModeCombo = mode;
+    PlaceInPane(bar, mode, ID_PANE_FILTER_MODE, 4, mode->sizeHint().width());
 }
 
 int CountFromStored(int stored)
@@ -92,6 +105,7 @@ int CountFromStored(int stored)
 void Load(FilterControls &controls, const CProfile &profile)
 {
     controls.m_nFilterMode = int(FilterModeFromStored(profile.GetProfileInt(kSection, kModeKey, 0)));
+    ShowMode(controls);
     const int check = profile.GetProfileInt(kSection, kCheckKey, 0);
     const QString text = profile.GetProfileString(kSection, kTextKey, QString());
     const int count = profile.GetProfileInt(kSection, kCountKey, 0);
@@ -145,11 +159,11 @@ QString ModeName(int mode)
     case FilterMode::Contains:
         break;
     case FilterMode::Regex:
-        return QStringLiteral("정규식");
+        return LoadResString(IDS_FILTER_MODE_REGEX);
     case FilterMode::NotContains:
-        return QStringLiteral("포함하지 않음");
+        return LoadResString(IDS_FILTER_MODE_NOT_CONTAINS);
     }
-    return QStringLiteral("포함");
+    return LoadResString(IDS_FILTER_MODE_CONTAINS);
 }
 
 void AddModeActions(const FilterControls &controls, QMenu *menu, const std::function<void(int)> &choose)
@@ -165,6 +179,15 @@ void AddModeActions(const FilterControls &controls, QMenu *menu, const std::func
     }
 }
 
+void ShowMode(const FilterControls &controls)
+{
+    QComboBox *combo = controls.m_pModeCombo;
+    if (!combo)
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(combo->findData(Mode(controls)));
+}
+
 void ShowValidity(const FilterControls &controls)
 {
     CPaneEdit *edit = controls.m_pFilterEdit;
@@ -176,8 +199,8 @@ void ShowValidity(const FilterControls &controls)
     if (!error.isEmpty())
         palette.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xC0));
     edit->setPalette(palette);
-    edit->setToolTip(error.isEmpty() ? QStringLiteral("필터: %1").arg(ModeName(Mode(controls)))
-                                     : QStringLiteral("잘못된 정규식: %1").arg(error));
+    edit->setToolTip(error.isEmpty() ? LoadResString(IDS_FILTER_TIP).arg(ModeName(Mode(controls)))
+                                     : LoadResString(IDS_FILTER_BAD_EXPRESSION).arg(error));
 }
 
 } // namespace FilterBar

@@ -6,13 +6,15 @@
 
 #include <functional>
 
+class QComboBox;
 class QMenu;
 
 class CControlStatusBar;
 class CProfile;
 
 // The line filter's controls at the left end of the status bar: the check box
-// "Filter :", the filter text, the read-only count and its spin (0 to 20).
+// "Filter :", the filter text, the read-only count and its spin (0 to 20), and
+// the list of how the text selects lines.
 // The main frame carries these members as its own. The controls belong to the
 // status bar, so a pointer reads null once its control is gone.
 struct FilterControls
@@ -21,17 +23,19 @@ struct FilterControls
     QPointer<CPaneCheckBox> m_pFilterCheck;
     QPointer<CPaneEdit> m_pCountEdit;
     QPointer<CPaneSpin> m_pCountSpin;
-    // How the text selects lines (a FilterMode): chosen from the text box's
-    // context menu.
+    QPointer<QComboBox> m_pModeCombo;
+    // How the text selects lines (a FilterMode): chosen in the mode list or
+    // from the text box's context menu.
     int m_nFilterMode = 0;
 };
 
 namespace FilterBar {
 inline constexpr int kMaxCount = 20;
 
-// Creates the four controls in panes 132, 131, 134 and 133 at indexes 0 to 3.
-// A pane that cannot be inserted is reported in a message box; that control
-// stays without a pane and the others go on.
+// Creates the four controls in panes 132, 131, 134 and 133 at indexes 0 to 3,
+// and the mode list in pane 135 behind them. A pane that cannot be inserted is
+// reported in a message box; that control stays without a pane and the others
+// go on.
 void Create(FilterControls &controls, CControlStatusBar &bar);
 
 // The stored state: "Filter check", "Filter content", "Filter content count",
@@ -55,6 +59,8 @@ int Mode(const FilterControls &controls);
 QString ModeName(int mode);
 // Adds the three modes, checkable, to menu; choosing one calls choose with it.
 void AddModeActions(const FilterControls &controls, QMenu *menu, const std::function<void(int)> &choose);
+// Shows the mode in the mode list (without reporting it as chosen).
+void ShowMode(const FilterControls &controls);
 // A text that cannot filter as the mode wants (an expression that does not
 // compile) turns the text box red, the reason in its tool tip; otherwise the
 // tool tip names the mode.

@@ -25,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -151,6 +152,10 @@ bool CMainFrame::Create()
         connect(m_pFilterEdit, &QLineEdit::textChanged, this, [this] { FilterBar::ShowValidity(*this); });
         m_pFilterEdit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_pFilterEdit, &QWidget::customContextMenuRequested, this, &CMainFrame::OnFilterEditMenu);
+    }
+    if (m_pModeCombo) {
+        connect(m_pModeCombo, &QComboBox::activated, this,
+                [this](int index) { SetFilterMode(m_pModeCombo->itemData(index).toInt()); });
     }
     CreateTrayIcon();
 
@@ -424,6 +429,7 @@ int CMainFrame::GetFilterMode() const
 void CMainFrame::SetFilterMode(int mode)
 {
     m_nFilterMode = int(FilterModeFromStored(mode));
+    FilterBar::ShowMode(*this);
     FilterBar::ShowValidity(*this);
     if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
         view->OnReloadRequest();

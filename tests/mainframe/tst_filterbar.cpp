@@ -106,19 +106,21 @@ private slots:
         FilterBar::Create(w.controls, *w.bar);
         w.window.show();
         const QList<unsigned> ids = {ID_PANE_FILTER_CHECK, ID_PANE_FILTER_TEXT, ID_PANE_FILTER_COUNT,
-                                     ID_PANE_FILTER_SPIN, ID_SEPARATOR, ID_PANE_FILEINFO,
-                                     ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+                                     ID_PANE_FILTER_SPIN,  ID_PANE_FILTER_MODE, ID_SEPARATOR,
+                                     ID_PANE_FILEINFO,     ID_INDICATOR_CAPS,   ID_INDICATOR_NUM,
+                                     ID_INDICATOR_SCRL};
         QCOMPARE(w.bar->GetCount(), int(ids.size()));
         for (int i = 0; i < ids.size(); ++i)
             QCOMPARE(w.bar->GetItemID(i), ids[i]);
-        const QList<int> widths = {50, 300, 13, 20};
+        const QList<int> widths = {50, 300, 13, 20, 0};
         const QList<QWidget *> controls = {w.controls.m_pFilterCheck, w.controls.m_pFilterEdit,
-                                           w.controls.m_pCountEdit, w.controls.m_pCountSpin};
-        for (int i = 0; i < 4; ++i) {
+                                           w.controls.m_pCountEdit, w.controls.m_pCountSpin,
+                                           w.controls.m_pModeCombo};
+        for (int i = 0; i < 5; ++i) {
             unsigned id, style;
             int width;
             w.bar->GetPaneInfo(i, id, style, width);
-            if (i == 0) // wider where the label needs it
+            if (i == 0 || i == 4) // as wide as the label or the longest mode needs
                 QVERIFY(width >= widths[i] && width >= controls[i]->sizeHint().width());
             else
                 QCOMPARE(width, widths[i]);
@@ -128,7 +130,7 @@ private slots:
             QVERIFY(!w.bar->GetPaneText(i).isEmpty());
         }
         // The message pane still stretches behind the filter panes.
-        QVERIFY(w.bar->GetPaneStyle(4) & SBPS_STRETCH);
+        QVERIFY(w.bar->GetPaneStyle(5) & SBPS_STRETCH);
     }
 
     void firstStartAndRoundTrip()

@@ -1,14 +1,26 @@
-// The line filter end to end: the status bar's controls, the main frame and
-// real views following real files.
+// The line filter and the highlight rules end to end: the status bar's
+// controls, the rules command, the main frame and real views following real
+// files.
 #include "framefixture.h"
 
+#include "dialogs/dlghighlight.h"
 #include "displaytext.h"
+#include "mainframe/commandactions.h"
+#include "modaldriver.h"
+#include "platform/profile.h"
+#include "res/resource.h"
 #include "tailview/filtermode.h"
 #include "tailview/kavrixview.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -194,6 +206,42 @@ private slots:
         QCOMPARE(frame->GetFilterMode(), 2);
     }
 
+    void modeListAndMenuAgree()
+    {
+        const QString path = m_fixture->MakeFile(QStringLiteral("list.log"), "a ERROR 1\nb ok\nc error 2\n");
+        CMainFrame *frame = StartWith({path});
+        CKavrixView *view = ViewOf(frame, path);
+        const FilterControls &filter = frame->FilterBarControls();
+        QComboBox *list = filter.m_pModeCombo;
+        QVERIFY(list);
+        QVERIFY(list->isVisible());
+        QVERIFY(!list->accessibleName().isEmpty());
+        QVERIFY(list->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(list->currentText(), FilterBar::ModeName(0));
+        filter.m_pFilterEdit->setText(QStringLiteral("ERROR"));
+        filter.m_pFilterCheck->click();
+        QCOMPARE(DisplayText(view->GetEditCtrl()), QByteArray("a ERROR 1\n"));
+
+        // Chosen from the keyboard: the active display reloads at once and
+        // the text box's menu shows the same mode.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(frame->GetFilterMode(), 2);
+        QCOMPARE(DisplayText(view->GetEditCtrl()), QByteArray("b ok\nc error 2\n"));
+        QMenu menu;
+        FilterBar::AddModeActions(filter, &menu, [frame](int m) { frame->SetFilterMode(m); });
+        QVERIFY(menu.findChild<QAction *>(QStringLiteral("filterMode2"))->isChecked());
+
+        // Chosen from the menu: the list follows.
+        menu.findChild<QAction *>(QStringLiteral("filterMode1"))->trigger();
+        QCOMPARE(list->currentText(), FilterBar::ModeName(1));
+        QCOMPARE(DisplayText(view->GetEditCtrl()), QByteArray("a ERROR 1\n"));
+
+        m_fixture->Quit();
+        frame = StartWith({});
+        QCOMPARE(frame->FilterBarControls().m_pModeCombo->currentText(), FilterBar::ModeName(1));
+    }
+
     void highlightRulesReachEveryDisplay()
     {
         const QString first = m_fixture->MakeFile(QStringLiteral("one.log"), "a ERROR\nb ok\n");
@@ -218,6 +266,67 @@ private slots:
         QVERIFY(marked(ViewOf(frame, second), 1));
         frame->SetHighlightRules({});
         QVERIFY(!marked(ViewOf(frame, second), 1));
+    }
+
+    void rulesDialogFromItsCommands()
+    {
+        const QString first = m_fixture->MakeFile(QStringLiteral("one.log"), "a ERROR\nb ok\n");
+        const QString second = m_fixture->MakeFile(QStringLiteral("two.log"), "ok\nERROR\n");
+        CMainFrame *frame = StartWith({first, second});
+        const auto marked = [frame](const QString &path, int line) {
+            return bool(ViewOf(frame, path)->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_MARKERGET,
+                                                                        static_cast<unsigned long>(line))
+                        & (1L << CScintillaWnd::kFirstRuleMarker));
+        };
+        // Types pattern into the dialog's current rule, or a new one, and confirms.
+        const auto answer = [](CModalDriver &driver, bool add, const QString &pattern, int *rulesShown) {
+            driver.When<CDlgHighlight>([=](CDlgHighlight *dlg) {
+                *rulesShown = qobject_cast<QListWidget *>(dlg->GetDlgItem(CDlgHighlight::IDC_RULE_LIST))->count();
+                if (add)
+                    qobject_cast<QPushButton *>(dlg->GetDlgItem(CDlgHighlight::IDC_ADD))->click();
+                auto *edit = qobject_cast<QLineEdit *>(dlg->GetDlgItem(CDlgHighlight::IDC_PATTERN));
+                edit->selectAll();
+                QTest::keyClicks(edit, pattern);
+                qobject_cast<QPushButton *>(dlg->GetDlgItem(CTemplateDialog::IDOK))->click();
+            });
+        };
+
+        // The File menu's item.
+        QAction *item = nullptr;
+        for (QAction *title : frame->menuBar()->actions()) {
+            for (QAction *action : title->menu()->actions()) {
+                if (action->data().toUInt() == ID_HIGHLIGHT_RULES)
+                    item = action;
+            }
+        }
+        QVERIFY(item);
+        int shown = -1;
+        {
+            CModalDriver driver;
+            answer(driver, true, QStringLiteral("ERROR"), &shown);
+            item->trigger();
+            QCOMPARE(driver.Pending(), 0);
+        }
+        QCOMPARE(shown, 0);
+        QVERIFY(marked(first, 0) && !marked(first, 1));
+        QVERIFY(!marked(second, 0) && marked(second, 1));
+        QVERIFY(CProfile(m_fixture->IniPath())
+                    .GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule1"), QString())
+                    .endsWith(u";ERROR"));
+
+        // The toolbar button opens the stored rules; the edit recolours both displays.
+        QToolBar *bar = frame->FavoritesBar();
+        auto *button = bar->widgetForAction(frame->Commands()->Find(ID_HIGHLIGHT_RULES));
+        QVERIFY(button && button->isVisible());
+        {
+            CModalDriver driver;
+            answer(driver, false, QStringLiteral("ok"), &shown);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(driver.Pending(), 0);
+        }
+        QCOMPARE(shown, 1);
+        QVERIFY(!marked(first, 0) && marked(first, 1));
+        QVERIFY(marked(second, 0) && !marked(second, 1));
     }
 };
 
