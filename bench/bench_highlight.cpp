@@ -3,6 +3,7 @@
 //   of the default size, over a log of some tens of MB in CP949 and in UTF-8;
 // - the cost per display line of judging it by the highlight rules, and what
 //   that comes to at the busy-files load (200 lines/s in each of 10 files).
+// Times are the thread's CPU time, so a busy machine changes them little.
 //
 //   bench_highlight [--megabytes N]
 //   bench_highlight --save-rules INI   writes the rules used here into the
@@ -18,13 +19,26 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: the machine these run on is often shared, and
+// wall-clock time would count the others' work.
+struct Clock
+{
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+    }
+};
 using Kind = CHighlightRule::Kind;
 using Target = CHighlightRule::Target;
 

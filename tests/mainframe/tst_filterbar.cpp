@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -177,7 +178,8 @@ private slots:
         // The others still got their panes.
         QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_CHECK) >= 0);
         QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_SPIN) >= 0);
-        QCOMPARE(w.bar->GetCount(), 5 + 4);
+        QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_MODE) >= 0);
+        QCOMPARE(w.bar->GetCount(), 5 + 5);
     }
 
     void clipboardKeysActOncePerPress()
