@@ -4,6 +4,18 @@
 
 namespace {
 
+constexpr qsizetype kMaxPrefixRules = 32;
+
+// The first of count alternatives (groups 1 to count) that took part in match.
+qsizetype FirstAlternative(const QRegularExpressionMatch &match, qsizetype count)
+{
+    for (qsizetype n = 0; n < count; ++n) {
+        if (match.hasCaptured(int(n + 1)))
+            return n;
+    }
+    return count - 1; // not reached: one alternative always took part
+}
+
 const QString kSection = QStringLiteral("HIGHLIGHT");
 const QString kValuePrefix = QStringLiteral("Rule");
 
@@ -100,8 +112,9 @@ void CHighlightRules::BuildCombined()
     // Each rule in its own group, its case option scoped to it: an option a
     // pattern sets inside stays inside. A pattern that recurses into the
     // whole expression would recurse into all rules, so it is matched alone.
-    static const QRegularExpression recursion(QStringLiteral(R"(\(\?[R0]|\\g[<']?0)"));
-    QString pattern;
+    // \G would hold at the offset a later search starts from.
+    static const QRegularExpression recursion(QStringLiteral(R"(\(\?[R0]|\\g[<']?0|\\G)"));
+    QStringList alternatives;
     QList<int> rules;
     for (qsizetype i = 0; i < m_rules.size(); ++i) {
         if (!m_compiled[i].strError.isEmpty())
@@ -109,16 +122,13 @@ void CHighlightRules::BuildCombined()
         const QRegularExpression &regex = m_compiled[i].regex;
         if (regex.captureCount() != 0 || regex.pattern().contains(recursion))
             return;
-        if (!pattern.isEmpty())
-            pattern += u'|';
-        pattern += m_rules[i].bCaseSensitive ? QStringLiteral("((?-i:") : QStringLiteral("((?i:");
-        pattern += regex.pattern();
-        pattern += QStringLiteral("))");
+        alternatives.append((m_rules[i].bCaseSensitive ? QStringLiteral("((?-i:") : QStringLiteral("((?i:"))
+                            + regex.pattern() + QStringLiteral("))"));
         rules.append(int(i));
     }
     if (rules.size() < 2)
         return;
-    QRegularExpression combined(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpression combined(alternatives.join(u'|'), QRegularExpression::UseUnicodePropertiesOption);
     // A pattern that changed the meaning of what follows it (\Q without \E)
     // shows in the group count.
     if (!combined.isValid() || combined.captureCount() != rules.size())
@@ -126,6 +136,13 @@ void CHighlightRules::BuildCombined()
     combined.optimize();
     m_combined = combined;
     m_combinedRules = rules;
+    if (rules.size() > kMaxPrefixRules)
+        return;
+    for (qsizetype n = 1; n < alternatives.size(); ++n) {
+        QRegularExpression prefix(alternatives.first(n).join(u'|'), QRegularExpression::UseUnicodePropertiesOption);
+        prefix.optimize();
+        m_prefixes.append(prefix);
+    }
 }
 
 bool CHighlightRules::IsEnabled(qsizetype index) const
@@ -147,18 +164,26 @@ CHighlightRules::Match CHighlightRules::MatchLine(QStringView line) const
     const QRegularExpressionMatch any = m_combined.match(line);
     if (!any.hasMatch())
         return Match();
-    qsizetype found = m_rules.size();
-    for (qsizetype n = 0; n < m_combinedRules.size(); ++n) {
-        if (any.hasCaptured(int(n + 1))) {
-            found = m_combinedRules[n];
-            break;
+    qsizetype found = FirstAlternative(any, m_combinedRules.size());
+    if (m_prefixes.isEmpty()) {
+        const Match earlier = MatchFrom(line, 0, m_combinedRules[found]);
+        if (earlier.nRule >= 0)
+            return earlier;
+    } else {
+        // No earlier rule matches up to where this one did: search on from
+        // there for the earlier ones alone, until none is left or none matches.
+        qsizetype from = any.capturedStart(int(found + 1)) + 1;
+        while (found > 0 && from <= line.size()) {
+            const QRegularExpressionMatch earlier = m_prefixes[found - 1].match(line, from);
+            if (!earlier.hasMatch())
+                break;
+            found = FirstAlternative(earlier, found);
+            from = earlier.capturedStart(int(found + 1)) + 1;
         }
     }
-    const Match earlier = MatchFrom(line, 0, found);
-    if (earlier.nRule >= 0)
-        return earlier;
-    // The rule found may be a Match rule that matched only empty text.
-    return MatchFrom(line, found, m_rules.size());
+    // No rule before this one matches. It may be a Match rule that matched
+    // only empty text; then the rules after it decide.
+    return MatchFrom(line, m_combinedRules[found], m_rules.size());
 }
 
 CHighlightRules::Match CHighlightRules::MatchFrom(QStringView line, qsizetype index, qsizetype below) const

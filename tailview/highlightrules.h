@@ -89,4 +89,8 @@ private:
     // has groups of its own, whose numbers the alternation would shift.
     QRegularExpression m_combined;
     QList<int> m_combinedRules;
+    // m_prefixes[n]: alternatives 0 to n of m_combined alone, for a line where
+    // the alternation found alternative n + 1 first (an earlier rule may still
+    // match further on). Empty for long lists, which try those rules singly.
+    QList<QRegularExpression> m_prefixes;
 };

@@ -100,6 +100,20 @@ void TestHighlightRules::matchLine_data()
         << QList<CHighlightRule>{Rule(Kind::Text, false, Target::Line, QStringLiteral("zeta")),
                                  Rule(Kind::Regex, false, Target::Match, QStringLiteral("al\\w+"))}
         << "alpha then zeta" << 0 << QList<Range>{};
+    QTest::addRow("each earlier rule further right than the last")
+        << QList<CHighlightRule>{Rule(Kind::Text, false, Target::Line, QStringLiteral("c")),
+                                 Rule(Kind::Text, false, Target::Line, QStringLiteral("b")),
+                                 Rule(Kind::Text, false, Target::Line, QStringLiteral("a"))}
+        << "a b c" << 0 << QList<Range>{};
+    QTest::addRow("an earlier rule looking back past where the search goes on")
+        << QList<CHighlightRule>{Rule(Kind::Regex, true, Target::Match, QStringLiteral("(?<=x)y")),
+                                 Rule(Kind::Text, true, Target::Line, QStringLiteral("x"))}
+        << "xy" << 0 << QList<Range>{{1, 1}};
+    QTest::addRow("earlier rule matching only empty text, later rule at the same place")
+        << QList<CHighlightRule>{Rule(Kind::Text, false, Target::Line, QStringLiteral("q")),
+                                 Rule(Kind::Regex, false, Target::Match, QStringLiteral("z*")),
+                                 Rule(Kind::Text, false, Target::Line, QStringLiteral("y"))}
+        << "y" << 2 << QList<Range>{};
     QTest::addRow("option set inside a rule stays there")
         << QList<CHighlightRule>{Rule(Kind::Regex, true, Target::Line, QStringLiteral("x(?i)y")),
                                  Rule(Kind::Text, true, Target::Line, QStringLiteral("Q"))}
