@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts Lumvue on a private Xvfb display with a window manager, following four
-# sample files, and saves a picture of the main window (decorations included)
-# to docs/screenshot.png: scripts/screenshot.sh [OUTPUT.png]
+# sample files with the highlight dialog's starting rules in force, and saves a
+# picture of the main window (decorations included) to docs/screenshot.png:
+#   scripts/screenshot.sh [OUTPUT.png]
 #
 # LUMVUE_BUILD_DIR picks the build to use (default build/; built if needed),
 # SCREENSHOT_DISPLAY the display number (default :77).
@@ -48,9 +49,26 @@ printf '%s\n' 'TitleFontNameXft="NanumGothic:bold:size=11"' 'NormalTaskBarFontNa
 start_wm "$work"
 pids+=($WM_PID)
 
-# Two followed files, one with Korean text in the program's code page (949).
+# The dialog's three starting rules, stored as the program stores them
+# (quoted, each backslash doubled).
+mkdir -p "$XDG_CONFIG_HOME/Orvana(주)"
+cat >"$XDG_CONFIG_HOME/Orvana(주)/Lumvue.ini" <<'INI'
+[HIGHLIGHT]
+Rule1="regex;0;line;#FFC8C8;\\b(?:error|fatal|critical)\\b|오류"
+Rule2="regex;0;line;#FFE8B0;\\b(?:warn|warning)\\b|경고"
+Rule3="regex;0;match;#0060C0;\\binfo\\b|정보"
+INI
+
+# Two followed files, one with Korean text in the program's code page (949);
+# a few warnings and errors among them for the highlight rules to colour.
 for i in $(seq 1 40); do
-  printf '2026-12-16 09:%02d:%02d INFO  service started worker %d\n' $((i / 60)) $((i % 60)) "$i"
+  if ((i % 9 == 4)); then
+    printf '2026-12-16 09:%02d:%02d WARN  worker %d slow, queue at %d\n' $((i / 60)) $((i % 60)) "$i" $((i * 7))
+  elif ((i % 13 == 6)); then
+    printf '2026-12-16 09:%02d:%02d ERROR worker %d lost its connection\n' $((i / 60)) $((i % 60)) "$i"
+  else
+    printf '2026-12-16 09:%02d:%02d INFO  service started worker %d\n' $((i / 60)) $((i % 60)) "$i"
+  fi
 done >"$work/service.log"
 for i in $(seq 1 20); do
   printf '2026-12-16 10:00:%02d 경고 디스크 사용량 %d%%\n' "$i" $((60 + i))
