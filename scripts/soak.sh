@@ -11,20 +11,24 @@
 # apart, some are CP949 text. A third of the files (all the fast ones among
 # them) are rotated every 30 s, at a random point of the poll interval, by
 # logrotate, half in "create" mode (renamed, a new file made) and half in
-# "copytruncate" mode (copied, then cut to nothing); a few files are deleted
-# and made again after some seconds; one is truncated half-way.
+# "copytruncate" mode (copied, then cut to nothing), none in the last ten
+# seconds; a few files are deleted and made again after some seconds; one is
+# truncated half-way. The writer notes when each file was last cut to nothing
+# or made anew, and how long it was at each step for a while after.
 #
-# At the end the writer stops, the program gets three poll intervals to catch
-# up, and each display is read through its own select-all and copy commands.
-# A display is right when, after any "bytes skipped" marker, it is the file's
-# text from some point on up to its end (the first line may be cut), and it
-# holds at least the last BUFFERSIZE bytes of the file or all of it: that is
-# what a poll, a reload and a catch-up can leave there, whenever they ran.
+# At the end the writer stops, the program gets the polls it needs to reach
+# every file's end, and each display in turn (F6; the main window's caption
+# names its file) is read through its own select-all and copy commands. What
+# it must show follows from how the program reloads (see check() below): the
+# file from the point where the first poll after its last reset began, to its
+# end; a file never reset, whole.
 #
-# Lines lost per rotation are counted in the files (copied or not, see the
-# summary): lines written after the program's last poll of a rotated file and
-# before the rotation are not on the screen either, at most one interval of
-# writing, and are not counted here.
+# Lines lost per rotation: in the files, the lines that never reached either
+# the file or its rotated copy (copied or not); on the screen, the lines of
+# the new file that the reload after the last rotation passed over. Lines
+# written after the program's last poll of the old file and before the
+# rotation (at most one interval of writing) are never shown either; they
+# are gone from the display at the end and not counted here.
 #
 # Builds a Release lumvue into $LUMVUE_BUILD_DIR (default build-soak/) unless
 # one is there; runs on a private Xvfb from LUMVUE_DISPLAYS ("FIRST LAST",
@@ -150,10 +154,16 @@ def write(work, files, seconds, interval_s):
     lost = {'create': 0, 'copytruncate': 0}
     counted = {'create': 0, 'copytruncate': 0}
     start = time.monotonic()
+    # The last time each file was cut to nothing or made anew, and its length
+    # at every step for a while after: what the program's reload can find.
+    resets = {}
+    def reset(i, kind, t):
+        resets[i] = {'kind': kind, 't': t, 'series': [(t, 0)]}
     next_rotation = start + rotate_every_s + rnd.uniform(0, interval_s)
     next_delete = start + 20
     truncated = False
     step = 0.1
+    series_s = 30
     tick = start
     while True:
         now = time.monotonic()
@@ -167,6 +177,7 @@ def write(work, files, seconds, interval_s):
                 if now >= gone[i]:
                     del gone[i]
                     append(p, b'', create=True)
+                    reset(i, 'deleted', time.monotonic())
                 continue
             if i in half:
                 if append(p, half.pop(i)):
@@ -181,13 +192,17 @@ def write(work, files, seconds, interval_s):
                 data = data[:cut]
             append(p, data)
             written[i] = due
-        if now >= next_rotation:
+        # None in the last seconds: the displays should have something to show.
+        if now >= next_rotation and seconds - elapsed > 10:
             for conf, mode in zip(confs, ('create', 'copytruncate')):
                 state = '%s/logrotate-%s.state' % (work, mode)
                 done = subprocess.run(['logrotate', '-f', '-s', state, conf],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 rotations[mode] += 1
                 rotation_errors += done.returncode != 0
+                for i in range(files):
+                    if role(i, files)['rotate'] == mode:
+                        reset(i, mode, time.monotonic())
             # A random point of the poll interval each time.
             next_rotation += rotate_every_s + rnd.uniform(-interval_s / 2, interval_s / 2)
         if now >= next_delete:
@@ -203,15 +218,26 @@ def write(work, files, seconds, interval_s):
             for i in range(files):
                 if role(i, files)['truncate']:
                     os.truncate(path(work, i), 0)
+                    reset(i, 'truncated', time.monotonic())
             truncated = True
+        after = time.monotonic()
+        for i, r in resets.items():
+            if after - r['t'] < series_s:
+                try:
+                    r['series'].append((after, os.stat(path(work, i)).st_size))
+                except FileNotFoundError:
+                    pass
         tick += step
         time.sleep(max(0, tick - time.monotonic()))
     # Whatever is half-written is finished, and every file is there.
     for i, rest in half.items():
         append(path(work, i), rest)
     for i in list(gone):
-        append(path(work, i), line(i, written[i], role(i, files)['cp949']), create=True)
+        append(path(work, i), b'', create=True)
+        reset(i, 'deleted', time.monotonic())
+        append(path(work, i), line(i, written[i], role(i, files)['cp949']))
         written[i] += 1
+        resets[i]['series'].append((time.monotonic(), os.stat(path(work, i)).st_size))
     # Lines that reached no file (written between a copy and its truncation).
     for i in range(files):
         r = role(i, files)
@@ -232,14 +258,49 @@ def write(work, files, seconds, interval_s):
             lost[r['rotate']] += sum(1 for n in range(low, written[i]) if n not in seen)
             counted[r['rotate']] += 1
     json.dump({'rotations': rotations, 'rotation_errors': rotation_errors, 'lost': lost,
-               'counted': counted, 'written': sum(written)}, sys.stdout)
+               'counted': counted, 'written': sum(written),
+               'resets': {str(i): r for i, r in resets.items()}}, sys.stdout)
 
-def check(work, files, buffer_size, shown_dir):
-    """Compares each saved display with its file; prints the mismatches."""
+def shown_start(raw, shown, cp949):
+    """Where in the file's bytes raw the display's text starts, or None when it
+    is not the file's text up to its end. Text in UTF-8 (here ASCII) matches
+    byte for byte. CP949 text that starts inside a character decodes into other
+    characters up to the next blank, comma or digit, bytes that are never the
+    second byte of a character; from there on it matches, and the start is
+    known to within a byte or two."""
+    if not cp949:
+        tail = shown.encode()
+        return len(raw) - len(tail) if raw.endswith(tail) else None
+    sync = next((k for k, c in enumerate(shown) if c in ' ,0123456789\n'), len(shown))
+    try:
+        tail = shown[sync:].encode('cp949')
+    except UnicodeEncodeError:
+        return None
+    if not raw.endswith(tail):
+        return None
+    return len(raw) - len(tail) - len(shown[:sync].encode('cp949', 'replace'))
+
+def check(work, files, buffer_size, shown_dir, written_json, slack):
+    """Compares each saved display with what the program's reloads can have
+    left there; prints the mismatches.
+
+    Since the last time a file was cut to nothing or made anew (rotated,
+    truncated, deleted and made again; its start for the others) it has only
+    grown, and the display holds what the first poll after that read, the
+    file's last BUFFERSIZE bytes then (all of it when shorter), followed by
+    everything read since. That poll came within `slack` seconds of the reset
+    (one interval and the longest stall of the program's thread), so the
+    display is the file from some byte s to its end, with s no later than the
+    file's length at reset + slack, less BUFFERSIZE. A file never reset is
+    shown whole. A display that jumped ahead ("bytes skipped") shows, after
+    its last marker, at least the file's last BUFFERSIZE bytes."""
     marker = re.compile('\u2500\u2500 [0-9,]+ bytes skipped \u2500\u2500\n?')
+    resets = json.load(open(written_json))['resets']
     found = 0
     bad = []
     shown_bytes = 0
+    jumped = 0
+    passed_over = {'create': [0, 0], 'copytruncate': [0, 0]}
     for i in range(files):
         shown_path = '%s/f%03d.txt' % (shown_dir, i)
         if not os.path.exists(shown_path):
@@ -250,24 +311,38 @@ def check(work, files, buffer_size, shown_dir):
         shown_bytes += len(shown.encode())
         with open(path(work, i), 'rb') as f:
             raw = f.read()
-        text = raw.decode('cp949' if role(i, files)['cp949'] else 'utf-8', 'replace')
+        cp949 = role(i, files)['cp949']
         parts = marker.split(shown)
-        tail = parts[-1]
-        # The first line may start inside a line (or a character) of the file.
-        first_end = tail.find('\n') + 1
-        if first_end == 0:
-            ok = text.endswith(tail.lstrip('\ufffd'))
+        start = shown_start(raw, parts[-1], cp949)
+        reset = resets.get(str(i))
+        kind = reset['kind'] if reset else 'none'
+        if reset is None:
+            latest = 0
         else:
-            rest = tail[first_end:]
-            head = tail[:first_end].lstrip('\ufffd')
-            ok = text.endswith(rest) and text[:len(text) - len(rest)].endswith(head)
-        enc = 'cp949' if role(i, files)['cp949'] else 'utf-8'
-        covered = len(tail.lstrip('\ufffd').encode(enc, 'replace'))
-        enough = covered >= min(buffer_size, len(raw)) - 4 or len(parts) > 1
-        if not (ok and enough):
-            bad.append('f%03d: shows %d bytes, file %d bytes, %s' % (
-                i, covered, len(raw), 'too little' if ok else 'other text'))
-    json.dump({'found': found, 'bad': bad, 'shown_bytes': shown_bytes}, sys.stdout)
+            limit = reset['t'] + slack
+            series = reset['series']
+            length = len(raw) if series[-1][0] < limit else max(n for t, n in series if t <= limit)
+            latest = max(0, length - buffer_size)
+        if start is None:
+            other = re.findall(r'f(\d{3}) line', parts[-1])
+            bad.append('f%03d: shows %d bytes of other text%s (file %d bytes)' % (
+                i, len(parts[-1].encode()), ' (f%s\'s)' % other[-1] if other and int(other[-1]) != i else '',
+                len(raw)))
+        elif len(parts) > 1:
+            jumped += 1
+            if len(raw) - start < min(buffer_size, len(raw)) - 4:
+                bad.append('f%03d: shows %d bytes after a jump, file %d bytes' % (i, len(raw) - start, len(raw)))
+        elif start > latest + (2 if cp949 else 0):
+            bad.append('f%03d: starts at byte %d of %d, no later than %d after its last reset (%s)' % (
+                i, start, len(raw), latest, kind))
+        elif kind in passed_over:
+            # Lines of the new file the reload passed over, a cut one included.
+            start = max(0, start)
+            lines = raw[:start].count(b'\n') + (1 if start > 0 and raw[start - 1:start] != b'\n' else 0)
+            passed_over[kind][0] += lines
+            passed_over[kind][1] += 1
+    json.dump({'found': found, 'bad': bad, 'shown_bytes': shown_bytes, 'jumped': jumped,
+               'passed_over': passed_over}, sys.stdout)
 
 if __name__ == '__main__':
     command, work, files = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -277,7 +352,7 @@ if __name__ == '__main__':
         seconds, interval_s, rotate_every_s = float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
         write(work, files, seconds, interval_s)
     elif command == 'check':
-        check(work, files, int(sys.argv[4]), sys.argv[5])
+        check(work, files, int(sys.argv[4]), sys.argv[5], sys.argv[6], float(sys.argv[7]))
 EOF
 soak() { python3 "$work/soak.py" "$@"; }
 
@@ -301,8 +376,11 @@ lumvue_pid=$!
 pids+=("$lumvue_pid")
 win=""
 for _ in $(seq 1 600); do
-  # The main window: its caption names the active file.
-  win=$(xdotool search --onlyvisible --pid "$lumvue_pid" --name ' - \[' 2>/dev/null | head -n 1 || true)
+  # The main window: its caption names the active file. (The tray icon's
+  # window belongs to the program too, and a name search may give it first.)
+  for w in $(xdotool search --onlyvisible --pid "$lumvue_pid" 2>/dev/null || true); do
+    [[ $(xdotool getwindowname "$w" 2>/dev/null) == *' - ['* ]] && { win=$w; break; }
+  done
   [[ -n $win ]] && break
   sleep 0.1
 done
@@ -315,7 +393,9 @@ rss_start=$(status_kb "$lumvue_pid" VmRSS)
 seconds=$((minutes * 60))
 soak write "$work" "$files" "$seconds" "$(awk -v i="$interval_ms" 'BEGIN { print i / 1000 }')" "$rotate_every" \
   >"$work/written.json"
-sleep $((3 * interval_ms / 1000 + 1))
+# A display more than 20 reads behind jumps to the file's end, and every poll
+# reads at least once: 21 polls bring every display up to its file's end.
+sleep $((21 * interval_ms / 1000 + 2))
 
 crashed=no
 alive "$lumvue_pid" || crashed=yes
@@ -323,23 +403,48 @@ stall=$(stall_report "$lumvue_pid")
 fd_end=$(fd_count "$lumvue_pid")
 rss_end=$(status_kb "$lumvue_pid" VmRSS)
 
-# Every display in turn (F6 is the next document window); its lines name the
-# file they come from.
+# Every display in turn (F6 is the next document window), named by the main
+# window's caption, which holds the active file's path.
+caption() { xdotool getwindowname "$win" 2>/dev/null || true; }
 if [[ $crashed == no ]]; then
   xdotool windowactivate "$win" >/dev/null 2>&1 || true
   sleep 1
-  for ((n = 0; n < files + 5; ++n)); do
-    printf '' | xclip -selection clipboard
-    xdotool key --clearmodifiers ctrl+a ctrl+c
-    sleep 0.3
-    timeout 20 xclip -o -selection clipboard >"$work/shown/current" 2>/dev/null || true
-    tag=$(grep -ao 'f[0-9]\{3\} line' "$work/shown/current" | tail -n 1 || true)
-    [[ -n $tag ]] && mv "$work/shown/current" "$work/shown/${tag% line}.txt"
+  for ((n = 0; n < files + 10; ++n)); do
+    shown_now=$(caption)
+    name=$(grep -o 'f[0-9]\{3\}\.log' <<<"${shown_now##*/}" | head -n 1 || true)
+    if [[ -n $name && ! -e $work/shown/${name%.log}.txt ]]; then
+      # A display that was covered takes in what it was given meanwhile a
+      # slice per event-loop pass once it shows: copied again until it ends
+      # with the file's last line, for up to ten seconds.
+      last=$(tail -c 300 "$work/logs/$name" | grep -ao 'line [0-9]\{7\}' | tail -n 1 || true)
+      for _ in $(seq 1 20); do
+        # What stays in the clipboard when nothing is selected: an empty display.
+        printf 'soak: nothing copied' | xclip -selection clipboard
+        xdotool key --clearmodifiers ctrl+a ctrl+c
+        tries=20
+        [[ -s $work/logs/$name ]] || tries=3 # an empty file: nothing to copy
+        for _ in $(seq 1 "$tries"); do
+          sleep 0.15
+          timeout 20 xclip -o -selection clipboard >"$work/shown/current" 2>/dev/null || true
+          [[ $(head -c 20 "$work/shown/current") != 'soak: nothing copied' ]] && break
+        done
+        [[ $(head -c 20 "$work/shown/current") == 'soak: nothing copied' ]] && : >"$work/shown/current"
+        [[ -z $last || $(tail -c 300 "$work/shown/current" | grep -ao 'line [0-9]\{7\}' | tail -n 1) == "$last" ]] && break
+        sleep 0.5
+      done
+      mv "$work/shown/current" "$work/shown/${name%.log}.txt"
+    fi
+    (($(ls "$work/shown" | wc -l) >= files)) && break
     xdotool key --clearmodifiers F6
-    sleep 0.2
+    for _ in $(seq 1 30); do
+      sleep 0.1
+      [[ $(caption) != "$shown_now" ]] && break
+    done
   done
 fi
-soak check "$work" "$files" "$buffer_size" "$work/shown" >"$work/check.json"
+# A reload comes within one interval and the longest stall of a reset.
+slack=$(awk -v i="$interval_ms" -v s="${stall%% *}" 'BEGIN { if (s !~ /^[0-9.]+$/) s = 2000; print (i + s) / 1000 + 0.3 }')
+soak check "$work" "$files" "$buffer_size" "$work/shown" "$work/written.json" "$slack" >"$work/check.json"
 # Closed as a user closes it.
 exit_status=""
 if [[ $crashed == no ]]; then
@@ -372,6 +477,12 @@ print('rotations                    %d create, %d copytruncate (%d logrotate err
       % (rot['create'], rot['copytruncate'], w['rotation_errors']))
 print('lines lost per rotation      create %s, copytruncate %s (in the files, the last rotation of each)'
       % (per('create'), per('copytruncate')))
+def over(mode):
+    lines, n = c['passed_over'][mode]
+    return '%.2f' % (lines / n) if n else 'n/a'
+print('lines the reload passed over create %s, copytruncate %s (new lines before the display, the last rotation)'
+      % (over('create'), over('copytruncate')))
+print('displays that jumped ahead   %d' % c['jumped'])
 print('displays checked             %d of %d' % (c['found'], $files))
 print('mismatching displays         %d' % len(c['bad']))
 for b in c['bad']:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, builds Lumvue twice (a normal build
-# and an ASan+UBSan build) and runs every test through CTest. Tests that need a
+# and an ASan+UBSan build) and runs every test through CTest, and in the normal
+# build a two-minute scripts/soak.sh. Tests that need a
 # real X server run on an Xvfb display with a window manager and tray host that
 # this script starts and always stops.
 #
@@ -117,6 +118,13 @@ if [[ $tree != asan ]]; then
     echo "== Debian package"
     "$root/scripts/package.sh" --build-dir "$root/build-test" --out "$work/package" --check || status=1
   fi
+fi
+# Two minutes of 100 busy files in one program: no crash, no hang, every
+# display right at the end (its own X display from the same range).
+if [[ $tree != asan && -z "$regex" ]]; then
+  echo "== Soak, 2 minutes"
+  LUMVUE_BUILD_DIR="$root/build-test" LUMVUE_DISPLAYS="$display_first $display_last" \
+    "$root/scripts/soak.sh" 2 || status=1
 fi
 if [[ $tree != release ]]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
