@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs one libFuzzer target for a while: scripts/fuzz.sh TARGET SECONDS
-#   TARGET: pathname | linefilter | textdecoder
+#   TARGET: pathname | linefilter | textdecoder | follower
 # Builds with clang (address and undefined-behaviour checks on) into
 # build-fuzz/, starts from the seed corpus in fuzz/corpus/TARGET (new inputs go
 # to build-fuzz/corpus-TARGET), and leaves any crashing input as
@@ -13,6 +13,7 @@ case $target in
   pathname) sources=(platform/pathname.cpp) ;;
   linefilter) sources=(tailview/linefilter.cpp) ;;
   textdecoder) sources=(tailview/textdecoder.cpp) ;;
+  follower) sources=(tailview/tailfollower.cpp platform/sharedfile.cpp platform/pathname.cpp) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 "$root/scripts/deps.sh" clang
