@@ -33,17 +33,21 @@ public:
         char *outPtr = outBegin;
         size_t outLeft = bytes.size() * sizeof(char16_t);
         while (inLeft > 0) {
+            const char *from = in;
             if (iconv(m_iconv.Get(), &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
                 break;
             if (errno != EILSEQ && errno != EINVAL)
                 break;
-            // An invalid byte, or a character cut by the line's end.
+            // An invalid sequence, or a character cut by the line's end.
+            const bool stepped = errno == EILSEQ && SteppedOverInvalidPair(m_iconv.Get(), from, in);
             const char16_t replacement = 0xFFFD;
             std::copy_n(reinterpret_cast<const char *>(&replacement), sizeof replacement, outPtr);
             outPtr += sizeof replacement;
             outLeft -= sizeof replacement;
-            ++in;
-            --inLeft;
+            if (!stepped) {
+                ++in;
+                --inLeft;
+            }
         }
         out.truncate(qsizetype((outPtr - outBegin) / qsizetype(sizeof(char16_t))));
         return out;

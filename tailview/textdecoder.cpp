@@ -7,13 +7,11 @@
 
 namespace {
 
-// Runs iconv over the whole input; onInvalid steps over an unconvertible
-// sequence and says what it becomes. growth is the most output bytes one input
-// byte can give. Returns the bytes left
-// at the end because they form an incomplete sequence.
-template <typename OnInvalid>
+// Runs iconv over the whole input, each invalid sequence marked once with
+// mark. growth is the most output bytes one input byte can give. Returns the
+// bytes left at the end because they form an incomplete sequence.
 QByteArray Convert(iconv_t cd, const char *data, size_t length, size_t growth, QByteArray &out,
-                   OnInvalid onInvalid)
+                   QByteArrayView mark)
 {
     char *in = const_cast<char *>(data);
     size_t inLeft = length;
@@ -28,6 +26,7 @@ QByteArray Convert(iconv_t cd, const char *data, size_t length, size_t growth, Q
     };
     QByteArray rest;
     while (inLeft > 0) {
+        const char *from = in;
         if (iconv(cd, &in, &inLeft, &dst, &outLeft) != size_t(-1))
             break;
         if (errno == E2BIG) {
@@ -36,12 +35,15 @@ QByteArray Convert(iconv_t cd, const char *data, size_t length, size_t growth, Q
             rest = QByteArray(in, qsizetype(inLeft));
             break;
         } else {
-            const QByteArray mark = onInvalid(in, inLeft);
             if (outLeft < size_t(mark.size()))
                 reserve(size_t(mark.size()));
-            memcpy(dst, mark.constData(), size_t(mark.size()));
+            memcpy(dst, mark.data(), size_t(mark.size()));
             dst += mark.size();
             outLeft -= size_t(mark.size());
+            if (!SteppedOverInvalidPair(cd, from, in)) {
+                ++in;
+                --inLeft;
+            }
         }
     }
     out.resize(dst - out.data());
@@ -182,10 +184,6 @@ QByteArray CTextDecoder::Decode(const char *data, qsizetype length)
     QByteArray out;
     // A double-byte character becomes at most three bytes, and so does a
     // single invalid byte (U+FFFD).
-    m_carry = Convert(m_iconv->Get(), data, size_t(length), 3, out, [](char *&in, size_t &inLeft) {
-        ++in;
-        --inLeft;
-        return QByteArrayLiteral("\xEF\xBF\xBD");
-    });
+    m_carry = Convert(m_iconv->Get(), data, size_t(length), 3, out, "\xEF\xBF\xBD");
     return out;
 }

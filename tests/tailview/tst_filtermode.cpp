@@ -199,6 +199,9 @@ void TestFilterMode::decodeLine_data()
     QTest::addRow("Korean") << "a " + kErrorKo + " b" << "a 오류 b";
     QTest::addRow("lead byte cut by the end") << QByteArray("x \xbf") << "x \uFFFD";
     QTest::addRow("invalid byte") << QByteArray("x \xff y") << "x \uFFFD y";
+    QTest::addRow("invalid pair last") << QByteArray("x \xa2\xe8") << "x \uFFFD";
+    QTest::addRow("invalid pair, then a letter") << QByteArray("\xa2\xe8y") << "\uFFFDy";
+    QTest::addRow("invalid pair, then an invalid byte") << QByteArray("\xa2\xe8\xff") << "\uFFFD\uFFFD";
     QTest::addRow("zero byte") << QByteArray("a\0b\xbf\xc0", 5) << QString::fromUtf8("a\0b오", 6);
 }
 

@@ -35,6 +35,12 @@ void TestTextDecoder::decode_data()
         << QList<QByteArray>{"\xB0", "", "\xA1"} << ga << 0;
     QTest::addRow("lead byte last") << QList<QByteArray>{"ab\xB0"} << QByteArray("ab") << 1;
     QTest::addRow("invalid byte") << QList<QByteArray>{"a\xFF" "b"} << "a" + mark + "b" << 0;
+    // iconv reports this pair with the input already past it.
+    QTest::addRow("invalid pair last") << QList<QByteArray>{"a\xA2\xE8"} << "a" + mark << 0;
+    QTest::addRow("invalid pair, then a letter") << QList<QByteArray>{"\xA2\xE8" "b"} << mark + "b" << 0;
+    QTest::addRow("invalid pair, then an invalid byte")
+        << QList<QByteArray>{"\xA2\xE8\xFF" "b"} << mark + mark + "b" << 0;
+    QTest::addRow("invalid pair split") << QList<QByteArray>{"\xA2", "\xE8", "\xB0\xA1"} << mark + ga << 0;
     QTest::addRow("lead before line feed")
         << QList<QByteArray>{QByteArray("\xB0\n", 2)} << mark + "\n" << 0;
     QTest::addRow("carried lead then invalid")
