@@ -16,6 +16,7 @@
 #include "res/icons.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tabbar/doctabctrl.h"
 #include "tabbar/windowmenu.h"
 #include "tailview/filtermode.h"
 #include "tailview/highlightrules.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -165,6 +167,13 @@ bool CMainFrame::Create()
     setAcceptDrops(true);
     if (m_pFilterEdit)
         m_pFilterEdit->installEventFilter(this);
+    // After the filter's panes, right of the file information.
+    m_wndStatusBar->InsertPane(ID_PANE_FRESHNESS, m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO) + 1);
+    m_pFreshnessTimer = new QTimer(this);
+    m_pFreshnessTimer->start(1000);
+    connect(m_pFreshnessTimer, &QTimer::timeout, this, &CMainFrame::UpdateFreshnessPane);
+    connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::UpdateFreshnessPane);
+    UpdateFreshnessPane();
     // The display fills almost the whole window, so that is where files land.
     // Its display is made after the window is added, by the view's set-up.
     connect(DocumentArea(), &CDocumentArea::documentWindowAdded, this, [this](CMDIChildWnd *child) {
@@ -319,8 +328,12 @@ void CMainFrame::OnDocumentActivated(CMDIChildWnd *child)
 {
     // A window brought forward shows what it held back while covered at
     // once, its last line in view, rather than after its first paint.
-    if (auto *view = child ? qobject_cast<CKavrixView *>(child->GetActiveView()) : nullptr)
+    if (auto *view = child ? qobject_cast<CKavrixView *>(child->GetActiveView()) : nullptr) {
         view->GetEditCtrl().FlushPendingText();
+        view->MarkSeen();
+    }
+    if (CDocTabCtrl *tabs = m_wndMdiClient.TabCtrl())
+        tabs->ShowFreshness();
 }
 
 QMenu *CMainFrame::BuildFileMenu(bool documentMenu)
@@ -482,9 +495,36 @@ QString CMainFrame::FileInfoText() const
     return m_wndStatusBar->GetPaneText(m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO));
 }
 
-void CMainFrame::SignalNewData(int)
+QString CMainFrame::FreshnessText() const
+{
+    if (!m_wndStatusBar)
+        return QString();
+    return m_wndStatusBar->GetPaneText(m_wndStatusBar->CommandToIndex(ID_PANE_FRESHNESS));
+}
+
+void CMainFrame::UpdateFreshnessPane()
+{
+    const int index = m_wndStatusBar ? m_wndStatusBar->CommandToIndex(ID_PANE_FRESHNESS) : -1;
+    if (index < 0)
+        return;
+    const auto *view = qobject_cast<const CKavrixView *>(GetActiveView());
+    const QString text = view ? view->Freshness().Describe(QDateTime::currentDateTime()) : QString();
+    PaneRecord record;
+    if (!m_wndStatusBar->ReadPane(index, record) || record.strText == text)
+        return;
+    record.nID = ID_PANE_FRESHNESS;
+    record.cxText = text.isEmpty() ? 0 : m_wndStatusBar->fontMetrics().horizontalAdvance(text);
+    record.nStyle = SBPS_NORMAL;
+    record.strText = text;
+    m_wndStatusBar->WritePane(index, record);
+}
+
+void CMainFrame::SignalNewData(int shown)
 {
     if (!m_wndTrayIcon)
+        return;
+    if (shown == 0 && IsFilterChecked() && Profile() &&
+        Profile()->GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("BLINKONFILTER"), 0) != 0)
         return;
     m_wndTrayIcon->SetAnimationIcons({m_arrAnimIcons[0], m_arrAnimIcons[1]});
     m_wndTrayIcon->StartAnimation(100, 1);

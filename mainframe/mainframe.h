@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QList>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <array>
 
@@ -92,9 +93,15 @@ public:
     std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pHighlightRules; }
     // Stores rules in the profile and colours every open display by them at once.
     void SetHighlightRules(const QList<CHighlightRule> &rules);
-    void SignalNewData(int reserved) override;
+    // Blinks the tray icon; with "BLINKONFILTER" set and the filter on, only
+    // when lines got through it.
+    void SignalNewData(int shown) override;
 
     QString FileInfoText() const;
+    // The active window's freshness in words, as the status bar shows it.
+    QString FreshnessText() const;
+    // Brings the status bar's freshness pane in line with the active window.
+    void UpdateFreshnessPane();
 
     // The document windows as the session to keep: in tab order, each
     // stopped or following, the active one.
@@ -171,6 +178,7 @@ private:
     bool m_bPlacementSaved = false;
     bool m_bFilterSaved = false;
     bool m_bSessionSaved = false;
+    QTimer *m_pFreshnessTimer = nullptr;
     QList<QMenu *> m_menus128;
     QList<QMenu *> m_menus129;
     unsigned m_nCurrentMenu = 0;

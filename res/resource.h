@@ -130,6 +130,7 @@ inline constexpr unsigned ID_PANE_FILTER_CHECK = 132;
 inline constexpr unsigned ID_PANE_FILTER_SPIN = 133;
 inline constexpr unsigned ID_PANE_FILTER_COUNT = 134;
 inline constexpr unsigned ID_PANE_FILTER_MODE = 135;
+inline constexpr unsigned ID_PANE_FRESHNESS = 137; // the active window's freshness in words
 inline constexpr unsigned ID_INDICATOR_CAPS = 0xE701;
 inline constexpr unsigned ID_INDICATOR_NUM = 0xE702;
 inline constexpr unsigned ID_INDICATOR_SCRL = 0xE703;

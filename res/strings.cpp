@@ -38,6 +38,7 @@ const std::unordered_map<unsigned, QString> &table()
         {ID_PANE_FILTER_SPIN, QStringLiteral("COMBOBOX")},
         {ID_PANE_FILTER_COUNT, QStringLiteral("SPIN EDIT")},
         {ID_PANE_FILTER_MODE, QStringLiteral("COMBOBOX")},
+        {ID_PANE_FRESHNESS, QStringLiteral("")}, // filled by the main window
         {ID_INDICATOR_CAPS, QStringLiteral("CAP")},
         {ID_INDICATOR_NUM, QStringLiteral("NUM")},
         {ID_INDICATOR_SCRL, QStringLiteral("SCRL")},

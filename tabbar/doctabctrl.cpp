@@ -1,12 +1,15 @@
 #include "tabbar/doctabctrl.h"
 
 #include "platform/docview.h"
+#include "platform/freshness.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tabbar/mdiclientwnd.h"
 #include "tabbar/tablayout.h"
 
 #include <QAccessibleWidget>
+#include <QDateTime>
+#include <QHash>
 #include <QDragMoveEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -48,6 +51,56 @@ QString AskTabTitle(const QObject *obj)
     obj->metaObject()->method(index).invoke(const_cast<QObject *>(obj), Qt::DirectConnection,
                                             Q_RETURN_ARG(QString, answer));
     return answer;
+}
+
+// What a document window's view says of its file, or null for a window
+// that is not a followed file's.
+const CFreshnessSource *FreshnessOf(const QMdiSubWindow *window)
+{
+    const auto *child = qobject_cast<const CMDIChildWnd *>(window);
+    return child ? dynamic_cast<const CFreshnessSource *>(child->GetActiveView()) : nullptr;
+}
+
+// The mark of a tab: a filled circle while following, a hollow triangle while
+// waiting, a filled square when stopped; a dot in the upper right corner for
+// unseen data. Outlined in the text colour so that each shape stands out on
+// light and dark tabs alike, and told apart by shape, not colour alone.
+QIcon DrawFreshnessMark(CFreshness::State state, bool unseen, const QPalette &palette, qreal dpr)
+{
+    constexpr int kSize = 16;
+    QPixmap pixmap(QSize(kSize, kSize) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.color(QPalette::WindowText), 1.2));
+    const QRectF box(2.5, 3.5, 10, 10);
+    switch (state) {
+    case CFreshness::State::Following:
+        painter.setBrush(QColor(0x2e, 0xa0, 0x43));
+        painter.drawEllipse(box);
+        break;
+    case CFreshness::State::Waiting: {
+        painter.setPen(QPen(QColor(0xd0, 0x8a, 0x00), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        const QPointF triangle[] = {{box.center().x(), box.top()}, box.bottomRight(), box.bottomLeft()};
+        painter.drawPolygon(triangle, 3);
+        painter.setPen(QPen(palette.color(QPalette::WindowText), 0.8));
+        painter.drawPolygon(triangle, 3);
+        break;
+    }
+    case CFreshness::State::Stopped:
+        painter.setBrush(QColor(0x8a, 0x8a, 0x8a));
+        painter.drawRect(box.adjusted(1, 1, -1, -1));
+        break;
+    }
+    if (unseen) {
+        painter.setPen(QPen(palette.color(QPalette::Base), 1.0));
+        painter.setBrush(QColor(0x2f, 0x6f, 0xdf));
+        painter.drawEllipse(QRectF(10, 0.5, 5.5, 5.5));
+    }
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -133,12 +186,56 @@ void CDocTabCtrl::RefreshTabs()
         }
     }
     const bool changed = m_tabs.RefreshTabs(windows, active, m_pOwner->LayoutPending(), *this);
+    ShowFreshness();
     if (changed) {
         PlaceTabRow();
         RecalcLayout();
         if (m_pOwner)
             m_pOwner->ClearLayoutPending();
     }
+}
+
+void CDocTabCtrl::ShowFreshness()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < m_pTabBar->count() && i < m_tabs.Items().size(); ++i) {
+        const CFreshnessSource *source = FreshnessOf(TabWindow(i));
+        if (!source)
+            continue;
+        const CFreshness &freshness = source->Freshness();
+        const int mark = int(freshness.GetState()) * 2 + (freshness.IsUnseen() ? 1 : 0);
+        if (m_pTabBar->tabData(i) != mark) {
+            QScopedValueRollback<bool> guard(m_bUpdating, true);
+            m_pTabBar->setTabData(i, mark);
+            m_pTabBar->setTabIcon(i, FreshnessMark(freshness.GetState(), freshness.IsUnseen()));
+        }
+        // The words go in the tool tip, which is also the tab's accessible
+        // description; its accessible name stays the file name.
+        QString words = freshness.Describe(now);
+        if (freshness.IsUnseen())
+            words += QStringLiteral(" · new data");
+        const QString base = m_tabs.Items()[i].strToolTip;
+        const QString tip = base.isEmpty() ? words : base + QLatin1Char('\n') + words;
+        if (m_pTabBar->tabToolTip(i) != tip)
+            m_pTabBar->setTabToolTip(i, tip);
+    }
+}
+
+QIcon CDocTabCtrl::FreshnessMark(CFreshness::State state, bool unseen)
+{
+    const int key = int(state) * 2 + (unseen ? 1 : 0);
+    auto it = m_markIcons.find(key);
+    if (it == m_markIcons.end())
+        it = m_markIcons.insert(key, DrawFreshnessMark(state, unseen, m_pTabBar->palette(), devicePixelRatioF()));
+    return *it;
+}
+
+void CDocTabCtrl::RedrawFreshnessMarks()
+{
+    m_markIcons.clear();
+    for (int i = 0; i < m_pTabBar->count(); ++i)
+        m_pTabBar->setTabData(i, QVariant());
+    ShowFreshness();
 }
 
 void CDocTabCtrl::RequestRefresh()
@@ -304,6 +401,10 @@ bool CDocTabCtrl::eventFilter(QObject *watched, QEvent *event)
             OnDoubleClick();
         return true;
     }
+    // The marks are drawn in the row's colours: a switch between light and
+    // dark (or another style) draws them anew, once the row has its new palette.
+    if (watched == m_pTabBar && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        RedrawFreshnessMarks();
     return QWidget::eventFilter(watched, event);
 }
 

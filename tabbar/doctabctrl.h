@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/freshness.h"
 #include "tabbar/doctablist.h"
 
 #include <QBasicTimer>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QWidget>
@@ -38,6 +40,9 @@ public:
     // One refresh pass (see CDocTabList::RefreshTabs); lays the document area
     // out again when it changed anything or the area changed size.
     void RefreshTabs();
+    // Puts each document tab's freshness mark and words in line with its
+    // window's view; part of every refresh pass.
+    void ShowFreshness();
     // A refresh pass as soon as the current event is handled.
     void RequestRefresh();
     // Removes the tab of window at once (before the window goes) and, when
@@ -92,10 +97,14 @@ private:
     void OnSelChange(int index);
     void OnDoubleClick();
     void DragOver(const QPoint &pos);
+    QIcon FreshnessMark(CFreshness::State state, bool unseen);
+    // Drops the drawn marks and draws each tab's again (new colours or style).
+    void RedrawFreshnessMarks();
     void PlaceTabRow();
     void RecalcLayout();
 
     CDocTabList m_tabs;
+    QHash<int, QIcon> m_markIcons; // drawn once per state and unseen flag, in the current palette
     QList<QIcon> m_imageList; // image i of the tabs; see CDocTabList::IconClasses
     CMdiClientWnd *m_pOwner = nullptr;
     QTabBar *m_pTabBar;

@@ -23,6 +23,7 @@ public:
     // The highlight rules every display colours its lines by (none by default).
     virtual std::shared_ptr<const CHighlightRules> GetHighlightRules() const { return {}; }
     virtual void SetFileInfoText(const QString &text) = 0;
-    // New data arrived in some followed file; the argument is not used.
-    virtual void SignalNewData(int reserved) = 0;
+    // New data arrived in some followed file; shown is 1 when lines reached
+    // the display, 0 when the line filter let none through.
+    virtual void SignalNewData(int shown) = 0;
 };

@@ -6,8 +6,10 @@
 #include "tailview/followerframe.h"
 #include "tailview/textdecoder.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -225,7 +227,7 @@ qint64 CKavrixView::FilterChunk(char *chunk, qint64 length)
     return qint64(m_pLineFilter->Apply(chunk, size_t(length), frame->GetFilterCount()));
 }
 
-void CKavrixView::ReloadTail()
+void CKavrixView::ReloadTail(bool fromPoll)
 {
     if (IsInert())
         return;
@@ -251,8 +253,10 @@ void CKavrixView::ReloadTail()
     m_nFileLength = m_follower.FileLength();
     m_nBacklog = m_follower.Backlog();
     UpdateFileInfo();
+    // Asked for, a reload shows what was there; found by the poll, it is new data.
+    NotePoll(true, fromPoll ? length : 0, fromPoll && m_nFileLength > 0);
     if (frame)
-        frame->SignalNewData(1);
+        frame->SignalNewData(length > 0 ? 1 : 0);
 }
 
 void CKavrixView::ReadNewData()
@@ -267,9 +271,10 @@ void CKavrixView::ReadNewData()
         ShowUnavailable();
         return;
     case PollResult::Unchanged:
+        NotePoll(true, 0, false);
         return;
     case PollResult::Truncated:
-        ReloadTail();
+        ReloadTail(true);
         return;
     case PollResult::DataAdded:
     case PollResult::Restarted:
@@ -279,8 +284,7 @@ void CKavrixView::ReadNewData()
     qint64 end = 0;
     m_wndEdit.GetSelection(start, end);
     const qint64 trimmedBefore = m_wndEdit.TrimmedBytes();
-    if (CFollowerFrame *frame = GetFollowerFrame())
-        frame->SignalNewData(1);
+    qint64 shown = 0;
     // Reads on while the file is ahead and time is left, so that a writer
     // faster than one read per tick does not leave the display behind for good.
     // A read costs mostly the layout of its lines, which varies with them;
@@ -291,7 +295,7 @@ void CKavrixView::ReadNewData()
     qint64 costliestNs = 0;
     for (;;) {
         const qint64 before = clock.nsecsElapsed();
-        if (!TakeChunk(result))
+        if (!TakeChunk(result, shown))
             break;
         const qint64 after = clock.nsecsElapsed();
         costliestNs = std::max(costliestNs, after - before);
@@ -309,9 +313,26 @@ void CKavrixView::ReadNewData()
     m_nFileLength = m_follower.FileLength();
     m_nBacklog = m_follower.Backlog();
     UpdateFileInfo();
+    NotePoll(true, shown, true);
+    // The frame learns whether the filter let anything through.
+    if (CFollowerFrame *frame = GetFollowerFrame())
+        frame->SignalNewData(shown > 0 ? 1 : 0);
 }
 
-bool CKavrixView::TakeChunk(PollResult result)
+bool CKavrixView::IsCurrentWindow() const
+{
+    const auto *child = qobject_cast<const QMdiSubWindow *>(parentWidget());
+    return child && child->mdiArea() && child->mdiArea()->currentSubWindow() == child;
+}
+
+void CKavrixView::NotePoll(bool readable, qint64 shownBytes, bool grew)
+{
+    m_freshness.OnPoll(QDateTime::currentDateTime(), readable, grew);
+    if (shownBytes > 0 && !IsCurrentWindow())
+        m_freshness.OnUnseenData();
+}
+
+bool CKavrixView::TakeChunk(PollResult result, qint64 &shown)
 {
     switch (result) {
     case PollResult::DataAdded:
@@ -332,6 +353,7 @@ bool CKavrixView::TakeChunk(PollResult result)
     char *chunk = ChunkText(length);
     length = FilterChunk(chunk, length);
     m_wndEdit.AppendText(chunk, length);
+    shown += length;
     return true;
 }
 
@@ -340,7 +362,7 @@ void CKavrixView::OnTick()
     if (IsInert())
         return;
     if (m_follower.IsReloadPending())
-        ReloadTail();
+        ReloadTail(true);
     else
         ReadNewData();
 }
@@ -382,6 +404,7 @@ QString CKavrixView::ProblemText(FileProblem problem)
 
 void CKavrixView::ShowUnavailable()
 {
+    NotePoll(false, 0, false);
     m_wndEdit.SetAllText("", 0);
     UpdateFileInfo();
     UpdateCaption();
@@ -410,6 +433,7 @@ void CKavrixView::OnStart()
     if (IsInert())
         return;
     m_bRunning = true;
+    m_freshness.OnStart();
     // The first read comes with the first tick.
     StartPollTimer();
 }
@@ -417,6 +441,7 @@ void CKavrixView::OnStart()
 void CKavrixView::OnStop()
 {
     m_bRunning = false;
+    m_freshness.OnStop();
     m_pollTimer.stop();
 }
 

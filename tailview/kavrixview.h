@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/docview.h"
+#include "platform/freshness.h"
 #include "tailview/filtermode.h"
 #include "tailview/scintillawnd.h"
 #include "tailview/setupsettings.h"
@@ -14,7 +15,7 @@ class CFollowerFrame;
 class CProfile;
 
 // The view of one document window: follows its file and shows it.
-class CKavrixView : public CView
+class CKavrixView : public CView, public CFreshnessSource
 {
     Q_OBJECT
 public:
@@ -41,6 +42,11 @@ public:
     // Clears the display; the clear-all command posts it to every view.
     void ClearDisplay();
 
+    // Following, waiting or stopped, last poll and growth, unseen data.
+    const CFreshness &Freshness() const override { return m_freshness; }
+    // The window was activated: its data has been seen.
+    void MarkSeen() { m_freshness.MarkSeen(); }
+
     // The view's settings as it uses them now (wrap mode as last applied).
     CSetupSettings CurrentSettings() const;
     // Takes new settings into a view that is already open: a new read buffer
@@ -52,8 +58,10 @@ public:
     CProfile *Profile() const { return m_pProfile; }
 
     // The file follower.
-    // Replaces the display with the file's tail.
-    void ReloadTail();
+    // Replaces the display with the file's tail. fromPoll: the poll found the
+    // file replaced or back, so what is shown is new data (the initial load, a
+    // reload asked for by the filter or settings is not).
+    void ReloadTail(bool fromPoll = false);
     // Appends what the file gained since the last read: read after read
     // within kCatchUpBudgetMs, or only its last read behind a marker line
     // when it gained more than kSkipAfterReads reads.
@@ -95,11 +103,16 @@ protected:
 
 private:
     bool IsInert() const { return !m_pReadBuf; }
+    // The view's window is the document area's current one.
+    bool IsCurrentWindow() const;
+    // Records a poll; data shown while another window is current is unseen.
+    void NotePoll(bool readable, qint64 shownBytes, bool grew);
     CFollowerFrame *GetFollowerFrame() const { return m_pFrame; }
     QString GetPathName() const;
     // Shows one chunk read by the follower (behind a marker line when the
-    // read jumped); false when there was nothing to show and the tick is over.
-    bool TakeChunk(PollResult result);
+    // read jumped), adding the bytes shown to shown; false when there was
+    // nothing to show and the tick is over.
+    bool TakeChunk(PollResult result, qint64 &shown);
     // The chunk the follower read into m_pReadBuf, without a UTF-8 byte-order
     // mark at the start of the file; its length in length.
     char *ChunkText(qint64 &length) const;
@@ -145,4 +158,5 @@ private:
     std::unique_ptr<CLineFilter> m_pLineFilter; // as last asked of the frame
     FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;
+    CFreshness m_freshness;
 };

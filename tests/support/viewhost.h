@@ -33,7 +33,13 @@ public:
         if (m_bKeepFileInfos)
             m_fileInfos.append(text);
     }
-    void SignalNewData(int) override { ++m_nSignals; }
+    void SignalNewData(int shown) override
+    {
+        ++m_nSignals;
+        if (shown != 0)
+            ++m_nShownSignals;
+        m_nLastShown = shown;
+    }
     std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pRules; }
 
     bool m_bFilter = false;
@@ -43,6 +49,8 @@ public:
     QStringList m_fileInfos;
     QString m_strFileInfo;        // the last one
     int m_nSignals = 0;
+    int m_nShownSignals = 0; // the signals that said lines reached the display
+    int m_nLastShown = -1;   // the argument of the last one
     std::shared_ptr<const CHighlightRules> m_pRules;
 };
 

@@ -88,7 +88,8 @@ private slots:
         QVERIFY(m_pFrame->MdiClient().IsAttached());
         QTRY_COMPARE(Texts(Row()), (QStringList{"a.log", "b.log", "디스크.log"}));
         QTRY_COMPARE(Selected(), QStringLiteral("디스크.log"));
-        QCOMPARE(Row()->tabToolTip(0), paths[0]);
+        // The full path, then how fresh the file is.
+        QCOMPARE(Row()->tabToolTip(0).section(QLatin1Char('\n'), 0, 0), paths[0]);
         // The bar is the whole document area; the MDI area lies below its tabs.
         QCOMPARE(Bar()->geometry(), m_pFrame->DocumentArea()->rect());
         QTRY_COMPARE(m_pFrame->MdiArea()->geometry().topLeft(), Bar()->DisplayRect().topLeft());

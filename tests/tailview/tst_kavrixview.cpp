@@ -90,7 +90,9 @@ void TestKavrixView::openShowsTail()
     QCOMPARE(DisplayText(view), content.right(1000));
     QCOMPARE(view->GetReadPos(), content.size());
     QCOMPARE(view->IsReloadPending(), !exists);
+    // The load tells the frame once; lines reached the display unless the file is empty.
     QCOMPARE(f.m_frame.m_nSignals, exists ? 1 : 0);
+    QCOMPARE(f.m_frame.m_nShownSignals, content.isEmpty() ? 0 : 1);
     if (exists)
         QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("%1 bytes").arg(content.size()));
 }
@@ -177,7 +179,9 @@ void TestKavrixView::behindWhileCatchingUp()
                           : QStringLiteral("3006 bytes"));
     }
     CViewFixture::Tick(view);
+    // One signal for the load and one for each tick that read, none for the idle one.
     QCOMPARE(f.m_frame.m_nSignals, 4);
+    QCOMPARE(f.m_frame.m_nShownSignals, 4);
 }
 
 void TestKavrixView::fileComesAndGoes()
@@ -489,17 +493,28 @@ void TestKavrixView::filterCutsEachChunk()
     CViewFixture::Tick(view);
     QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nc ERROR 2\ne ERROR 3\n"));
     QCOMPARE(view->GetReadPos(), 40);
+    QCOMPARE(f.m_frame.m_nLastShown, 1);
+
+    // Growth the filter lets nothing of through still signals, saying so.
+    const int signalCount = f.m_frame.m_nSignals;
+    QVERIFY(AppendFile(f.Path("log"), "f ok\n"));
+    CViewFixture::Tick(view);
+    QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nc ERROR 2\ne ERROR 3\n"));
+    QCOMPARE(f.m_frame.m_nSignals, signalCount + 1);
+    QCOMPARE(f.m_frame.m_nLastShown, 0);
 
     // Switching the filter off makes the frame ask for a reload.
     f.m_frame.m_bFilter = false;
     QVERIFY(view->OnReloadRequest());
-    QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nb ok\nc ERROR 2\nd ok\ne ERROR 3\n"));
+    QCOMPARE(DisplayText(view), QByteArray("a ERROR 1\nb ok\nc ERROR 2\nd ok\ne ERROR 3\nf ok\n"));
+    QCOMPARE(f.m_frame.m_nLastShown, 1);
 
     // A filter text the file's encoding cannot hold is in no line.
     f.m_frame.m_bFilter = true;
     f.m_frame.m_strFilter = QString::fromUtf8("\xF0\x9F\x98\x80");
     QVERIFY(view->OnReloadRequest());
     QCOMPARE(DisplayText(view), QByteArray());
+    QCOMPARE(f.m_frame.m_nLastShown, 0);
 }
 
 void TestKavrixView::noDescriptorLeft()

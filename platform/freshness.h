@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// How live one followed file is: following it, waiting for it (missing or
+// unreadable), or stopped; when it was last polled and last grew; whether it
+// got data while its window was not the active one.
+class CFreshness
+{
+public:
+    enum class State { Following, Waiting, Stopped };
+
+    // A poll: readable says the file could be read, grew that it had gained data.
+    void OnPoll(const QDateTime &now, bool readable, bool grew);
+    void OnStop() { m_bStopped = true; }
+    void OnStart() { m_bStopped = false; }
+    // Data was shown while the window was not the active one.
+    void OnUnseenData() { m_bUnseen = true; }
+    // The window was activated.
+    void MarkSeen() { m_bUnseen = false; }
+
+    State GetState() const;
+    bool IsUnseen() const { return m_bUnseen; }
+    QDateTime LastPoll() const { return m_lastPoll; }
+    QDateTime LastGrowth() const { return m_lastGrowth; }
+    QDateTime WaitingSince() const { return m_waitingSince; }
+
+    // The state in words as of now: "following · grew 3 s ago", "following",
+    // "waiting for the file since 10:02", "stopped".
+    QString Describe(const QDateTime &now) const;
+    // "3 s", "4 min", "2 h", "5 d": how long ago from now; "0 s" for a time ahead.
+    static QString Age(const QDateTime &then, const QDateTime &now);
+
+private:
+    bool m_bStopped = false;
+    bool m_bWaiting = false;
+    bool m_bUnseen = false;
+    QDateTime m_lastPoll;
+    QDateTime m_lastGrowth;
+    QDateTime m_waitingSince;
+};
+
+// What the tab bar and the status bar ask of a document window's view.
+class CFreshnessSource
+{
+public:
+    virtual ~CFreshnessSource() = default;
+    virtual const CFreshness &Freshness() const = 0;
+};

@@ -1,0 +1,155 @@
+// Freshness and unseen-data marks on the document tabs, their tool tips and
+// accessible texts, the status bar's freshness pane and the filter-only tray
+// blink, in the program's own main window with real views on real files.
+#include "../mainframe/framefixture.h"
+
+#include "tabbar/doctabctrl.h"
+#include "tailview/kavrixview.h"
+#include "tray/systemtray.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTabBar>
+
+namespace {
+
+CKavrixView *ViewOf(CMDIChildWnd *child)
+{
+    return qobject_cast<CKavrixView *>(child->GetActiveView());
+}
+
+bool Append(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(data) == data.size();
+}
+
+QString AccessibleTabText(QTabBar *row, int index, QAccessible::Text what)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(row);
+    QAccessibleInterface *tab = iface ? iface->child(index) : nullptr;
+    return tab ? tab->text(what) : QStringLiteral("<no tab>");
+}
+
+QImage MarkImage(QTabBar *row, int index)
+{
+    return row->tabIcon(index).pixmap(16).toImage();
+}
+
+} // namespace
+
+class TestFreshnessFrame : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<CFrameFixture> m_fixture;
+    CMainFrame *m_pFrame = nullptr;
+
+    QStringList StartWith(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(m_fixture->MakeFile(name, name.toUtf8() + " line\n"));
+        // No view polls by itself: the test ticks them.
+        m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
+        m_pFrame = m_fixture->Start(paths).MainFrame();
+        return paths;
+    }
+    QTabBar *Row() const { return m_pFrame->MdiClient().TabCtrl()->TabBar(); }
+    CKavrixView *View(int index) const { return ViewOf(m_pFrame->ChildFrames().at(index)); }
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<CFrameFixture>();
+        QVERIFY(m_fixture->IsValid());
+    }
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_pFrame = nullptr;
+    }
+
+    void marksAndWordsFollowTheState()
+    {
+        const QStringList paths = StartWith({QStringLiteral("a.log"), QStringLiteral("b.log")});
+        QTRY_COMPARE(Row()->count(), 2);
+        QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\nfollowing")));
+        QVERIFY(Row()->tabToolTip(0).startsWith(paths[0]));
+        const QImage following = MarkImage(Row(), 0);
+        QVERIFY(!following.isNull());
+        QTRY_COMPARE(m_pFrame->FreshnessText(), QStringLiteral("following"));
+
+        // Growth in the window behind: its tab says so and carries the unseen mark.
+        QVERIFY(Append(paths[0], "more\n"));
+        View(0)->OnTick();
+        QTRY_VERIFY(Row()->tabToolTip(0).contains(QStringLiteral("following · grew ")));
+        QVERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral(" · new data")));
+        const QImage unseen = MarkImage(Row(), 0);
+        QVERIFY(unseen != following);
+        // The active window's growth is seen as it comes.
+        QVERIFY(Append(paths[1], "more\n"));
+        View(1)->OnTick();
+        QTRY_VERIFY(m_pFrame->FreshnessText().startsWith(QStringLiteral("following · grew ")));
+        QVERIFY(!View(1)->Freshness().IsUnseen());
+
+        // The active window's file goes: it waits, and the status bar says so too.
+        QVERIFY(QFile::remove(paths[1]));
+        View(1)->OnTick();
+        const QString waiting = QStringLiteral("waiting for the file since %1")
+                                    .arg(View(1)->Freshness().WaitingSince().toString(QStringLiteral("HH:mm")));
+        QTRY_VERIFY(Row()->tabToolTip(1).endsWith(waiting));
+        QTRY_COMPARE(m_pFrame->FreshnessText(), waiting);
+        const QImage waitingMark = MarkImage(Row(), 1);
+
+        // Activated, the first window's unseen mark goes; stopped, it says so.
+        m_pFrame->MdiArea()->setActiveSubWindow(m_pFrame->ChildFrames()[0]);
+        QTRY_VERIFY(!Row()->tabToolTip(0).endsWith(QStringLiteral(" · new data")));
+        QCOMPARE(MarkImage(Row(), 0), following);
+        QVERIFY(m_pFrame->RouteCommand(ID_STOP));
+        QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\nstopped")));
+        QTRY_COMPARE(m_pFrame->FreshnessText(), QStringLiteral("stopped"));
+        const QImage stopped = MarkImage(Row(), 0);
+        // Three marks, each its own.
+        QVERIFY(stopped != following && stopped != waitingMark && waitingMark != following);
+
+        // Assistive tools read the file name as the tab's name, the state as its description.
+        QCOMPARE(AccessibleTabText(Row(), 0, QAccessible::Name), QStringLiteral("a.log"));
+        QVERIFY(AccessibleTabText(Row(), 0, QAccessible::Description).endsWith(QStringLiteral("stopped")));
+        QVERIFY(AccessibleTabText(Row(), 1, QAccessible::Description).endsWith(waiting));
+    }
+
+    void trayBlinksOnlyForFilteredLinesWhenAsked_data()
+    {
+        QTest::addColumn<int>("blinkOnFilter");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("blinks");
+        QTest::addRow("off, line filtered out") << 0 << QByteArray("debug chatter\n") << true;
+        QTest::addRow("on, line filtered out") << 1 << QByteArray("debug chatter\n") << false;
+        QTest::addRow("on, line let through") << 1 << QByteArray("ERROR disk\n") << true;
+    }
+    void trayBlinksOnlyForFilteredLinesWhenAsked()
+    {
+        QFETCH(int, blinkOnFilter);
+        QFETCH(QByteArray, line);
+        QFETCH(bool, blinks);
+        m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("BLINKONFILTER"), blinkOnFilter);
+        const QStringList paths = StartWith({QStringLiteral("a.log")});
+        const FilterControls &filter = m_pFrame->FilterBarControls();
+        filter.m_pFilterEdit->setText(QStringLiteral("ERROR"));
+        filter.m_pFilterCheck->click();
+        QVERIFY(filter.m_pFilterCheck->isChecked());
+        CSystemTray *tray = m_pFrame->TrayIcon();
+        QVERIFY(tray);
+        QTRY_VERIFY_WITH_TIMEOUT(!tray->State().IsAnimating(), 4000);
+
+        QVERIFY(Append(paths[0], line));
+        View(0)->OnTick();
+        QCOMPARE(tray->State().IsAnimating(), blinks);
+    }
+};
+
+QTEST_MAIN(TestFreshnessFrame)
+#include "tst_freshness_frame.moc"
