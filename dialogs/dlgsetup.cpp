@@ -60,12 +60,12 @@ QLineEdit *DigitsEdit()
 } // namespace
 
 CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
-    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 205), m_pProfile(profile),
+    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 233), m_pProfile(profile),
       m_strFontFace(CSetupSettings::DefaultFontName())
 {
-    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 184, 50, 14));
+    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 212, 50, 14));
     ok->setDefault(true);
-    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 184, 50, 14));
+    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 212, 50, 14));
     connect(ok, &QPushButton::clicked, this, &CDlgSetup::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgSetup::reject);
 
@@ -99,6 +99,10 @@ CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
     AddControl(Label(QStringLiteral("줄 (0: 무제한)")), -1, QRect(110, 149, 60, 8));
     m_pKeepRotatedCheck = AddControl(new QCheckBox(QStringLiteral("교체된 로그의 남은 줄 읽기")), IDC_KEEP_ROTATED,
                                      QRect(18, 164, 150, 14));
+    m_pRestoreSessionCheck = AddControl(new QCheckBox(QStringLiteral("시작할 때 지난번 창 다시 열기")),
+                                        IDC_RESTORE_SESSION, QRect(18, 178, 150, 14));
+    m_pBlinkOnFilterCheck = AddControl(new QCheckBox(QStringLiteral("필터를 통과한 줄에만 트레이 깜빡이기")),
+                                       IDC_BLINK_ON_FILTER, QRect(18, 192, 150, 14));
 
     // The template's height of the combo box is that of its opened list; the
     // closed control is as high as its entries need.
@@ -151,6 +155,8 @@ bool CDlgSetup::UpdateData(bool saveAndValidate)
         m_pEncodingCombo->setCurrentIndex(std::clamp(m_nEncoding, 0, 2));
         m_pMaxLinesEdit->setText(QString::number(m_nMaxLines));
         m_pKeepRotatedCheck->setChecked(m_bKeepRotated != 0);
+        m_pRestoreSessionCheck->setChecked(m_bRestoreSession != 0);
+        m_pBlinkOnFilterCheck->setChecked(m_bBlinkOnFilter != 0);
         return true;
     }
     const SetupFieldTexts texts{m_pPeriodEdit->text(), m_pBufferEdit->text(), m_pPointsEdit->text(),
@@ -166,6 +172,8 @@ bool CDlgSetup::UpdateData(bool saveAndValidate)
         m_nEncoding = m_pEncodingCombo->currentIndex();
         m_nMaxLines = std::clamp(ScanInt(m_pMaxLinesEdit->text()).value_or(0), 0, CSetupSettings::kMaxMaxLines);
         m_bKeepRotated = m_pKeepRotatedCheck->isChecked() ? 1 : 0;
+        m_bRestoreSession = m_pRestoreSessionCheck->isChecked() ? 1 : 0;
+        m_bBlinkOnFilter = m_pBlinkOnFilterCheck->isChecked() ? 1 : 0;
         return true;
     }
     QMessageBox box(QMessageBox::Warning, LoadResString(IDS_APP_NAME), result.message, QMessageBox::Ok, this);

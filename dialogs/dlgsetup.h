@@ -28,6 +28,8 @@ public:
     static constexpr int IDC_ENCODING = 1010;
     static constexpr int IDC_MAX_LINES = 1011;
     static constexpr int IDC_KEEP_ROTATED = 1012;
+    static constexpr int IDC_RESTORE_SESSION = 1013;
+    static constexpr int IDC_BLINK_ON_FILTER = 1014;
 
     // profile (may be null: defaults) is where the wrap mode is read from.
     explicit CDlgSetup(QWidget *parent = nullptr, const CProfile *profile = nullptr);
@@ -51,6 +53,8 @@ public:
     int m_nEncoding = 0;        // 0 CP949, 1 UTF-8, 2 auto (CSetupSettings::Encoding)
     int m_nMaxLines = 0;        // 0: no cap; larger numbers are brought to the largest cap
     int m_bKeepRotated = 0;
+    int m_bRestoreSession = 0;  // the program's, not the view's
+    int m_bBlinkOnFilter = 0;   // the program's, not the view's
 
 protected:
     void OnInitDialog() override;
@@ -70,5 +74,7 @@ private:
     QComboBox *m_pEncodingCombo;
     QLineEdit *m_pMaxLinesEdit;
     QCheckBox *m_pKeepRotatedCheck;
+    QCheckBox *m_pRestoreSessionCheck;
+    QCheckBox *m_pBlinkOnFilterCheck;
     int m_nListHeight = 0; // pixels, the opened list with the field
 };

@@ -94,6 +94,10 @@ CSetupSettings CKavrixView::CurrentSettings() const
     settings.encoding = m_encoding;
     settings.nMaxLines = m_nMaxLines;
     settings.bKeepRotated = m_bKeepRotated;
+    // The program's own two are no view's: as stored.
+    const CSetupSettings stored = CSetupSettings::Load(m_pProfile);
+    settings.bRestoreSession = stored.bRestoreSession;
+    settings.bBlinkOnFilter = stored.bBlinkOnFilter;
     return settings;
 }
 
@@ -145,6 +149,10 @@ void CKavrixView::OnSetup()
     dlg.m_nEncoding = int(m_encoding);
     dlg.m_nMaxLines = m_nMaxLines;
     dlg.m_bKeepRotated = m_bKeepRotated ? 1 : 0;
+    // The program's own two come from the profile, where they act.
+    const CSetupSettings stored = CSetupSettings::Load(m_pProfile);
+    dlg.m_bRestoreSession = stored.bRestoreSession ? 1 : 0;
+    dlg.m_bBlinkOnFilter = stored.bBlinkOnFilter ? 1 : 0;
     // The wrap mode is not handed over: the dialog reads the stored one.
     const QPointer<CKavrixView> alive(this);
     if (dlg.DoModal() != CDlgSetup::IDOK || !alive)
@@ -160,6 +168,8 @@ void CKavrixView::OnSetup()
     settings.encoding = CSetupSettings::Encoding(dlg.m_nEncoding);
     settings.nMaxLines = dlg.m_nMaxLines;
     settings.bKeepRotated = dlg.m_bKeepRotated != 0;
+    settings.bRestoreSession = dlg.m_bRestoreSession != 0;
+    settings.bBlinkOnFilter = dlg.m_bBlinkOnFilter != 0;
     settings.Save(m_pProfile);
     ApplySettings(settings);
     // Polls at the milliseconds stored (0.7 s: 699 ms, as a view opened later

@@ -47,7 +47,8 @@ public:
     // The window was activated: its data has been seen.
     void MarkSeen() { m_freshness.MarkSeen(); }
 
-    // The view's settings as it uses them now (wrap mode as last applied).
+    // The view's settings as it uses them now (wrap mode as last applied), with
+    // the program's own two as stored.
     CSetupSettings CurrentSettings() const;
     // Takes new settings into a view that is already open: a new read buffer
     // only when the size changes (the shown text and the read position stay),

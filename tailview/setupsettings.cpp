@@ -16,6 +16,8 @@ const QString kWrapMode = QStringLiteral("WRAPMODE");
 const QString kEncoding = QStringLiteral("ENCODING");
 const QString kMaxLines = QStringLiteral("MAXLINES");
 const QString kKeepRotated = QStringLiteral("KEEPROTATED");
+const QString kRestoreSession = QStringLiteral("RESTORESESSION");
+const QString kBlinkOnFilter = QStringLiteral("BLINKONFILTER");
 
 // A number that must lie within [lowest, highest]: brought to the nearest
 // bound, and text that is no number at all counts as 0. A number too large for
@@ -86,6 +88,8 @@ CSetupSettings CSetupSettings::Load(const CProfile *profile)
     settings.encoding = EncodingFromName(profile->GetProfileString(section, kEncoding, EncodingName(settings.encoding)));
     settings.nMaxLines = IntInRange(*profile, kMaxLines, settings.nMaxLines, 0, kMaxMaxLines);
     settings.bKeepRotated = profile->GetProfileInt(section, kKeepRotated, 0) != 0;
+    settings.bRestoreSession = profile->GetProfileInt(section, kRestoreSession, 0) != 0;
+    settings.bBlinkOnFilter = profile->GetProfileInt(section, kBlinkOnFilter, 0) != 0;
     return settings;
 }
 
@@ -112,6 +116,8 @@ void CSetupSettings::Save(CProfile *profile) const
     profile->WriteProfileString(section, kEncoding, EncodingName(encoding));
     profile->WriteProfileInt(section, kMaxLines, nMaxLines);
     profile->WriteProfileInt(section, kKeepRotated, bKeepRotated ? 1 : 0);
+    profile->WriteProfileInt(section, kRestoreSession, bRestoreSession ? 1 : 0);
+    profile->WriteProfileInt(section, kBlinkOnFilter, bBlinkOnFilter ? 1 : 0);
 }
 
 int CSetupSettings::IntervalMsFromSeconds(float seconds)

@@ -39,6 +39,9 @@ struct CSetupSettings
     Encoding encoding = Encoding::Cp949; // "ENCODING"
     int nMaxLines = 0;               // "MAXLINES": lines kept in the display, 0 all
     bool bKeepRotated = false;       // "KEEPROTATED": drain a rotated file, mark the change
+    // Two for the whole program rather than a view, read where they act:
+    bool bRestoreSession = false;    // "RESTORESESSION": reopen the last run's windows at a start without files
+    bool bBlinkOnFilter = false;     // "BLINKONFILTER": with the filter on, blink the tray only for lines let through
 
     // The stored values, each absent one at its default (all defaults without
     // a profile). The interval and the buffer size are brought within their
@@ -47,9 +50,9 @@ struct CSetupSettings
     static CSetupSettings Load(const CProfile *profile);
     // The interval, the buffer size and the line cap brought to their nearest bounds.
     CSetupSettings Clamped() const;
-    // Writes all nine values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
+    // Writes all eleven values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
     // "FONTSIZE", "MSGSHOWWHENFINDEND", "WRAPMODE", "ENCODING", "MAXLINES",
-    // "KEEPROTATED".
+    // "KEEPROTATED", "RESTORESESSION", "BLINKONFILTER".
     void Save(CProfile *profile) const;
 
     // A period in seconds, as the settings dialog holds it, in whole

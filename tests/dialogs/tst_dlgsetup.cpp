@@ -93,9 +93,9 @@ void TestDlgSetup::templateAndTabOrder()
     CDlgSetup dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("환경 설정"));
     const DialogBaseUnits base = dlg.BaseUnits();
-    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 179, 205), base).size());
+    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 179, 233), base).size());
     QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDC_REFRESH_PERIOD)->geometry(), DialogUnitsToPixels(QRect(61, 9, 27, 12), base));
-    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDOK)->geometry(), DialogUnitsToPixels(QRect(35, 184, 50, 14), base));
+    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDOK)->geometry(), DialogUnitsToPixels(QRect(35, 212, 50, 14), base));
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->text(), QStringLiteral("확인"));
     QVERIFY(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->isDefault());
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDCANCEL))->text(), QStringLiteral("취소"));
@@ -109,12 +109,14 @@ void TestDlgSetup::templateAndTabOrder()
     QCOMPARE(labels, (QStringList{"Bytes", "Read Buffer Size :", "pt", "갱신 주기 :", "인코딩 :", "줄 (0: 무제한)",
                                   "초", "최대 줄 수 :", "폰트 :", "폰트크기 :"}));
     QCOMPARE(Check(&dlg, CDlgSetup::IDC_KEEP_ROTATED)->text(), QStringLiteral("교체된 로그의 남은 줄 읽기"));
+    QCOMPARE(Check(&dlg, CDlgSetup::IDC_RESTORE_SESSION)->text(), QStringLiteral("시작할 때 지난번 창 다시 열기"));
+    QCOMPARE(Check(&dlg, CDlgSetup::IDC_BLINK_ON_FILTER)->text(), QStringLiteral("필터를 통과한 줄에만 트레이 깜빡이기"));
     auto *encoding = qobject_cast<QComboBox *>(dlg.GetDlgItem(CDlgSetup::IDC_ENCODING));
     QVERIFY(encoding);
     QCOMPARE(encoding->count(), 3);
     QCOMPARE(encoding->itemText(2), QStringLiteral("자동"));
-    // The encoding, line cap and rotation controls and their labels cover no
-    // other control.
+    // The encoding, line cap, rotation, session and blink controls, their
+    // labels and the buttons below them cover no other control.
     const QList<QWidget *> controls = dlg.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (const QWidget *a : controls)
         for (const QWidget *b : controls)
@@ -133,11 +135,11 @@ void TestDlgSetup::templateAndTabOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
     QList<int> order;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 13; ++i) {
         order << QApplication::focusWidget()->objectName().toInt();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(order, (QList<int>{1, 2, 1000, 1001, 1002, 1003, 1008, 1009, 1010, 1011, 1012}));
+    QCOMPARE(order, (QList<int>{1, 2, 1000, 1001, 1002, 1003, 1008, 1009, 1010, 1011, 1012, 1013, 1014}));
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
 }
 
@@ -150,6 +152,7 @@ void TestDlgSetup::opensWithCallerValuesAndStoredWrapMode()
     dlg.m_nFontPoints = 9;
     dlg.m_bMsgOnWrap = 1;
     dlg.m_bWordWrap = 1; // the view's mode does not count
+    dlg.m_bRestoreSession = 1;
     dlg.show();
     QCOMPARE(Edit(&dlg, CDlgSetup::IDC_REFRESH_PERIOD)->text(), QStringLiteral("0.7"));
     QCOMPARE(Edit(&dlg, CDlgSetup::IDC_READ_BUFFER_SIZE)->text(), QStringLiteral("50000"));
@@ -157,6 +160,8 @@ void TestDlgSetup::opensWithCallerValuesAndStoredWrapMode()
     QCOMPARE(Check(&dlg, CDlgSetup::IDC_MSG_ON_WRAP)->checkState(), Qt::Checked);
     QCOMPARE(Check(&dlg, CDlgSetup::IDC_WORD_WRAP)->checkState(), Qt::Unchecked);
     QCOMPARE(dlg.m_bWordWrap, 0);
+    QVERIFY(Check(&dlg, CDlgSetup::IDC_RESTORE_SESSION)->isChecked());
+    QVERIFY(!Check(&dlg, CDlgSetup::IDC_BLINK_ON_FILTER)->isChecked());
     // The picker shows names in their own fonts, entries 18 pixels high.
     auto *combo = qobject_cast<CFontPickerCombo *>(dlg.GetDlgItem(CDlgSetup::IDC_FONT));
     QCOMPARE(combo->Mode(), int(NameInFont));
@@ -196,6 +201,7 @@ void TestDlgSetup::okReads()
     CDlgSetup dlg(nullptr, m_profile.get());
     dlg.m_fRefreshPeriod = 1.5f;
     dlg.m_nReadBufferSize = 50000;
+    dlg.m_bRestoreSession = 1;
     // A message box would stay unanswered and end the run as cancelled.
     CModalDriver driver;
     driver.When<CDlgSetup>([&](CDlgSetup *d) {
@@ -204,6 +210,8 @@ void TestDlgSetup::okReads()
         Retype(Edit(d, CDlgSetup::IDC_FONT_POINTS), points);
         Click(Check(d, CDlgSetup::IDC_WORD_WRAP));
         Click(Check(d, CDlgSetup::IDC_KEEP_ROTATED));
+        Click(Check(d, CDlgSetup::IDC_RESTORE_SESSION)); // set when it opened
+        Click(Check(d, CDlgSetup::IDC_BLINK_ON_FILTER));
         auto *encoding = qobject_cast<QComboBox *>(d->GetDlgItem(CDlgSetup::IDC_ENCODING));
         encoding->setFocus();
         QTest::keyClick(encoding, Qt::Key_End);
@@ -214,6 +222,8 @@ void TestDlgSetup::okReads()
     QCOMPARE(dlg.m_nEncoding, 2);
     QCOMPARE(dlg.m_nMaxLines, CSetupSettings::kMaxMaxLines);
     QCOMPARE(dlg.m_bKeepRotated, 1);
+    QCOMPARE(dlg.m_bRestoreSession, 0);
+    QCOMPARE(dlg.m_bBlinkOnFilter, 1);
     QCOMPARE(dlg.m_fRefreshPeriod, periodRead);
     QCOMPARE(dlg.m_nReadBufferSize, bufferRead);
     QCOMPARE(dlg.m_nFontPoints, pointsRead);

@@ -119,6 +119,47 @@ private slots:
         QCOMPARE(AccessibleTabText(Row(), 0, QAccessible::Name), QStringLiteral("a.log"));
         QVERIFY(AccessibleTabText(Row(), 0, QAccessible::Description).endsWith(QStringLiteral("stopped")));
         QVERIFY(AccessibleTabText(Row(), 1, QAccessible::Description).endsWith(waiting));
+
+        // The missing file comes back while its window is behind: new data too.
+        QVERIFY(Append(paths[1], "back\n"));
+        View(1)->OnTick();
+        QTRY_VERIFY(Row()->tabToolTip(1).endsWith(QStringLiteral(" · new data")));
+        QVERIFY(Row()->tabToolTip(1).contains(QStringLiteral("following · grew ")));
+    }
+
+    void marksDrawnAgainForANewPalette()
+    {
+        StartWith({QStringLiteral("a.log"), QStringLiteral("b.log")});
+        QTRY_COMPARE(Row()->count(), 2);
+        QTRY_VERIFY(!MarkImage(Row(), 0).isNull());
+        const QImage light = MarkImage(Row(), 0);
+        const QColor lightText = Row()->palette().color(QPalette::WindowText);
+
+        // A dark theme: the outline takes the new text colour at once, without
+        // waiting for the state to change.
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+        dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        QApplication::setPalette(dark);
+        QCOMPARE(Row()->palette().color(QPalette::WindowText), QColor(0xf0, 0xf0, 0xf0));
+        const QImage darkMark = MarkImage(Row(), 0);
+        QVERIFY(darkMark != light);
+        // The outline is light now: only it differs, and the image holds more light.
+        auto lightness = [](const QImage &image) {
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += qRed(image.pixel(x, y)) + qGreen(image.pixel(x, y)) + qBlue(image.pixel(x, y));
+            return sum;
+        };
+        QVERIFY(lightness(darkMark) > lightness(light));
+
+        // And back to the light one.
+        QApplication::setPalette(before);
+        QCOMPARE(Row()->palette().color(QPalette::WindowText), lightText);
+        QCOMPARE(MarkImage(Row(), 0), light);
     }
 
     void trayBlinksOnlyForFilteredLinesWhenAsked_data()

@@ -35,6 +35,8 @@ void TestSetupSettings::defaultsWithoutProfile()
     QCOMPARE(settings.encoding, CSetupSettings::Encoding::Cp949);
     QCOMPARE(settings.nMaxLines, 0);
     QCOMPARE(settings.bKeepRotated, false);
+    QCOMPARE(settings.bRestoreSession, false);
+    QCOMPARE(settings.bBlinkOnFilter, false);
     // An empty profile reads the same.
     CProfile profile(m_dir.filePath(QStringLiteral("empty.ini")));
     QCOMPARE(CSetupSettings::Load(&profile), settings);
@@ -75,6 +77,10 @@ void TestSetupSettings::load_data()
     QTest::addRow("line cap not a number") << "MAXLINES" << "many" << "maxlines" << QVariant(0);
     QTest::addRow("keep rotated") << "KEEPROTATED" << "1" << "rotated" << QVariant(true);
     QTest::addRow("keep rotated not a number") << "KEEPROTATED" << "yes" << "rotated" << QVariant(false);
+    QTest::addRow("restore session") << "RESTORESESSION" << "1" << "session" << QVariant(true);
+    QTest::addRow("restore session off") << "RESTORESESSION" << "0" << "session" << QVariant(false);
+    QTest::addRow("blink on filter") << "BLINKONFILTER" << "1" << "blink" << QVariant(true);
+    QTest::addRow("blink on filter not a number") << "BLINKONFILTER" << "only" << "blink" << QVariant(false);
 }
 
 void TestSetupSettings::load()
@@ -105,6 +111,10 @@ void TestSetupSettings::load()
         wanted.nMaxLines = expected.toInt();
     else if (field == QLatin1String("rotated"))
         wanted.bKeepRotated = expected.toBool();
+    else if (field == QLatin1String("session"))
+        wanted.bRestoreSession = expected.toBool();
+    else if (field == QLatin1String("blink"))
+        wanted.bBlinkOnFilter = expected.toBool();
     else
         wanted.nBufferSize = expected.toInt();
     QCOMPARE(settings, wanted);
@@ -123,6 +133,8 @@ void TestSetupSettings::saveThenLoad()
     settings.encoding = CSetupSettings::Encoding::Auto;
     settings.nMaxLines = 5000;
     settings.bKeepRotated = true;
+    settings.bRestoreSession = true;
+    settings.bBlinkOnFilter = true;
     settings.Save(&profile);
 
     const QString setup = QStringLiteral("SETUP");
@@ -135,7 +147,9 @@ void TestSetupSettings::saveThenLoad()
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("ENCODING")), QStringLiteral("auto"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("MAXLINES")), QStringLiteral("5000"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("KEEPROTATED")), QStringLiteral("1"));
-    QCOMPARE(profile.ValueNames(setup).size(), 9);
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("RESTORESESSION")), QStringLiteral("1"));
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("BLINKONFILTER")), QStringLiteral("1"));
+    QCOMPARE(profile.ValueNames(setup).size(), 11);
     QCOMPARE(CSetupSettings::Load(&profile), settings);
 
     // Without a profile nothing is written, and nothing breaks.

@@ -5,6 +5,7 @@
 #include "tailview/filtertext.h"
 #include "viewfixture.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -88,12 +89,19 @@ void TestViewSettings::appliesToItsViewAndLaterViews()
     CKavrixView *b = fixture.Open(fixture.Path(QStringLiteral("b.log")), true);
     QVERIFY(a && b);
 
+    // The program's own two show what is stored and are stored with the rest.
+    fixture.Profile()->WriteProfileInt(kSetup, QStringLiteral("RESTORESESSION"), 1);
     QString shownPeriod;
     QString shownBuffer;
+    bool shownRestore = false;
+    bool shownBlink = true;
     CModalDriver driver;
     driver.When<CDlgSetup>([&](CDlgSetup *dlg) {
         shownPeriod = Field(dlg, CDlgSetup::IDC_REFRESH_PERIOD)->text();
         shownBuffer = Field(dlg, CDlgSetup::IDC_READ_BUFFER_SIZE)->text();
+        shownRestore = qobject_cast<QCheckBox *>(dlg->GetDlgItem(CDlgSetup::IDC_RESTORE_SESSION))->isChecked();
+        shownBlink = qobject_cast<QCheckBox *>(dlg->GetDlgItem(CDlgSetup::IDC_BLINK_ON_FILTER))->isChecked();
+        ClickCheck(dlg, CDlgSetup::IDC_BLINK_ON_FILTER);
         Retype(dlg, CDlgSetup::IDC_REFRESH_PERIOD, QStringLiteral("3"));
         Retype(dlg, CDlgSetup::IDC_FONT_POINTS, QStringLiteral("12"));
         ClickCheck(dlg, CDlgSetup::IDC_MSG_ON_WRAP);
@@ -104,6 +112,8 @@ void TestViewSettings::appliesToItsViewAndLaterViews()
     QCOMPARE(driver.Pending(), 0);
     QCOMPARE(shownPeriod, QStringLiteral("1.5"));
     QCOMPARE(shownBuffer, QStringLiteral("1000"));
+    QVERIFY(shownRestore);
+    QVERIFY(!shownBlink);
 
     const CProfile &profile = *fixture.m_app.GetProfile();
     QCOMPARE(profile.GetProfileInt(kSetup, QStringLiteral("INTERVAL"), 0), 3000);
@@ -112,6 +122,8 @@ void TestViewSettings::appliesToItsViewAndLaterViews()
     QCOMPARE(profile.GetProfileInt(kSetup, QStringLiteral("FONTSIZE"), 0), 12);
     QCOMPARE(profile.GetProfileInt(kSetup, QStringLiteral("MSGSHOWWHENFINDEND"), -1), 1);
     QCOMPARE(profile.GetProfileInt(kSetup, QStringLiteral("WRAPMODE"), -1), 0);
+    QCOMPARE(profile.GetProfileInt(kSetup, QStringLiteral("RESTORESESSION"), -1), 1);
+    QCOMPARE(profile.GetProfileInt(kSetup, QStringLiteral("BLINKONFILTER"), -1), 1);
 
     // The view takes the values at once; the other open view keeps its own.
     QVERIFY(a->PollTimer().isActive());
