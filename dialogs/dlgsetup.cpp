@@ -60,12 +60,12 @@ QLineEdit *DigitsEdit()
 } // namespace
 
 CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
-    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 233), m_pProfile(profile),
+    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 234), m_pProfile(profile),
       m_strFontFace(CSetupSettings::DefaultFontName())
 {
-    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 212, 50, 14));
+    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 213, 50, 14));
     ok->setDefault(true);
-    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 212, 50, 14));
+    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 213, 50, 14));
     connect(ok, &QPushButton::clicked, this, &CDlgSetup::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgSetup::reject);
 
@@ -100,9 +100,9 @@ CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
     m_pKeepRotatedCheck = AddControl(new QCheckBox(QStringLiteral("교체된 로그의 남은 줄 읽기")), IDC_KEEP_ROTATED,
                                      QRect(18, 164, 150, 14));
     m_pRestoreSessionCheck = AddControl(new QCheckBox(QStringLiteral("시작할 때 지난번 창 다시 열기")),
-                                        IDC_RESTORE_SESSION, QRect(18, 178, 150, 14));
+                                        IDC_RESTORE_SESSION, QRect(18, 179, 150, 14));
     m_pBlinkOnFilterCheck = AddControl(new QCheckBox(QStringLiteral("필터를 통과한 줄에만 트레이 깜빡이기")),
-                                       IDC_BLINK_ON_FILTER, QRect(18, 192, 150, 14));
+                                       IDC_BLINK_ON_FILTER, QRect(18, 194, 150, 14));
 
     // The template's height of the combo box is that of its opened list; the
     // closed control is as high as its entries need.

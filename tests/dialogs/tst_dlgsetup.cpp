@@ -93,9 +93,9 @@ void TestDlgSetup::templateAndTabOrder()
     CDlgSetup dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("환경 설정"));
     const DialogBaseUnits base = dlg.BaseUnits();
-    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 179, 233), base).size());
+    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 179, 234), base).size());
     QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDC_REFRESH_PERIOD)->geometry(), DialogUnitsToPixels(QRect(61, 9, 27, 12), base));
-    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDOK)->geometry(), DialogUnitsToPixels(QRect(35, 212, 50, 14), base));
+    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDOK)->geometry(), DialogUnitsToPixels(QRect(35, 213, 50, 14), base));
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->text(), QStringLiteral("확인"));
     QVERIFY(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->isDefault());
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDCANCEL))->text(), QStringLiteral("취소"));
