@@ -137,12 +137,12 @@ private slots:
 
         // A dark theme: the outline takes the new text colour at once, without
         // waiting for the state to change.
-        const QPalette before = QApplication::palette();
+        const QPalette before = Row()->palette();
         QPalette dark = before;
         dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
         dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
         dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
-        QApplication::setPalette(dark);
+        Row()->setPalette(dark);
         QCOMPARE(Row()->palette().color(QPalette::WindowText), QColor(0xf0, 0xf0, 0xf0));
         const QImage darkMark = MarkImage(Row(), 0);
         QVERIFY(darkMark != light);
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(lightness(darkMark) > lightness(light));
 
         // And back to the light one.
-        QApplication::setPalette(before);
+        Row()->setPalette(before);
         QCOMPARE(Row()->palette().color(QPalette::WindowText), lightText);
         QCOMPARE(MarkImage(Row(), 0), light);
     }
