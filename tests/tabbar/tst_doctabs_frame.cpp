@@ -2,6 +2,7 @@
 // following real files.
 #include "../mainframe/framefixture.h"
 #include "displaytext.h"
+#include "modaldriver.h"
 
 #include "mainframe/commandactions.h"
 #include "platform/documentarea.h"
@@ -16,7 +17,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QTabBar>
-#include <QTimer>
 
 namespace {
 
@@ -153,15 +153,13 @@ private slots:
         QCOMPARE(std::count_if(again.cbegin(), again.cend(), [](QAction *a) { return a->isChecked(); }), 1);
 
         // The rest through the list of all windows.
-        connect(list, &CWindowMenuList::aboutToChooseFromAll, this, [&paths] {
-            QTimer::singleShot(0, [&paths] {
-                if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-                    dialog->setTextValue(paths[10]);
-                    dialog->accept();
-                }
-            });
+        CModalDriver driver;
+        driver.When<QInputDialog>([&paths](QInputDialog *dialog) {
+            dialog->setTextValue(paths[10]);
+            dialog->accept();
         });
         list->Entries().last()->trigger();
+        QCOMPARE(driver.Pending(), 0);
         QTRY_COMPARE(m_pFrame->GetActiveDocument()->GetPathName(), paths[10]);
         QTRY_COMPARE(Selected(), QStringLiteral("f11.log"));
     }
