@@ -1,6 +1,6 @@
 // The favourites in the main window: the add command, the list button's
 // popup and the files it opens, with the program's own profile and opener.
-#include "../mainframe/framefixture.h"
+#include "framefixture.h"
 #include "modaldriver.h"
 
 #include "favorites/dlgfavorite.h"

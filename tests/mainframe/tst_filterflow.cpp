@@ -23,25 +23,6 @@
 #include <QToolBar>
 #include <QtTest>
 
-namespace {
-
-CKavrixView *ViewOf(CMainFrame *frame, const QString &path)
-{
-    for (CMDIChildWnd *child : frame->ChildFrames())
-        if (child->GetActiveDocument()->GetPathName() == path)
-            return qobject_cast<CKavrixView *>(child->GetActiveView());
-    return nullptr;
-}
-
-void Append(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::Append));
-    QCOMPARE(file.write(data), data.size());
-}
-
-} // namespace
-
 class tst_FilterFlow : public QObject
 {
     Q_OBJECT
@@ -95,7 +76,7 @@ private slots:
         // The other view applies the setting from its next read on. It is
         // covered by the maximised active one, so it holds the text back until
         // it comes forward.
-        Append(first, "d ok\ne ERROR 3\n");
+        QVERIFY(Append(first, "d ok\ne ERROR 3\n"));
         other->OnTick();
         QVERIFY(other->GetEditCtrl().HasPendingText());
         QCOMPARE(DisplayText(other->GetEditCtrl()), content);
@@ -109,7 +90,7 @@ private slots:
         filter.m_pFilterEdit->setText(QStringLiteral("ok"));
         filter.m_pCountSpin->SetPos(1);
         QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\n"));
-        Append(second, "x ERROR\ny ok\nz after\nw no\n");
+        QVERIFY(Append(second, "x ERROR\ny ok\nz after\nw no\n"));
         active->OnTick();
         QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\ny ok\nz after\n"));
 

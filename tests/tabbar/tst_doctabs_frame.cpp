@@ -1,6 +1,6 @@
 // The document tabs in the program's own main window, with real views
 // following real files.
-#include "../mainframe/framefixture.h"
+#include "framefixture.h"
 #include "displaytext.h"
 #include "modaldriver.h"
 
@@ -31,13 +31,6 @@ QStringList Texts(QTabBar *row)
     for (int i = 0; i < row->count(); ++i)
         texts.append(row->tabText(i));
     return texts;
-}
-
-void Append(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::Append));
-    QCOMPARE(file.write(data), data.size());
 }
 
 } // namespace
@@ -198,7 +191,7 @@ private slots:
         QVERIFY(covered);
 
         // It grows while covered by the maximised active window.
-        Append(first, "the newest line\n");
+        QVERIFY(Append(first, "the newest line\n"));
         covered->OnTick();
         QVERIFY(covered->GetEditCtrl().HasPendingText());
 

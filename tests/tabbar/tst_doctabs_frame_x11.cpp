@@ -1,6 +1,6 @@
 // The document tabs of the program's main window under a real X server:
 // clicks, double-clicks and a drag made by the X server's own pointer.
-#include "../mainframe/framefixture.h"
+#include "framefixture.h"
 #include "xpointer.h"
 
 #include "tabbar/doctabctrl.h"

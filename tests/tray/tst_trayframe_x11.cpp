@@ -19,20 +19,6 @@ using trayprobe::Picture;
 
 namespace {
 
-CKavrixView *ViewOf(CMainFrame *frame, const QString &path)
-{
-    for (CMDIChildWnd *child : frame->ChildFrames())
-        if (child->GetActiveDocument()->GetPathName() == path)
-            return qobject_cast<CKavrixView *>(child->GetActiveView());
-    return nullptr;
-}
-
-bool Append(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::Append) && file.write(data) == data.size();
-}
-
 // A real mouse click on the screen, through the X server.
 bool ClickAt(const QPoint &point, int button = 1)
 {

@@ -5,6 +5,7 @@
 #include "mainframe/mainframe.h"
 #include "platform/profile.h"
 #include "res/resource.h"
+#include "tailview/kavrixview.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -65,6 +66,22 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<CKavrixApp> m_app;
 };
+
+// The view of the document window that shows path, or null.
+inline CKavrixView *ViewOf(CMainFrame *frame, const QString &path)
+{
+    for (CMDIChildWnd *child : frame->ChildFrames())
+        if (child->GetActiveDocument()->GetPathName() == path)
+            return qobject_cast<CKavrixView *>(child->GetActiveView());
+    return nullptr;
+}
+
+// Appends data to the file at path, as a program that logs does.
+inline bool Append(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(data) == data.size();
+}
 
 // What assistive technology reads from the status bar pane with id.
 inline QString AccessiblePaneText(CControlStatusBar *bar, unsigned id)
