@@ -9,11 +9,11 @@
 #
 # --quick is --tree release. --tree builds and runs one tree only. -R runs the
 # tests whose names match REGEX (CTest's -R) and builds only those.
-# LUMVUE_DISPLAYS="FIRST LAST" narrows the X display numbers it may take
-# (default 90 130). The full run (no -R) of the normal build also makes the
-# Debian package from that build and installs it into a scratch root
-# (scripts/package.sh --check). Run as root, the profile tests whose permission cases root
-# cannot check run once more as the unprivileged user nobody.
+# LUMVUE_DISPLAYS="FIRST LAST" narrows the X display numbers it (and the tests
+# that start an X server of their own) may take (default 90 130). The full run
+# (no -R) of the normal build also makes the Debian package from that build and
+# installs it into a scratch root (scripts/package.sh --check). Run as root, the
+# profile tests whose permission cases root cannot check run once more as nobody.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 class CPrivateDisplay
 {
 public:
@@ -22,41 +24,26 @@ public:
     CPrivateDisplay &operator=(const CPrivateDisplay &) = delete;
     ~CPrivateDisplay() { Stop(); }
 
-    // Starts Xvfb on a free display number it picks itself and points
-    // DISPLAY there; no D-Bus session, so Qt's tray goes through XEmbed.
+    // Starts Xvfb and points DISPLAY there; no D-Bus session, so Qt's tray
+    // goes through XEmbed. The display number is the first free one from
+    // LUMVUE_DISPLAYS ("FIRST LAST", as the test script takes it) when that
+    // is set, else one that Xvfb picks itself.
     bool Start()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        m_pid = fork();
-        if (m_pid < 0)
-            return false;
-        if (m_pid == 0) {
-            close(fds[0]);
-            // The server goes with the test, also when the test crashes.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const QByteArray fd = QByteArray::number(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                static_cast<char *>(nullptr));
-            _exit(127);
+        int first = -1, last = -1;
+        if (const char *range = std::getenv("LUMVUE_DISPLAYS"))
+            std::sscanf(range, "%d %d", &first, &last);
+        if (first < 0 || last < first)
+            return Launch(QByteArray());
+        for (int n = first; n <= last; ++n) {
+            const QByteArray number = QByteArray::number(n);
+            if (access(("/tmp/.X" + number + "-lock").constData(), F_OK) == 0)
+                continue;
+            if (Launch(':' + number))
+                return true;
         }
-        close(fds[1]);
-        QByteArray number;
-        char ch = 0;
-        while (read(fds[0], &ch, 1) == 1 && ch != '\n')
-            number.append(ch);
-        close(fds[0]);
-        if (number.isEmpty()) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            return false;
-        }
-        m_display = ':' + number;
-        setenv("DISPLAY", m_display.constData(), 1);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        return true;
+        std::fprintf(stderr, "No free X display number from %d to %d\n", first, last);
+        return false;
     }
 
     void Stop()
@@ -71,6 +58,50 @@ public:
     QByteArray Name() const { return m_display; }
 
 private:
+    // Runs Xvfb on display name (any free one when empty) and waits until it
+    // says it is ready. False when it ended instead: the number was taken.
+    bool Launch(const QByteArray &name)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid < 0)
+            return false;
+        if (m_pid == 0) {
+            close(fds[0]);
+            // The server goes with the test, also when the test crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const QByteArray fd = QByteArray::number(fds[1]);
+            std::vector<const char *> args{"Xvfb"};
+            if (!name.isEmpty())
+                args.push_back(name.constData());
+            for (const char *arg : {"-displayfd", fd.constData(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"})
+                args.push_back(arg);
+            args.push_back(nullptr);
+            execvp("Xvfb", const_cast<char *const *>(args.data()));
+            _exit(127);
+        }
+        close(fds[1]);
+        QByteArray number;
+        char ch = 0;
+        while (read(fds[0], &ch, 1) == 1 && ch != '\n')
+            number.append(ch);
+        close(fds[0]);
+        if (number.isEmpty()) {
+            Stop();
+            if (name.isEmpty())
+                std::fprintf(stderr, "Xvfb did not start\n");
+            return false;
+        }
+        m_display = ':' + number;
+        setenv("DISPLAY", m_display.constData(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return true;
+    }
+
     pid_t m_pid = -1;
     QByteArray m_display;
 };
@@ -106,3 +137,16 @@ public:
 private:
     QProcess m_process;
 };
+
+// main() of a test that runs on an X server of its own: the server starts
+// before the application object, which connects to DISPLAY.
+#define LUMVUE_PRIVATE_DISPLAY_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char **argv)                                                                                \
+    {                                                                                                              \
+        CPrivateDisplay display;                                                                                   \
+        if (!display.Start())                                                                                      \
+            return 1;                                                                                              \
+        QApplication app(argc, argv);                                                                              \
+        TestObject test;                                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                                    \
+    }

@@ -57,13 +57,5 @@ void TestTrayFramelessX11::hideNeedsANotificationArea()
     fixture.Quit();
 }
 
-int main(int argc, char **argv)
-{
-    CPrivateDisplay display;
-    if (!display.Start())
-        return 1;
-    QApplication app(argc, argv);
-    TestTrayFramelessX11 test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUMVUE_PRIVATE_DISPLAY_TEST_MAIN(TestTrayFramelessX11)
 #include "tst_trayframeless_x11.moc"

@@ -69,13 +69,5 @@ void TestTrayHostX11::iconFollowsTheHost()
     QTRY_COMPARE(trayprobe::PictureAt(tray.TrayIcon()->geometry()), Picture::Grey);
 }
 
-int main(int argc, char **argv)
-{
-    CPrivateDisplay display;
-    if (!display.Start())
-        return 1;
-    QApplication app(argc, argv);
-    TestTrayHostX11 test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUMVUE_PRIVATE_DISPLAY_TEST_MAIN(TestTrayHostX11)
 #include "tst_trayhost_x11.moc"
