@@ -2,41 +2,31 @@
 
 #include "favorites/iconbutton.h"
 #include "favorites/iconlistbox.h"
-
-#include <QPointer>
+#include "platform/accessibleleaf.h"
 
 namespace {
 
 // One row of the list, known by its item so that it survives insertions and
 // removals above it.
-class CIconListRowElement : public QAccessibleInterface
+class CIconListRowElement : public CAccessibleLeaf
 {
 public:
-    CIconListRowElement(CIconListBox *list, QListWidgetItem *item) : m_pList(list), m_pItem(item) {}
+    CIconListRowElement(CIconListBox *list, QListWidgetItem *item) : CAccessibleLeaf(list), m_pItem(item) {}
 
     bool isValid() const override { return Row() >= 0; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_pList ? m_pList->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_pList); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name || !isValid())
             return QString();
-        return m_pList->ItemText(Row());
+        return List()->ItemText(Row());
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
         if (!isValid())
             return QRect();
-        const QRect local = m_pList->visualItemRect(m_pItem);
-        return QRect(m_pList->viewport()->mapToGlobal(local.topLeft()), local.size());
+        return OnScreen(List()->viewport(), List()->visualItemRect(m_pItem));
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
@@ -51,19 +41,20 @@ public:
         state.focusable = true;
         state.multiSelectable = true;
         state.extSelectable = true;
+        CIconListBox *list = List();
         state.selected = m_pItem->isSelected();
-        state.focused = m_pList->hasFocus() && m_pList->currentRow() == row;
-        state.disabled = !m_pList->isEnabled() || m_pList->IsItemDisabled(row);
-        const QRect local = m_pList->visualItemRect(m_pItem);
-        if (!m_pList->isVisible() || !m_pList->viewport()->rect().intersects(local))
+        state.focused = list->hasFocus() && list->currentRow() == row;
+        state.disabled = !list->isEnabled() || list->IsItemDisabled(row);
+        const QRect local = list->visualItemRect(m_pItem);
+        if (!list->isVisible() || !list->viewport()->rect().intersects(local))
             state.invisible = state.offscreen = true;
         return state;
     }
 
 private:
-    int Row() const { return m_pList ? m_pList->row(m_pItem) : -1; }
+    CIconListBox *List() const { return static_cast<CIconListBox *>(Owner()); }
+    int Row() const { return List() ? List()->row(m_pItem) : -1; }
 
-    QPointer<CIconListBox> m_pList;
     QListWidgetItem *m_pItem; // compared only, never used once gone from the list
 };
 

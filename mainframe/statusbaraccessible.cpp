@@ -1,25 +1,17 @@
 #include "mainframe/statusbaraccessible.h"
 
 #include "mainframe/controlstatusbar.h"
-
-#include <QPointer>
+#include "platform/accessibleleaf.h"
 
 namespace {
 
 // One pane of the bar, known by its id so that it survives insertions.
-class CStatusPaneElement : public QAccessibleInterface
+class CStatusPaneElement : public CAccessibleLeaf
 {
 public:
-    CStatusPaneElement(CControlStatusBar *bar, unsigned paneId) : m_pBar(bar), m_nPaneID(paneId) {}
+    CStatusPaneElement(CControlStatusBar *bar, unsigned paneId) : CAccessibleLeaf(bar), m_nPaneID(paneId) {}
 
-    bool isValid() const override { return m_pBar && Index() >= 0; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_pBar ? m_pBar->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_pBar); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    bool isValid() const override { return Bar() && Index() >= 0; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -27,33 +19,31 @@ public:
             return QString();
         const int index = Index();
         // A disabled pane is drawn blank: read it blank too.
-        if (m_pBar->GetPaneStyle(index) & SBPS_DISABLED)
+        if (Bar()->GetPaneStyle(index) & SBPS_DISABLED)
             return QString();
-        return m_pBar->GetPaneText(index);
+        return Bar()->GetPaneText(index);
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
         if (!isValid())
             return QRect();
-        const QRect local = m_pBar->GetItemRect(Index());
-        return QRect(m_pBar->mapToGlobal(local.topLeft()), local.size());
+        return OnScreen(Bar(), Bar()->GetItemRect(Index()));
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
         state.readOnly = true;
-        if (!isValid() || !m_pBar->isVisible())
+        if (!isValid() || !Bar()->isVisible())
             state.invisible = true;
         return state;
     }
 
 private:
-    int Index() const { return m_pBar ? m_pBar->CommandToIndex(m_nPaneID) : -1; }
+    CControlStatusBar *Bar() const { return static_cast<CControlStatusBar *>(Owner()); }
+    int Index() const { return Bar() ? Bar()->CommandToIndex(m_nPaneID) : -1; }
 
-    QPointer<CControlStatusBar> m_pBar;
     unsigned m_nPaneID;
 };
 
