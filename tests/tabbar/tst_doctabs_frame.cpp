@@ -151,8 +151,8 @@ private slots:
             dialog->setTextValue(paths[10]);
             dialog->accept();
         });
-        list->Entries().last()->trigger();
-        QCOMPARE(driver.Pending(), 0);
+        list->Entries().last()->trigger(); // the list opens once the menu has closed
+        QTRY_COMPARE(driver.Pending(), 0);
         QTRY_COMPARE(m_pFrame->GetActiveDocument()->GetPathName(), paths[10]);
         QTRY_COMPARE(Selected(), QStringLiteral("f11.log"));
     }
