@@ -82,15 +82,13 @@ if wants P1; then
   fi
 fi
 
+. "$root/scripts/xserver.sh"
 work=$(mktemp -d "$big_dir/lumvue-bench.XXXXXX")
 pids=()
-xvfb_pid=""
-wm_pid=""
 cleanup() {
   local p
-  for p in "${pids[@]}" "$wm_pid" "$xvfb_pid"; do
-    [[ -n "$p" ]] && kill "$p" 2>/dev/null || true
-  done
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_display
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -213,13 +211,7 @@ stop_pid() {
 }
 
 # ---- display and settings ----------------------------------------------------
-. "$root/scripts/xserver.sh"
-start_xvfb "${BENCH_DISPLAY_FIRST:-140}" "${BENCH_DISPLAY_LAST:-180}" "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
-xvfb_pid=$XVFB_PID
-export DISPLAY=$XVFB_DISPLAY
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-start_wm "$work"
-wm_pid=$WM_PID
+start_display "${BENCH_DISPLAY_FIRST:-140}" "${BENCH_DISPLAY_LAST:-180}" "$work" || exit 1
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Orvana(주)"
@@ -287,9 +279,9 @@ if wants P2; then
   wait_window "$lumvue_pid" 60 >/dev/null || echo "P2: no window" >&2
   wait_idle "$lumvue_pid" 0.3 30 >/dev/null
   nap 2
-  c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$xvfb_pid")
+  c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$XVFB_PID")
   nap "$seconds"
-  c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$xvfb_pid")
+  c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$XVFB_PID")
   stop_pid "$lumvue_pid"
   lcpu=$(awk -v d=$((c1 - c0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }')
   xcpu=$(awk -v d=$((x1 - x0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }')
@@ -341,10 +333,10 @@ if wants P3; then
   win=$(wait_window "$lumvue_pid" 30) || echo "P3: no window" >&2
   wait_idle "$lumvue_pid" 0.3 30 >/dev/null
   nap 2
-  c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$xvfb_pid"); w0=$(cpu_ticks "$wm_pid")
+  c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$XVFB_PID"); w0=$(cpu_ticks "$WM_PID")
   writer "$seconds" "$p3_rate" "${files[@]}"
   nap $(awk -v i="$interval_ms" 'BEGIN { print i / 1000 + 0.3 }') # the last tick
-  c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$xvfb_pid"); w1=$(cpu_ticks "$wm_pid")
+  c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$XVFB_PID"); w1=$(cpu_ticks "$WM_PID")
   # Every display, one after the other (F6 is the next document window).
   checked=0; good=0; seen=""
   for ((i = 0; i < p3_files; ++i)); do

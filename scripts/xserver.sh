@@ -1,4 +1,8 @@
-# Sourced by the scripts that need an X display of their own.
+# Sourced by the scripts that need an X display of their own. Most want
+# start_display (Xvfb and the window manager) and stop_display in their
+# cleanup; start_xvfb and start_wm are its two halves.
+XVFB_PID=${XVFB_PID:-}
+WM_PID=${WM_PID:-}
 
 # start_xvfb FIRST LAST LOGDIR
 # Starts Xvfb on the first free display number from FIRST to LAST and waits
@@ -34,4 +38,32 @@ start_xvfb() {
 start_wm() {
   icewm >"$1/wm.log" 2>&1 &
   WM_PID=$!
+}
+
+# start_display FIRST LAST LOGDIR
+# Xvfb on the first free display number from FIRST to LAST, exported as
+# DISPLAY, and the window manager on it. The D-Bus session, Wayland and any
+# Qt platform the caller had are dropped, so the program goes to this display
+# and its tray icon through XEmbed. Sets XVFB_DISPLAY, XVFB_PID and WM_PID;
+# non-zero, with a message, when no display could be had (stop_display still
+# stops what did start).
+start_display() {
+  start_xvfb "$1" "$2" "$3" || return 1
+  export DISPLAY=$XVFB_DISPLAY
+  unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+  start_wm "$3"
+}
+
+# stop_display
+# Stops the window manager and the X server that start_display started, if
+# any, and waits for them. For the caller's cleanup; safe to call twice.
+stop_display() {
+  local p
+  for p in "$WM_PID" "$XVFB_PID"; do
+    [[ -n $p ]] || continue
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  WM_PID=""
+  XVFB_PID=""
 }
