@@ -49,14 +49,13 @@ private slots:
     {
         CModalDriver driver;
         QString message;
-        driver.Add<QMessageBox>([&](QWidget *w) {
-            auto *box = static_cast<QMessageBox *>(w);
+        driver.When<QMessageBox>([&](QMessageBox *box) {
             message = box->text() + QLatin1Char('|') + box->windowTitle();
             box->button(QMessageBox::Ok)->click();
         });
         QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), QString()));
-        QVERIFY(driver.AllStepsRan());
-        QCOMPARE(driver.m_problems, QStringList());
+        QCOMPARE(driver.Pending(), 0);
+        QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(message, QStringLiteral("열려있는 파일이 없습니다.|Lumvue"));
         QVERIFY(Stored(*m_pProfile).empty());
     }
@@ -65,8 +64,7 @@ private slots:
     {
         CModalDriver driver;
         QStringList seen;
-        driver.Add<CDlgFavorite>([&](QWidget *w) {
-            auto *dlg = static_cast<CDlgFavorite *>(w);
+        driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
             seen << dlg->windowTitle() << dlg->PathEdit()->text()
                  << QString::number(dlg->PathEdit()->isReadOnly()) << QString::number(dlg->AddButton()->isDefault());
             QStringList labels;
@@ -83,7 +81,7 @@ private slots:
             dlg->reject();
         });
         AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath);
-        QVERIFY(driver.AllStepsRan());
+        QCOMPARE(driver.Pending(), 0);
         QCOMPARE(seen, (QStringList{QStringLiteral("즐겨찾기 추가"), kPath, QStringLiteral("1"), QStringLiteral("1"),
                                     QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다.|이름 :|경로 :"),
                                     QStringLiteral("nameEdit,addButton,cancelButton,pathEdit,nameEdit")}));
@@ -96,14 +94,13 @@ private slots:
         const QString path = PathFromBytes("/var/log/\xff\xfe.log");
         CModalDriver driver;
         QString shown;
-        driver.Add<CDlgFavorite>([&](QWidget *w) {
-            auto *dlg = static_cast<CDlgFavorite *>(w);
+        driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
             shown = dlg->PathEdit()->text();
             Type(dlg, QStringLiteral("odd"));
             QTest::mouseClick(dlg->AddButton(), Qt::LeftButton);
         });
         QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), path));
-        QCOMPARE(driver.m_problems, QStringList());
+        QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(shown, QStringLiteral("/var/log/\uFFFD\uFFFD.log"));
         const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
         QCOMPARE(map.size(), size_t(1));
@@ -127,8 +124,7 @@ private slots:
         QFETCH(QString, ending);
         QFETCH(bool, stored);
         CModalDriver driver;
-        driver.Add<CDlgFavorite>([&](QWidget *w) {
-            auto *dlg = static_cast<CDlgFavorite *>(w);
+        driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
             Type(dlg, name);
             if (ending == QLatin1String("enter"))
                 QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
@@ -140,7 +136,7 @@ private slots:
                 QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
         });
         QCOMPARE(AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath), stored);
-        QCOMPARE(driver.m_problems, QStringList());
+        QCOMPARE(driver.Problems(), QStringList());
         const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
         if (stored) {
             QCOMPARE(map.size(), size_t(1));
@@ -156,21 +152,20 @@ private slots:
         CModalDriver driver;
         QString message;
         QString focusAfter;
-        driver.Add<CDlgFavorite>([&](QWidget *w) {
-            QTest::keyClick(w->focusWidget(), Qt::Key_Return); // opens the message, returns when it is gone
+        driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
+            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return); // opens the message, returns when it is gone
         });
-        driver.Add<QMessageBox>([&](QWidget *w) {
-            auto *box = static_cast<QMessageBox *>(w);
+        driver.When<QMessageBox>([&](QMessageBox *box) {
             message = box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        driver.Add<CDlgFavorite>([&](QWidget *w) {
-            focusAfter = w->focusWidget() ? w->focusWidget()->objectName() : QString();
-            Type(w, QStringLiteral("web"));
-            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
+            focusAfter = dlg->focusWidget() ? dlg->focusWidget()->objectName() : QString();
+            Type(dlg, QStringLiteral("web"));
+            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
         });
         QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath));
-        QCOMPARE(driver.m_problems, QStringList());
+        QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(message, QStringLiteral("이름이 비어 있습니다."));
         QCOMPARE(focusAfter, QStringLiteral("nameEdit"));
         QCOMPARE(Stored(*m_pProfile).at(QStringLiteral("web")), kPath);

@@ -52,13 +52,13 @@ private slots:
         {
             CModalDriver driver;
             QString message;
-            driver.Add<QMessageBox>([&](QWidget *w) {
-                message = static_cast<QMessageBox *>(w)->text();
-                static_cast<QMessageBox *>(w)->accept();
+            driver.When<QMessageBox>([&](QMessageBox *box) {
+                message = box->text();
+                box->accept();
             });
             add->trigger();
             QCOMPARE(message, QStringLiteral("열려있는 파일이 없습니다."));
-            QCOMPARE(driver.m_problems, QStringList());
+            QCOMPARE(driver.Problems(), QStringList());
         }
 
         const QString path = fixture.MakeFile(QStringLiteral("app.log"), "line\n");
@@ -66,14 +66,13 @@ private slots:
         {
             CModalDriver driver;
             QString shownPath;
-            driver.Add<CDlgFavorite>([&](QWidget *w) {
-                auto *dlg = static_cast<CDlgFavorite *>(w);
+            driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
                 shownPath = dlg->PathEdit()->text();
                 dlg->NameEdit()->setText(QStringLiteral("앱 로그"));
                 dlg->AddButton()->click();
             });
             add->trigger();
-            QCOMPARE(driver.m_problems, QStringList());
+            QCOMPARE(driver.Problems(), QStringList());
             QCOMPARE(shownPath, path);
         }
         // Stored at once, in the cache only once the list is opened.
