@@ -50,6 +50,8 @@ trap cleanup EXIT
 # A private display; no D-Bus session, so the tray goes through XEmbed.
 . "$root/scripts/xserver.sh"
 read -r display_first display_last <<<"${LUMVUE_DISPLAYS:-90 130}"
+# The tests that start an X server of their own take theirs from the same range.
+export LUMVUE_DISPLAYS="$display_first $display_last"
 start_xvfb "$display_first" "$display_last" "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
 xvfb_pid=$XVFB_PID
 export DISPLAY=$XVFB_DISPLAY
