@@ -6,13 +6,12 @@
 // more (a message box that its dialog will show). A widget whose handler
 // returned with it still open may be handled again by a later handler (a
 // dialog that stays open after the message box its handler caused). Actions
-// should only record what they see and close the widget; checks belong after
-// exec() returns.
-// Once every handler ran, a modal widget still open, or one that comes
-// unasked, is closed and named in Problems(); so is everything open past the
-// deadline, together with the handlers that never found their widget. A test
-// thus fails instead of hanging; the handlers that never ran stay counted in
-// Pending() and die with the driver.
+// should only record what they see and close the widget (or send the keys
+// that will); checks belong after exec() returns.
+// At the deadline every modal widget still open is closed and named in
+// Problems(), together with the handlers that never found their widget, so a
+// test fails instead of hanging; those handlers stay counted in Pending() and
+// die with the driver.
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -71,36 +70,26 @@ private:
 
     void Tick()
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && !modal->isVisible())
-            modal = nullptr;
         if (m_deadline.hasExpired()) {
             GiveUp();
             return;
         }
-        if (!m_handlers.empty()) {
-            Schedule();
-            // A handler runs only for a widget of its type that no running
-            // handler holds; anything else waits for the deadline.
-            if (modal && !Running(modal) && m_handlers.front().matches(modal)) {
-                const Handler handler = m_handlers.front();
-                m_handlers.pop_front();
-                m_running.push_back(modal);
-                handler.action(modal);
-                m_running.erase(std::find(m_running.begin(), m_running.end(), modal));
-            }
-            return;
-        }
-        if (modal && !Running(modal)) {
-            m_problems << QStringLiteral("closed %1").arg(QString::fromLatin1(modal->metaObject()->className()));
-            Close(modal);
-            Schedule();
+        Schedule();
+        QWidget *modal = QApplication::activeModalWidget();
+        // A handler runs only for a widget of its type that no running
+        // handler holds; anything else waits for the deadline.
+        if (modal && modal->isVisible() && !Running(modal) && !m_handlers.empty()
+            && m_handlers.front().matches(modal)) {
+            const Handler handler = m_handlers.front();
+            m_handlers.pop_front();
+            m_running.push_back(modal);
+            handler.action(modal);
+            m_running.erase(std::find(m_running.begin(), m_running.end(), modal));
         }
     }
 
     void GiveUp()
     {
-        qWarning("CModalDriver: a modal window stayed open too long; closing it");
         m_gaveUp = true;
         for (const Handler &handler : m_handlers)
             m_problems << QStringLiteral("no %1 came").arg(handler.typeName);
@@ -109,6 +98,8 @@ private:
             m_problems << QStringLiteral("closed %1").arg(QString::fromLatin1(open->metaObject()->className()));
             Close(open);
         }
+        if (!m_problems.isEmpty())
+            qWarning("CModalDriver: %s", qPrintable(m_problems.join(QStringLiteral("; "))));
     }
 
     // A message box without an escape button ignores close(); rejecting
