@@ -1,7 +1,7 @@
 // Freshness and unseen-data marks on the document tabs, their tool tips and
 // accessible texts, the status bar's freshness pane and the filter-only tray
 // blink, in the program's own main window with real views on real files.
-#include "../mainframe/framefixture.h"
+#include "framefixture.h"
 
 #include "tabbar/doctabctrl.h"
 #include "tailview/kavrixview.h"
