@@ -171,9 +171,16 @@ bool CControlStatusBar::WritePane(int index, const PaneRecord &record)
     const PaneRecord before = Record(index);
     m_model.SetPaneInfo(index, record.nID, record.nStyle, record.cxText);
     EnablePaneControl(index, !(record.nStyle & SBPS_DISABLED));
-    m_model.SetPaneText(index, record.strText);
-    // At once, and whole: a width change moves every pane right of this one.
-    repaint();
+    const bool textChanged = m_model.SetPaneText(index, record.strText);
+    // At once. A pane of another width, style or id repaints the whole bar
+    // (a width change moves every pane right of this one); a new text only
+    // its own pane: a view writes its file's size after every read, and
+    // repainting the bar's controls each time cost more than the read.
+    const PaneRecord after = Record(index);
+    if (after.nID != before.nID || after.nStyle != before.nStyle || after.cxText != before.cxText)
+        repaint();
+    else if (textChanged)
+        RepaintPane(index);
     RelayoutIfMoved(before, index);
     NotifyPaneChanged(index);
     return true;

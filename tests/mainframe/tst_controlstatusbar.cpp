@@ -63,6 +63,8 @@ private slots:
     void failedInsertChangesNothing();
     void textSurvivesUnderControl();
     void disabledStyleDisablesControls();
+    void writePaneRepaintsAtOnce_data();
+    void writePaneRepaintsAtOnce();
     void destroyWithBar();
     void clicksReachOwner();
     void messagePane();
@@ -166,6 +168,59 @@ void TestControlStatusBar::disabledStyleDisablesControls()
     bar->EnablePaneControl(bar->CommandToIndex(ID_PANE_FILEINFO), true);
     QVERIFY(first->isEnabled() && second->isEnabled());
     QVERIFY(!bar->WritePane(bar->GetCount(), record));
+}
+
+void TestControlStatusBar::writePaneRepaintsAtOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("widthChange");
+    QTest::addColumn<bool>("wholeBar"); // else the pane alone, or nothing for no change
+    QTest::addRow("new text") << QStringLiteral("4097 bytes") << 0 << false;
+    QTest::addRow("same record") << QStringLiteral("4096 bytes") << 0 << false;
+    QTest::addRow("wider pane") << QStringLiteral("4096 bytes") << 40 << true;
+}
+
+// A view writes its file's size after every read: the pane shows it before
+// the call returns, and only a change of the pane's shape repaints the rest.
+void TestControlStatusBar::writePaneRepaintsAtOnce()
+{
+    QFETCH(QString, text);
+    QFETCH(int, widthChange);
+    QFETCH(bool, wholeBar);
+
+    auto bar = MakeBar();
+    const int info = bar->CommandToIndex(ID_PANE_FILEINFO);
+    PaneRecord record;
+    QVERIFY(bar->ReadPane(info, record));
+    record.strText = QStringLiteral("4096 bytes");
+    QVERIFY(bar->WritePane(info, record));
+    QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+    QCoreApplication::processEvents();
+
+    struct PaintSpy : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } spy;
+    bar->installEventFilter(&spy);
+    const QString before = record.strText;
+    record.strText = text;
+    record.cxText += widthChange;
+    QVERIFY(bar->WritePane(info, record));
+    bar->removeEventFilter(&spy);
+
+    QCOMPARE(bar->GetPaneText(info), text);
+    if (wholeBar)
+        QCOMPARE(spy.painted.boundingRect(), bar->rect());
+    else if (text != before)
+        QVERIFY(bar->GetItemRect(info).contains(spy.painted.boundingRect()) && !spy.painted.isEmpty());
+    else
+        QVERIFY(spy.painted.isEmpty());
 }
 
 void TestControlStatusBar::destroyWithBar()
