@@ -95,8 +95,14 @@ QIcon CSystemTray::IconOf(unsigned handle) const
 
 void CSystemTray::Apply(const TrayIconData &data)
 {
-    if (data.uFlags & NIF_ICON)
-        m_pIcon->setIcon(IconOf(data.hIcon));
+    // Qt repaints the icon's window for every icon it is given, the same one
+    // too; while files grow, each new read puts the resting icon back
+    // (often the one shown) between frames every 100 ms.
+    if (data.uFlags & NIF_ICON) {
+        const QIcon icon = IconOf(data.hIcon);
+        if (icon.cacheKey() != m_pIcon->icon().cacheKey())
+            m_pIcon->setIcon(icon);
+    }
     if (data.uFlags & NIF_TIP)
         m_pIcon->setToolTip(QString::fromUtf8(data.szTip));
 }
