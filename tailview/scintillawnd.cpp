@@ -529,6 +529,12 @@ void CScintillaWnd::AppendText(const char *text, qsizetype length)
     // decoder's state must follow the order of the chunks.
     if (text && length > 0) {
         const QByteArray utf8 = m_decoder->Decode(text, length);
+        // A covered display's text grows read by read. QByteArray's own
+        // growth copies the whole text into new memory each time it runs
+        // out of room; a reserve grows it in place where it can.
+        const qsizetype needed = m_pendingText.size() + utf8.size();
+        if (!m_pendingText.isEmpty() && needed > m_pendingText.capacity())
+            m_pendingText.reserve(std::max(needed, 2 * m_pendingText.capacity()));
         m_pendingText.append(utf8);
         if (m_nMaxLines > 0) {
             m_nPendingLineFeeds += utf8.count('\n');
