@@ -50,6 +50,15 @@ QByteArray Convert(iconv_t cd, const char *data, size_t length, size_t growth, Q
     return rest;
 }
 
+bool IsAscii(const char *data, qsizetype length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        any |= bytes[i];
+    return any < 0x80;
+}
+
 } // namespace
 
 int Utf8SequenceLength(const unsigned char *data, qsizetype length)
@@ -118,7 +127,8 @@ int Utf8BomLength(const char *data, qsizetype length)
 }
 
 CTextDecoder::CTextDecoder(const char *encoding)
-    : m_bUtf8(qstricmp(encoding, "UTF-8") == 0 || qstricmp(encoding, "UTF8") == 0)
+    : m_bUtf8(qstricmp(encoding, "UTF-8") == 0 || qstricmp(encoding, "UTF8") == 0),
+      m_bAsciiAsIs(qstricmp(encoding, "CP949") == 0)
 {
     if (!m_bUtf8)
         m_iconv.emplace("UTF-8", encoding);
@@ -180,6 +190,9 @@ QByteArray CTextDecoder::Decode(const char *data, qsizetype length)
     if (m_bUtf8)
         return DecodeUtf8(data, length);
     if (!IsValid())
+        return QByteArray(data, length);
+    // Most reads of a log are ASCII alone, which CP949 keeps byte for byte.
+    if (m_bAsciiAsIs && IsAscii(data, length))
         return QByteArray(data, length);
     QByteArray out;
     // A double-byte character becomes at most three bytes, and so does a

@@ -33,6 +33,7 @@ private:
 
     std::optional<CIconv> m_iconv; // none for UTF-8
     bool m_bUtf8 = false;
+    bool m_bAsciiAsIs = false; // bytes below 0x80 are the same characters in UTF-8
     QByteArray m_carry;
 };
 

@@ -27,6 +27,10 @@ void TestTextDecoder::decode_data()
     const QByteArray ttom = "\xEB\x98\xA0";      // 똠, CP949 8C 63 (UHC extension)
     const QByteArray mark = "\xEF\xBF\xBD";      // U+FFFD
     QTest::addRow("ascii") << QList<QByteArray>{"abc\r\n"} << QByteArray("abc\r\n") << 0;
+    QByteArray ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii.append(char(c));
+    QTest::addRow("every ascii byte, backslash and tilde too") << QList<QByteArray>{ascii} << ascii << 0;
     QTest::addRow("hangul") << QList<QByteArray>{"\xC7\xD1\xB1\xDB\n"}
                             << QByteArray("\xED\x95\x9C\xEA\xB8\x80\n") << 0;
     QTest::addRow("extension") << QList<QByteArray>{"x\x8C\x63y"} << "x" + ttom + "y" << 0;
