@@ -31,9 +31,12 @@ void TestTextDecoder::decode_data()
     for (int c = 0; c < 0x80; ++c)
         ascii.append(char(c));
     QTest::addRow("every ascii byte, backslash and tilde too") << QList<QByteArray>{ascii} << ascii << 0;
+    QTest::addRow("every ascii byte beside hangul") << QList<QByteArray>{ascii + "\xB0\xA1"} << ascii + ga << 0;
     QTest::addRow("hangul") << QList<QByteArray>{"\xC7\xD1\xB1\xDB\n"}
                             << QByteArray("\xED\x95\x9C\xEA\xB8\x80\n") << 0;
     QTest::addRow("extension") << QList<QByteArray>{"x\x8C\x63y"} << "x" + ttom + "y" << 0;
+    QTest::addRow("extension split before an ascii trail byte")
+        << QList<QByteArray>{"x\x8C", "cy"} << "x" + ttom + "y" << 0;
     QTest::addRow("split") << QList<QByteArray>{"ab\xB0", "\xA1\n"} << "ab" + ga + "\n" << 0;
     QTest::addRow("split then empty chunk")
         << QList<QByteArray>{"\xB0", "", "\xA1"} << ga << 0;
