@@ -20,12 +20,6 @@ CKavrixView *ViewOf(CMDIChildWnd *child)
     return qobject_cast<CKavrixView *>(child->GetActiveView());
 }
 
-bool Append(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::Append) && file.write(data) == data.size();
-}
-
 QString AccessibleTabText(QTabBar *row, int index, QAccessible::Text what)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(row);
