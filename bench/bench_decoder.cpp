@@ -1,12 +1,13 @@
-// Throughput of the CP949 to UTF-8 decoder over one read's worth of log lines:
-// plain ASCII, the usual mix with some Korean lines, mostly Korean, and a chunk
-// full of bytes that are not CP949.
+// Throughput of the decoder over one read's worth of log lines, for CP949 and
+// UTF-8 files: plain ASCII, the usual mix with some Korean lines, mostly
+// Korean, and a chunk full of bytes that are not valid in the file's encoding.
 
 #include "tailview/textdecoder.h"
 
 #include "benchsupport.h"
 
 #include <cstdio>
+#include <vector>
 
 using namespace bench;
 
@@ -49,21 +50,30 @@ int main()
             c = '?';
     struct Case
     {
+        const char *encoding;
         const char *label;
         std::string chunk;
     };
-    const Case cases[] = {
-        {"ASCII log lines", ascii},
-        {"log lines, 1 in 5 Korean", LogText(kChunkSize)},
-        {"Korean text", Repeat("\xb7\xce\xb1\xd7\xc0\xce \xbc\xba\xb0\xf8 \xbb\xe7\xbf\xeb\xc0\xda\n")},
-        {"bytes that are not CP949", Repeat("\xff\x80\xff abc ")},
+    std::vector<Case> cases = {
+        {"CP949", "ASCII log lines", ascii},
+        {"CP949", "log lines, 1 in 5 Korean", LogText(kChunkSize)},
+        {"CP949", "Korean text", Repeat("\xb7\xce\xb1\xd7\xc0\xce \xbc\xba\xb0\xf8 \xbb\xe7\xbf\xeb\xc0\xda\n")},
+        {"CP949", "bytes that are not CP949", Repeat("\xff\x80\xff abc ")},
     };
-    std::printf("%-30s %10s %12s\n", "chunk (50,000 bytes)", "MB/s", "UTF-8 bytes");
+    // The same texts as a UTF-8 file holds them: the CP949 cases decoded, cut
+    // to one read (a character cut at the end is carried, as in a real read).
+    for (size_t i = 0; i < 3; ++i) {
+        CTextDecoder toUtf8("CP949");
+        const QByteArray utf8 = toUtf8.Decode(cases[i].chunk.data(), qsizetype(cases[i].chunk.size()));
+        cases.push_back({"UTF-8", cases[i].label, Repeat(utf8.toStdString())});
+    }
+    cases.push_back({"UTF-8", "bytes that are not UTF-8", Repeat("\xff\x80\xc3 abc ")});
+    std::printf("%-7s %-30s %10s %12s\n", "file", "chunk (50,000 bytes)", "MB/s", "UTF-8 bytes");
     for (const Case &c : cases) {
-        CTextDecoder decoder("CP949");
+        CTextDecoder decoder(c.encoding);
         size_t out = 0;
         const double rate = MbPerSecond(decoder, c.chunk, out);
-        std::printf("%-30s %10.0f %12zu\n", c.label, rate, out);
+        std::printf("%-7s %-30s %10.0f %12zu\n", c.encoding, c.label, rate, out);
     }
     return 0;
 }
