@@ -244,7 +244,8 @@ void TestScintillaWnd::caretKeysWhileRewrapping()
     QVERIFY(edit.HasHeldKeys());
     QCOMPARE(CaretPos(edit), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!edit.HasHeldKeys(), 120000);
-    QVERIFY(!edit.IsWrapPending());
+    // The typed character makes Scintilla wrap its line again in idle time.
+    QTRY_VERIFY_WITH_TIMEOUT(!edit.IsWrapPending(), 120000);
     QVERIFY(DisplayText(edit).startsWith("2026x-12-16"));
 }
 
