@@ -43,6 +43,17 @@ public:
             qFatal("start-up failed");
         return *m_app;
     }
+    // The program started on files named names, one line in each, with a
+    // poll interval no test waits for: the test ticks the views itself.
+    QStringList StartOnFiles(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(MakeFile(name, name.toUtf8() + " line\n"));
+        Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
+        Start(paths);
+        return paths;
+    }
     // Closes the main window as the user does, then ends the program.
     void Quit()
     {

@@ -42,14 +42,10 @@ private:
     std::unique_ptr<CFrameFixture> m_fixture;
     CMainFrame *m_pFrame = nullptr;
 
-    // Starts the program on files named names; no view polls by itself.
     QStringList StartWith(const QStringList &names)
     {
-        QStringList paths;
-        for (const QString &name : names)
-            paths.append(m_fixture->MakeFile(name, name.toUtf8() + " line\n"));
-        m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
-        m_pFrame = m_fixture->Start(paths).MainFrame();
+        const QStringList paths = m_fixture->StartOnFiles(names);
+        m_pFrame = m_fixture->Frame();
         return paths;
     }
     CDocTabCtrl *Bar() const { return m_pFrame->MdiClient().TabCtrl(); }

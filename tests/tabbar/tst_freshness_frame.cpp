@@ -43,12 +43,8 @@ private:
 
     QStringList StartWith(const QStringList &names)
     {
-        QStringList paths;
-        for (const QString &name : names)
-            paths.append(m_fixture->MakeFile(name, name.toUtf8() + " line\n"));
-        // No view polls by itself: the test ticks them.
-        m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
-        m_pFrame = m_fixture->Start(paths).MainFrame();
+        const QStringList paths = m_fixture->StartOnFiles(names);
+        m_pFrame = m_fixture->Frame();
         return paths;
     }
     QTabBar *Row() const { return m_pFrame->MdiClient().TabCtrl()->TabBar(); }
