@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, builds Lumvue twice (a normal build
-# and an ASan+UBSan build) and runs every test through CTest, and in the normal
+# and an ASan+UBSan build without the benchmarks, which only the normal build's
+# figures are worth running) and runs every test through CTest, and in the normal
 # build a two-minute scripts/soak.sh. Tests that need a
 # real X server run on an Xvfb display with a window manager and tray host that
 # this script starts and always stops.
@@ -132,7 +133,7 @@ if [[ $tree != release ]]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
-    run_suite "Sanitizer" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMVUE_SANITIZE=ON
+    run_suite "Sanitizer" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMVUE_SANITIZE=ON -DLUMVUE_BUILD_BENCH=OFF
 fi
 
 exit $status
