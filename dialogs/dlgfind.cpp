@@ -1,12 +1,15 @@
 #include "dialogs/dlgfind.h"
 
+#include "res/resource.h"
+#include "res/strings.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
-CDlgFind::CDlgFind(QWidget *parent) : CTemplateDialog(parent, QStringLiteral("Find"), 186, 28)
+CDlgFind::CDlgFind(QWidget *parent) : CTemplateDialog(parent, LoadResString(IDS_FIND_TITLE), 186, 28)
 {
     m_pEdit = AddControl(new QLineEdit, IDC_FIND_TEXT, QRect(7, 7, 116, 14));
-    auto *find = AddControl(new QPushButton(QStringLiteral("찾기")), IDOK, QRect(129, 7, 50, 14));
+    auto *find = AddControl(new QPushButton(LoadResString(IDS_FIND_BUTTON)), IDOK, QRect(129, 7, 50, 14));
     find->setDefault(true);
     connect(find, &QPushButton::clicked, this, &CDlgFind::accept);
 }

@@ -60,48 +60,50 @@ QLineEdit *DigitsEdit()
 } // namespace
 
 CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
-    : CTemplateDialog(parent, QStringLiteral("환경 설정"), 179, 234), m_pProfile(profile),
+    : CTemplateDialog(parent, LoadResString(IDS_SETUP_TITLE), 179, 234), m_pProfile(profile),
       m_strFontFace(CSetupSettings::DefaultFontName())
 {
-    auto *ok = AddControl(new QPushButton(QStringLiteral("확인")), IDOK, QRect(35, 213, 50, 14));
+    auto *ok = AddControl(new QPushButton(LoadResString(IDS_SETUP_OK)), IDOK, QRect(35, 213, 50, 14));
     ok->setDefault(true);
-    auto *cancel = AddControl(new QPushButton(QStringLiteral("취소")), IDCANCEL, QRect(94, 213, 50, 14));
+    auto *cancel = AddControl(new QPushButton(LoadResString(IDS_SETUP_CANCEL)), IDCANCEL, QRect(94, 213, 50, 14));
     connect(ok, &QPushButton::clicked, this, &CDlgSetup::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgSetup::reject);
 
     m_pPeriodEdit = AddControl(new QLineEdit, IDC_REFRESH_PERIOD, QRect(61, 9, 27, 12));
-    AddControl(Label(QStringLiteral("갱신 주기 :")), -1, QRect(18, 11, 40, 8));
-    AddControl(Label(QStringLiteral("초")), -1, QRect(95, 12, 9, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_PERIOD)), -1, QRect(18, 11, 40, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_SECONDS)), -1, QRect(95, 12, 9, 8));
     m_pBufferEdit = AddControl(DigitsEdit(), IDC_READ_BUFFER_SIZE, QRect(79, 25, 41, 12));
-    AddControl(Label(QStringLiteral("Read Buffer Size :")), -1, QRect(18, 28, 59, 8));
-    AddControl(Label(QStringLiteral("Bytes")), -1, QRect(124, 28, 19, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_BUFFER)), -1, QRect(18, 28, 59, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_BYTES)), -1, QRect(124, 28, 19, 8));
 
     m_pFontCombo = AddControl(new CFontPickerCombo, IDC_FONT, QRect(46, 57, 112, 184));
-    AddControl(Label(QStringLiteral("폰트 :")), -1, QRect(19, 60, 23, 8));
-    auto *group = AddControl(new QGroupBox(QStringLiteral("폰트정보")), -1, QRect(16, 47, 148, 47));
+    AddControl(Label(LoadResString(IDS_SETUP_FONT)), -1, QRect(19, 60, 23, 8));
+    auto *group = AddControl(new QGroupBox(LoadResString(IDS_SETUP_FONT_GROUP)), -1, QRect(16, 47, 148, 47));
     // The frame lies behind the controls it surrounds and takes no clicks.
     group->lower();
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
-    AddControl(Label(QStringLiteral("폰트크기 :")), -1, QRect(20, 75, 41, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_FONT_POINTS)), -1, QRect(20, 75, 41, 8));
     m_pPointsEdit = AddControl(DigitsEdit(), IDC_FONT_POINTS, QRect(61, 73, 24, 12));
-    AddControl(Label(QStringLiteral("pt")), -1, QRect(89, 76, 8, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_POINTS_UNIT)), -1, QRect(89, 76, 8, 8));
 
-    m_pMsgOnWrapCheck = AddControl(new QCheckBox(QStringLiteral("검색을 처음부터 다시 시작하면\n메세지창 띄우기")),
-                                   IDC_MSG_ON_WRAP, QRect(18, 108, 132, 19));
-    m_pWordWrapCheck = AddControl(new QCheckBox(QStringLiteral("Word Wrap")), IDC_WORD_WRAP, QRect(18, 95, 132, 14));
+    m_pMsgOnWrapCheck =
+        AddControl(new QCheckBox(LoadResString(IDS_SETUP_MSG_ON_WRAP)), IDC_MSG_ON_WRAP, QRect(18, 108, 132, 19));
+    m_pWordWrapCheck =
+        AddControl(new QCheckBox(LoadResString(IDS_SETUP_WORD_WRAP)), IDC_WORD_WRAP, QRect(18, 95, 132, 14));
 
     m_pEncodingCombo = AddControl(new QComboBox, IDC_ENCODING, QRect(61, 131, 60, 60));
-    m_pEncodingCombo->addItems({QStringLiteral("CP949"), QStringLiteral("UTF-8"), QStringLiteral("자동")});
+    m_pEncodingCombo->addItems({LoadResString(IDS_SETUP_ENCODING_CP949), LoadResString(IDS_SETUP_ENCODING_UTF8),
+                                LoadResString(IDS_SETUP_ENCODING_AUTO)});
     m_pEncodingCombo->setFixedHeight(m_pEncodingCombo->sizeHint().height());
-    AddControl(Label(QStringLiteral("인코딩 :")), -1, QRect(18, 133, 40, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_ENCODING)), -1, QRect(18, 133, 40, 8));
     m_pMaxLinesEdit = AddControl(DigitsEdit(), IDC_MAX_LINES, QRect(61, 147, 45, 12));
-    AddControl(Label(QStringLiteral("최대 줄 수 :")), -1, QRect(18, 149, 42, 8));
-    AddControl(Label(QStringLiteral("줄 (0: 무제한)")), -1, QRect(110, 149, 60, 8));
-    m_pKeepRotatedCheck = AddControl(new QCheckBox(QStringLiteral("교체된 로그의 남은 줄 읽기")), IDC_KEEP_ROTATED,
+    AddControl(Label(LoadResString(IDS_SETUP_MAX_LINES)), -1, QRect(18, 149, 42, 8));
+    AddControl(Label(LoadResString(IDS_SETUP_LINES_UNIT)), -1, QRect(110, 149, 60, 8));
+    m_pKeepRotatedCheck = AddControl(new QCheckBox(LoadResString(IDS_SETUP_KEEP_ROTATED)), IDC_KEEP_ROTATED,
                                      QRect(18, 164, 150, 14));
-    m_pRestoreSessionCheck = AddControl(new QCheckBox(QStringLiteral("시작할 때 지난번 창 다시 열기")),
+    m_pRestoreSessionCheck = AddControl(new QCheckBox(LoadResString(IDS_SETUP_RESTORE_SESSION)),
                                         IDC_RESTORE_SESSION, QRect(18, 179, 150, 14));
-    m_pBlinkOnFilterCheck = AddControl(new QCheckBox(QStringLiteral("필터를 통과한 줄에만 트레이 깜빡이기")),
+    m_pBlinkOnFilterCheck = AddControl(new QCheckBox(LoadResString(IDS_SETUP_BLINK_ON_FILTER)),
                                        IDC_BLINK_ON_FILTER, QRect(18, 194, 150, 14));
 
     // The template's height of the combo box is that of its opened list; the

@@ -1,6 +1,8 @@
 #include "dialogs/fontpickercombo.h"
 
 #include "res/fonts.h"
+#include "res/resource.h"
+#include "res/strings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -54,7 +56,7 @@ private:
 } // namespace
 
 CFontPickerCombo::CFontPickerCombo(QWidget *parent)
-    : QComboBox(parent), m_strSample(QStringLiteral("abAB가나12")),
+    : QComboBox(parent), m_strSample(LoadResString(IDS_FONT_SAMPLE)),
       m_clrSample(QApplication::palette().color(QPalette::WindowText))
 {
     InstallFontSubstitutions();

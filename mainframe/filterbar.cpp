@@ -27,8 +27,7 @@ const QString kModeKey = QStringLiteral("Filter mode");
 bool PlaceInPane(CControlStatusBar &bar, QWidget *control, unsigned paneId, int index, int width)
 {
     if (!bar.InsertPane(paneId, index)) {
-        QMessageBox::critical(bar.window(), LoadResString(IDS_APP_NAME),
-                              QStringLiteral("Pane index out of range\nor pane with same ID already exists in the status bar"));
+        QMessageBox::critical(bar.window(), LoadResString(IDS_APP_NAME), LoadResString(IDS_FILTER_PANE_FAILED));
         return false;
     }
     const int at = bar.CommandToIndex(paneId);
@@ -49,7 +48,7 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
 {
     const QFont guiFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 
-    auto *check = new CPaneCheckBox(QStringLiteral("Filter :"), &bar);
+    auto *check = new CPaneCheckBox(LoadResString(IDS_FILTER_CHECK), &bar);
     check->setObjectName(QStringLiteral("filterCheck"));
     check->setFont(guiFont);
     CControlStatusBar::SetControlId(check, IDC_FILTER_CHECK);
@@ -59,7 +58,7 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
 
     auto *edit = new CPaneEdit(&bar);
     edit->setObjectName(QStringLiteral("filterText"));
-    edit->setAccessibleName(QStringLiteral("Filter"));
+    edit->setAccessibleName(LoadResString(IDS_FILTER_TEXT_NAME));
     edit->setFont(guiFont);
     edit->clear();
     edit->SetLimitToWidth(true);
@@ -68,7 +67,7 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
 
     auto *count = new CPaneEdit(&bar);
     count->setObjectName(QStringLiteral("filterCount"));
-    count->setAccessibleName(QStringLiteral("Filter count"));
+    count->setAccessibleName(LoadResString(IDS_FILTER_COUNT_NAME));
     count->setFont(guiFont);
     count->setText(QStringLiteral("0"));
     count->setReadOnly(true);

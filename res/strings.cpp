@@ -63,6 +63,11 @@ const std::unordered_map<unsigned, QString> &table()
         {IDS_FILTER_MODE_NOT_CONTAINS, QStringLiteral("포함하지 않음")},
         {IDS_FILTER_TIP, QStringLiteral("필터: %1")},
         {IDS_FILTER_BAD_EXPRESSION, QStringLiteral("잘못된 정규식: %1")},
+        {IDS_FILTER_CHECK, QStringLiteral("Filter :")},
+        {IDS_FILTER_TEXT_NAME, QStringLiteral("Filter")},
+        {IDS_FILTER_COUNT_NAME, QStringLiteral("Filter count")},
+        {IDS_FILTER_PANE_FAILED,
+         QStringLiteral("Pane index out of range\nor pane with same ID already exists in the status bar")},
 
         // favorites/
         {IDS_FAVORITE_ADD_TITLE, QStringLiteral("즐겨찾기 추가")},
@@ -77,6 +82,31 @@ const std::unordered_map<unsigned, QString> &table()
         {IDS_FAVORITE_DELETE, QStringLiteral("삭제")},
 
         // dialogs/
+        {IDS_FIND_TITLE, QStringLiteral("Find")},
+        {IDS_FIND_BUTTON, QStringLiteral("찾기")},
+        {IDS_SETUP_TITLE, QStringLiteral("환경 설정")},
+        {IDS_SETUP_OK, QStringLiteral("확인")},
+        {IDS_SETUP_CANCEL, QStringLiteral("취소")},
+        {IDS_SETUP_PERIOD, QStringLiteral("갱신 주기 :")},
+        {IDS_SETUP_SECONDS, QStringLiteral("초")},
+        {IDS_SETUP_BUFFER, QStringLiteral("Read Buffer Size :")},
+        {IDS_SETUP_BYTES, QStringLiteral("Bytes")},
+        {IDS_SETUP_FONT, QStringLiteral("폰트 :")},
+        {IDS_SETUP_FONT_GROUP, QStringLiteral("폰트정보")},
+        {IDS_SETUP_FONT_POINTS, QStringLiteral("폰트크기 :")},
+        {IDS_SETUP_POINTS_UNIT, QStringLiteral("pt")},
+        {IDS_SETUP_MSG_ON_WRAP, QStringLiteral("검색을 처음부터 다시 시작하면\n메세지창 띄우기")},
+        {IDS_SETUP_WORD_WRAP, QStringLiteral("Word Wrap")},
+        {IDS_SETUP_ENCODING, QStringLiteral("인코딩 :")},
+        {IDS_SETUP_ENCODING_CP949, QStringLiteral("CP949")},
+        {IDS_SETUP_ENCODING_UTF8, QStringLiteral("UTF-8")},
+        {IDS_SETUP_ENCODING_AUTO, QStringLiteral("자동")},
+        {IDS_SETUP_MAX_LINES, QStringLiteral("최대 줄 수 :")},
+        {IDS_SETUP_LINES_UNIT, QStringLiteral("줄 (0: 무제한)")},
+        {IDS_SETUP_KEEP_ROTATED, QStringLiteral("교체된 로그의 남은 줄 읽기")},
+        {IDS_SETUP_RESTORE_SESSION, QStringLiteral("시작할 때 지난번 창 다시 열기")},
+        {IDS_SETUP_BLINK_ON_FILTER, QStringLiteral("필터를 통과한 줄에만 트레이 깜빡이기")},
+        {IDS_FONT_SAMPLE, QStringLiteral("abAB가나12")},
         {IDS_HIGHLIGHT_TITLE, QStringLiteral("강조 규칙")},
         {IDS_HIGHLIGHT_PICK_COLOUR, QStringLiteral("색 선택")},
         {IDS_HIGHLIGHT_RULES, QStringLiteral("규칙")},
@@ -115,6 +145,8 @@ const std::unordered_map<unsigned, QString> &table()
         {IDS_FILE_NO_PERMISSION, QStringLiteral("권한 없음")},
         {IDS_FILE_NOT_REGULAR, QStringLiteral("일반 파일이 아님")},
         {IDS_FILE_READ_ERROR, QStringLiteral("읽기 오류")},
+        {IDS_FIND_WRAPPED, QStringLiteral("처음부터 다시 검색합니다.")},
+        {IDS_FIND_NOT_FOUND, QStringLiteral("찾는 검색어가 없습니다.")},
     };
     return strings;
 }

@@ -899,7 +899,7 @@ bool CScintillaWnd::FindNext(const QString &text)
             return false;
         if (m_bMsgWhenFindEnd) {
             QPointer<CScintillaWnd> alive(this);
-            ShowMessage(QStringLiteral("처음부터 다시 검색합니다."));
+            ShowMessage(LoadResString(IDS_FIND_WRAPPED));
             // Following went on meanwhile: appends keep the match where it
             // was, but a reloaded display may hold other text.
             if (!alive || (found = FindText(utf8, 0, Send(SCI_GETLENGTH), end)) < 0)
@@ -950,7 +950,7 @@ void CScintillaWnd::OnFind()
         if (HasMatch(m_strFindText))
             FindNext(m_strFindText);
         else
-            ShowMessage(QStringLiteral("찾는 검색어가 없습니다."));
+            ShowMessage(LoadResString(IDS_FIND_NOT_FOUND));
     }
     if (alive)
         setFocus(Qt::OtherFocusReason);
