@@ -24,20 +24,17 @@ if [[ -e /tmp/.X11-unix/X${display#:} || -e /tmp/.X${display#:}-lock ]]; then
   exit 1
 fi
 
+. "$root/scripts/xserver.sh"
 work=$(mktemp -d /tmp/lumvue-shot.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_display
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-. "$root/scripts/xserver.sh"
-start_xvfb "${display#:}" "${display#:}" "$work" || { pids+=($XVFB_PID); exit 1; }
-pids+=($XVFB_PID)
-export DISPLAY=$display
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -46,8 +43,7 @@ mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 mkdir -p "$HOME/.icewm"
 printf '%s\n' 'TitleFontNameXft="NanumGothic:bold:size=11"' 'NormalTaskBarFontNameXft="NanumGothic:size=10"' \
   'ActiveTaskBarFontNameXft="NanumGothic:bold:size=10"' >"$HOME/.icewm/preferences"
-start_wm "$work"
-pids+=($WM_PID)
+start_display "${display#:}" "${display#:}" "$work" || exit 1
 
 # The dialog's three starting rules, stored as the program stores them
 # (quoted, each backslash doubled).

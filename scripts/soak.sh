@@ -55,28 +55,20 @@ if [[ ! -x $build/lumvue ]]; then
 fi
 lumvue=$build/lumvue
 
+. "$root/scripts/xserver.sh"
 work=$(mktemp -d "${SOAK_TMPDIR:-/tmp}/lumvue-soak.XXXXXX")
 pids=()
-xvfb_pid=""
-wm_pid=""
 cleanup() {
   local p
-  for p in "${pids[@]}" "$wm_pid" "$xvfb_pid"; do
-    [[ -n "$p" ]] && kill "$p" 2>/dev/null || true
-  done
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_display
   wait 2>/dev/null || true
   if [[ -n ${SOAK_KEEP:-} ]]; then echo "files kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
-. "$root/scripts/xserver.sh"
 read -r display_first display_last <<<"${LUMVUE_DISPLAYS:-90 130}"
-start_xvfb "$display_first" "$display_last" "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
-xvfb_pid=$XVFB_PID
-export DISPLAY=$XVFB_DISPLAY
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-start_wm "$work"
-wm_pid=$WM_PID
+start_display "$display_first" "$display_last" "$work" || exit 1
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Orvana(주)" "$work/logs" "$work/shown"

@@ -37,28 +37,20 @@ esac
 
 "$root/scripts/deps.sh" build test
 
+. "$root/scripts/xserver.sh"
 work=$(mktemp -d /tmp/lumvue-test.XXXXXX)
-xvfb_pid=""
-wm_pid=""
 cleanup() {
-  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_display
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # A private display; no D-Bus session, so the tray goes through XEmbed.
-. "$root/scripts/xserver.sh"
 read -r display_first display_last <<<"${LUMVUE_DISPLAYS:-90 130}"
 # The tests that start an X server of their own take theirs from the same range.
 export LUMVUE_DISPLAYS="$display_first $display_last"
-start_xvfb "$display_first" "$display_last" "$work" || { xvfb_pid=$XVFB_PID; exit 1; }
-xvfb_pid=$XVFB_PID
-export DISPLAY=$XVFB_DISPLAY
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-start_wm "$work"
-wm_pid=$WM_PID
+start_display "$display_first" "$display_last" "$work" || exit 1
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$work/config"
