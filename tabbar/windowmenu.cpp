@@ -98,7 +98,6 @@ void CWindowMenuList::ChooseFromAll()
         dialog.setTextValue(captions[active]);
     // Windows that go while the list is open are not chosen.
     QList<QPointer<QMdiSubWindow>> live(windows.cbegin(), windows.cend());
-    emit aboutToChooseFromAll();
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString chosen = dialog.textValue();

@@ -27,10 +27,6 @@ public:
     // Chooses window: activates it, restoring it when minimised.
     void Choose(QMdiSubWindow *window);
 
-signals:
-    // The list of all windows is about to be shown (tests close it).
-    void aboutToChooseFromAll();
-
 private:
     void ChooseFromAll();
 
