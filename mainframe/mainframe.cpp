@@ -21,6 +21,7 @@
 #include "tailview/filtermode.h"
 #include "tailview/highlightrules.h"
 #include "tailview/kavrixview.h"
+#include "tailview/setupsettings.h"
 #include "tray/systemtray.h"
 
 #include <QAbstractScrollArea>
@@ -523,8 +524,7 @@ void CMainFrame::SignalNewData(int shown)
 {
     if (!m_wndTrayIcon)
         return;
-    if (shown == 0 && IsFilterChecked() && Profile() &&
-        Profile()->GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("BLINKONFILTER"), 0) != 0)
+    if (shown == 0 && IsFilterChecked() && CSetupSettings::Load(Profile()).bBlinkOnFilter)
         return;
     m_wndTrayIcon->SetAnimationIcons({m_arrAnimIcons[0], m_arrAnimIcons[1]});
     m_wndTrayIcon->StartAnimation(100, 1);
