@@ -6,6 +6,8 @@
 #include "res/resource.h"
 #include "tailview/kavrixview.h"
 
+#include "framefixture.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,14 +28,6 @@ private:
         if (!app->InitInstance(paths))
             qFatal("start-up failed");
         return app;
-    }
-    QString MakeFile(const QString &name)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("line\n") != 5)
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
     }
     static QStringList Paths(const CMainFrame &frame)
     {
@@ -72,9 +66,9 @@ private slots:
             CProfile profile(m_ini);
             CSession::SetRestoreEnabled(&profile, true);
         }
-        const QString a = MakeFile(QStringLiteral("a.log"));
-        const QString b = MakeFile(QStringLiteral("b.log"));
-        const QString gone = MakeFile(QStringLiteral("gone.log"));
+        const QString a = MakeFile(m_dir, QStringLiteral("a.log"));
+        const QString b = MakeFile(m_dir, QStringLiteral("b.log"));
+        const QString gone = MakeFile(m_dir, QStringLiteral("gone.log"));
         auto app = Start({a, b, gone});
         CMainFrame *frame = app->MainFrame();
         // b stopped, a active at exit.
@@ -120,8 +114,8 @@ private slots:
     {
         QFETCH(bool, restore);
         QFETCH(bool, giveFile);
-        const QString a = MakeFile(QStringLiteral("a.log"));
-        const QString c = MakeFile(QStringLiteral("c.log"));
+        const QString a = MakeFile(m_dir, QStringLiteral("a.log"));
+        const QString c = MakeFile(m_dir, QStringLiteral("c.log"));
         {
             CProfile profile(m_ini);
             CSession::SetRestoreEnabled(&profile, true);

@@ -6,6 +6,7 @@
 #include "tailview/kavrixview.h"
 
 #include "displaytext.h"
+#include "framefixture.h"
 #include "modaldriver.h"
 
 #include <QDir>
@@ -37,14 +38,6 @@ private:
             qFatal("start-up failed");
         return *m_app;
     }
-    QString MakeFile(const QString &name, const QByteArray &content = "line\n")
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
     int DocumentCount() const
     {
         return int(m_app->GetDocTemplates().front()->GetDocuments().size());
@@ -70,7 +63,7 @@ private slots:
 
     void pathOpensOneMaximisedWindow()
     {
-        const QString path = MakeFile(QStringLiteral("app.log"));
+        const QString path = MakeFile(m_dir, QStringLiteral("app.log"));
         CKavrixApp &app = Start({path});
         const QList<CMDIChildWnd *> children = app.MainFrame()->ChildFrames();
         QCOMPARE(children.size(), 1);
@@ -92,8 +85,8 @@ private slots:
     {
         QFETCH(QString, spelling);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
-        const QString path = MakeFile(QStringLiteral("a.log"));
-        const QString other = MakeFile(QStringLiteral("b.log"));
+        const QString path = MakeFile(m_dir, QStringLiteral("a.log"));
+        const QString other = MakeFile(m_dir, QStringLiteral("b.log"));
         CKavrixApp &app = Start({path});
         CDocument *first = app.GetDocTemplates().front()->FindDocument(path);
         QVERIFY(first);
@@ -118,7 +111,7 @@ private slots:
 
     void closingLastWindowDropsDocumentAndMenu()
     {
-        const QString path = MakeFile(QStringLiteral("c.log"));
+        const QString path = MakeFile(m_dir, QStringLiteral("c.log"));
         CKavrixApp &app = Start({path});
         app.MainFrame()->ChildFrames().front()->close();
         QTRY_COMPARE(DocumentCount(), 0);
@@ -130,8 +123,8 @@ private slots:
 
     void droppedFilesOpen()
     {
-        const QString a = MakeFile(QStringLiteral("drop-a.log"));
-        const QString b = MakeFile(QStringLiteral("drop b.log"));
+        const QString a = MakeFile(m_dir, QStringLiteral("drop-a.log"));
+        const QString b = MakeFile(m_dir, QStringLiteral("drop b.log"));
         CKavrixApp &app = Start({});
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl(QStringLiteral("https://example.invalid/x"))});
@@ -147,7 +140,7 @@ private slots:
 
         // Dropped on the display, which covers most of the window, a file
         // opens as well; the display takes no text from it.
-        const QString c = MakeFile(QStringLiteral("drop-c.log"));
+        const QString c = MakeFile(m_dir, QStringLiteral("drop-c.log"));
         auto *view = qobject_cast<CKavrixView *>(frame->GetActiveView());
         QVERIFY(view);
         const QByteArray before = DisplayText(view->GetEditCtrl());
@@ -177,7 +170,7 @@ private slots:
         // Nobody handles it: disabled.
         QVERIFY(!frame->RouteUpdate(ID_EDIT_PASTE).m_bEnabled);
 
-        app.OpenDocumentFile(MakeFile(QStringLiteral("route.log")));
+        app.OpenDocumentFile(MakeFile(m_dir, QStringLiteral("route.log")));
         QVERIFY(frame->RouteUpdate(ID_BOOKMARK_SET).m_bEnabled);
         QVERIFY(frame->RouteCommand(ID_BOOKMARK_SET));
         CScintillaWnd &edit = static_cast<CKavrixView *>(frame->GetActiveView())->GetEditCtrl();
@@ -198,7 +191,7 @@ private slots:
 
     void recentFilesOpenFromFileMenu()
     {
-        const QString path = MakeFile(QStringLiteral("menu & more.log"));
+        const QString path = MakeFile(m_dir, QStringLiteral("menu & more.log"));
         CKavrixApp &app = Start({path});
         app.MainFrame()->ChildFrames().front()->close();
         QTRY_COMPARE(DocumentCount(), 0);
@@ -238,7 +231,7 @@ private slots:
         CKavrixApp &app = Start({});
         QStringList opened;
         for (int i = 0; i < 14; ++i)
-            opened.prepend(MakeFile(QStringLiteral("r%1.log").arg(i)));
+            opened.prepend(MakeFile(m_dir, QStringLiteral("r%1.log").arg(i)));
         for (auto it = opened.crbegin(); it != opened.crend(); ++it)
             app.OpenDocumentFile(*it);
         // Opening an older one again moves it to the front.

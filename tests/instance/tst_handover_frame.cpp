@@ -5,6 +5,8 @@
 #include "platform/profile.h"
 #include "res/version.h"
 
+#include "framefixture.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -23,14 +25,6 @@ private:
     QTemporaryDir m_dir;
     QString m_runtime;
 
-    QString MakeFile(const QString &name)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("line\n") != 5)
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
     // The program, started with this test's runtime and configuration folders.
     std::unique_ptr<QProcess> Lumvue(const QStringList &arguments)
     {
@@ -69,8 +63,8 @@ private slots:
 
     void secondStartOpensItsFilesHere()
     {
-        const QString first = MakeFile(QStringLiteral("first.log"));
-        const QString second = MakeFile(QStringLiteral("second.log"));
+        const QString first = MakeFile(m_dir, QStringLiteral("first.log"));
+        const QString second = MakeFile(m_dir, QStringLiteral("second.log"));
         CKavrixApp app(std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("frame.ini"))));
         QVERIFY(app.InitInstance({}));
         CInstanceLink link(InstanceSocketPath());
@@ -106,7 +100,7 @@ private slots:
     {
         // A program killed outright leaves its socket behind; the next start
         // takes it over and serves the one after.
-        const QString late = MakeFile(QStringLiteral("late.log"));
+        const QString late = MakeFile(m_dir, QStringLiteral("late.log"));
         auto crashed = Lumvue({});
         QVERIFY(crashed->waitForStarted());
         const QString socket = InstanceSocketPath();

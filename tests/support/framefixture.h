@@ -15,6 +15,17 @@
 
 #include <memory>
 
+// Writes content to the file name in dir and returns its path; a test that
+// cannot make its files stops at once.
+inline QString MakeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content = "line\n")
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 // A program started with a profile of its own in a temporary folder; starting
 // again with the same fixture is a restart on the same settings.
 class CFrameFixture
@@ -64,19 +75,17 @@ public:
     CKavrixApp &App() { return *m_app; }
     CMainFrame *Frame() const { return m_app ? m_app->MainFrame() : nullptr; }
 
-    QString MakeFile(const QString &name, const QByteArray &content)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
+    QString MakeFile(const QString &name, const QByteArray &content);
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<CKavrixApp> m_app;
 };
+
+inline QString CFrameFixture::MakeFile(const QString &name, const QByteArray &content)
+{
+    return ::MakeFile(m_dir, name, content);
+}
 
 // The view of the document window that shows path, or null.
 inline CKavrixView *ViewOf(CMainFrame *frame, const QString &path)

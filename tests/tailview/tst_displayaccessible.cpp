@@ -97,17 +97,9 @@ void TestDisplayAccessible::cleanup()
 // of the previous one, as a screen reader walks a text.
 void TestDisplayAccessible::readsFollowedFileLineByLine()
 {
-    CViewFixture f(CSetupSettings::kMaxBufferSize);
-    f.SetSetup(QStringLiteral("ENCODING"), QStringLiteral("UTF-8"));
-    const QString log = f.Path(QStringLiteral("big.log"));
-    QVERIFY(WriteFile(log, QByteArray()));
-    CKavrixView *view = f.Open(log);
-    QVERIFY(view);
-
     constexpr int kLines = 100000;
     QStringList lines;
     lines.reserve(kLines);
-    QByteArray chunk;
     int units = 0;
     for (int i = 0; i < kLines; ++i) {
         QString line = QStringLiteral("%1 12:00:%2 worker\tstep %3").arg(i, 6, 10, QLatin1Char('0')).arg(i % 60).arg(i);
@@ -117,13 +109,11 @@ void TestDisplayAccessible::readsFollowedFileLineByLine()
             line += QLatin1Char(' ') + kOutside + QStringLiteral(" done");
         lines << line;
         units += int(line.size()) + 1;
-        chunk += line.toUtf8() + '\n';
-        if (chunk.size() > 500000 || i == kLines - 1) {
-            QVERIFY(AppendFile(log, chunk));
-            chunk.clear();
-            CViewFixture::Tick(view);
-        }
     }
+    CViewFixture f(CSetupSettings::kMaxBufferSize);
+    CKavrixView *view = FollowGrowingFile(f, QStringLiteral("big.log"), lines);
+    QVERIFY(view);
+    const QString log = f.Path(QStringLiteral("big.log"));
     CScintillaWnd &edit = view->GetEditCtrl();
     QTRY_VERIFY(!edit.HasPendingText());
     QCOMPARE(view->GetReadPos(), QFileInfo(log).size());

@@ -61,27 +61,18 @@ QDBusMessage TestDisplayAtSpi::Call(const QString &path, const QString &interfac
 
 void TestDisplayAtSpi::readsDisplayOverAtSpi()
 {
-    CViewFixture f(CSetupSettings::kMaxBufferSize);
-    f.SetSetup(QStringLiteral("ENCODING"), QStringLiteral("UTF-8"));
-    const QString log = f.Path(QStringLiteral("atspi.log"));
-    QVERIFY(WriteFile(log, QByteArray()));
-    CKavrixView *view = f.Open(log);
-    QVERIFY(view);
     constexpr int kLines = 100000;
     QStringList lines;
-    QByteArray chunk;
     for (int i = 0; i < kLines; ++i) {
         QString line = QStringLiteral("%1 line of the log").arg(i, 6, 10, QLatin1Char('0'));
         if (i % 9 == 4)
             line += QStringLiteral(" 가나다 ") + QString::fromUtf8("\xF0\x9F\x98\x80");
         lines << line;
-        chunk += line.toUtf8() + '\n';
-        if (chunk.size() > 500000 || i == kLines - 1) {
-            QVERIFY(AppendFile(log, chunk));
-            chunk.clear();
-            CViewFixture::Tick(view);
-        }
     }
+    CViewFixture f(CSetupSettings::kMaxBufferSize);
+    CKavrixView *view = FollowGrowingFile(f, QStringLiteral("atspi.log"), lines);
+    QVERIFY(view);
+    const QString log = f.Path(QStringLiteral("atspi.log"));
     CScintillaWnd &edit = view->GetEditCtrl();
     QTRY_VERIFY(!edit.HasPendingText());
 

@@ -5,6 +5,7 @@
 // document template that opens a file into a document window.
 
 #include "displaytext.h"
+#include "filewriter.h"
 #include "viewhost.h"
 
 #include <QStandardPaths>
@@ -30,6 +31,31 @@ public:
             view->OnTick();
     }
 };
+
+// The view of the new UTF-8 file name, which grows by lines the way a busy
+// log does: in chunks of about 500 KB, each taken in by a poll. For a fixture
+// whose buffer holds a chunk (CSetupSettings::kMaxBufferSize). Null when the
+// file cannot be written or opened; the display may still be taking the text
+// in when it returns.
+inline CKavrixView *FollowGrowingFile(CViewFixture &f, const QString &name, const QStringList &lines)
+{
+    f.SetSetup(QStringLiteral("ENCODING"), QStringLiteral("UTF-8"));
+    const QString path = f.Path(name);
+    if (!WriteFile(path, QByteArray()))
+        return nullptr;
+    CKavrixView *view = f.Open(path);
+    QByteArray chunk;
+    for (qsizetype i = 0; view && i < lines.size(); ++i) {
+        chunk += lines.at(i).toUtf8() + '\n';
+        if (chunk.size() > 500000 || i == lines.size() - 1) {
+            if (!AppendFile(path, chunk))
+                return nullptr;
+            chunk.clear();
+            CViewFixture::Tick(view);
+        }
+    }
+    return view;
+}
 
 inline QByteArray DisplayText(CKavrixView *view)
 {
