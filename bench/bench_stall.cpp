@@ -9,8 +9,12 @@
 //             waits to be wrapped again); then closing the window
 //   burst     50 MB appended at once to a followed file (INTERVAL 1500,
 //             BUFFERSIZE 50000): seconds until the last line is shown
+//   many      many followed files (--views N, 40 by default; INTERVAL 500),
+//             their windows tiled, each file written to by another thread
+//             (5 KB ten times a second), for 20 s: the longest stall while
+//             every view polls its own file
 //
-//   bench_stall [longline] [navigate] [burst] [--wrap 0|1] [--lines N]
+//   bench_stall [longline] [navigate] [burst] [many] [--wrap 0|1] [--lines N] [--views N]
 //
 // Without section names all run, each in both wrap modes unless --wrap.
 // Figures: the longest stall (the event loop away for longer than the
@@ -25,8 +29,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QTimer>
 
+#include <atomic>
 #include <ctime>
 #include <thread>
 #include <functional>
@@ -296,6 +302,41 @@ void BenchBurst(int wrapMode)
     MeasureClose(app, "close the window");
 }
 
+void BenchMany(int wrapMode, int views)
+{
+    std::printf("\n== many views: %d files written to at once, wrap %d\n", views, wrapMode);
+    CBenchApp app(50000, wrapMode);
+    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 500);
+    QStringList paths;
+    for (int i = 0; i < views; ++i) {
+        paths << app.Path(QStringLiteral("f%1.log").arg(i, 3, 10, QLatin1Char('0')));
+        AppendToFile(paths.back(), LogText(20000, unsigned(i) * 1000000));
+        app.Open(paths.back(), true);
+    }
+    // Every display on screen, as when the user tiles them.
+    app.m_frame.MdiArea()->tileSubWindows();
+    Settle();
+    CStallWatchdog watchdog;
+    std::atomic<bool> writing{true};
+    // Another thread, as other processes would: 5 KB per file every 100 ms.
+    std::thread writer([&] {
+        unsigned n = 0;
+        while (writing) {
+            for (const QString &path : std::as_const(paths))
+                AppendToFile(path, LogText(5000, 500000000 + 50 * n++));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    {
+        Measure m(watchdog);
+        RunFor(20000);
+        m.Print("20 s of following");
+    }
+    writing = false;
+    writer.join();
+    MeasureClose(app, "close the windows");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -311,17 +352,21 @@ int main(int argc, char **argv)
     QStringList sections;
     int wrapMode = -1;
     long lines = 1000000;
+    int views = 40;
     const QStringList args = qapp.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--wrap") && i + 1 < args.size())
             wrapMode = args[++i].toInt();
         else if (args[i] == QLatin1String("--lines") && i + 1 < args.size())
             lines = args[++i].toLong();
+        else if (args[i] == QLatin1String("--views") && i + 1 < args.size())
+            views = args[++i].toInt();
         else
             sections << args[i];
     }
     if (sections.isEmpty())
-        sections = {QStringLiteral("longline"), QStringLiteral("navigate"), QStringLiteral("burst")};
+        sections = {QStringLiteral("longline"), QStringLiteral("navigate"), QStringLiteral("burst"),
+                    QStringLiteral("many")};
     for (int mode : {1, 0}) {
         if (wrapMode >= 0 && wrapMode != mode)
             continue;
@@ -331,6 +376,8 @@ int main(int argc, char **argv)
             BenchNavigate(mode, lines);
         if (sections.contains(QLatin1String("burst")))
             BenchBurst(mode);
+        if (sections.contains(QLatin1String("many")))
+            BenchMany(mode, views);
     }
     return 0;
 }

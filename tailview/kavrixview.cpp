@@ -5,7 +5,9 @@
 #include "res/strings.h"
 #include "tailview/followerframe.h"
 #include "tailview/textdecoder.h"
+#include "tailview/tickqueue.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -15,11 +17,58 @@
 
 #include <algorithm>
 
+namespace {
+
+// The polls of every view of the program that are due, in the order they
+// fell due; views live on the user-interface thread only.
+CTickQueue &DueTicks()
+{
+    static CTickQueue queue;
+    return queue;
+}
+bool g_bTickPassPosted = false;
+// Views that started polling so far, for the spread of their phases.
+quint64 g_nPollStarts = 0;
+
+void PostTickPass();
+
+void RunTickPass()
+{
+    g_bTickPassPosted = false;
+    QElapsedTimer clock;
+    clock.start();
+    DueTicks().RunPass(
+        qint64(CKavrixView::kTickPassMs) * 1000000, [&clock] { return clock.nsecsElapsed(); },
+        [](CTickQueue::Key key) { const_cast<CKavrixView *>(static_cast<const CKavrixView *>(key))->OnTick(); });
+    // The rest after the input that came meanwhile: a posted call runs in a
+    // later pass than the one that posts it.
+    if (!DueTicks().IsEmpty())
+        PostTickPass();
+}
+
+void PostTickPass()
+{
+    if (g_bTickPassPosted)
+        return;
+    g_bTickPassPosted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &RunTickPass, Qt::QueuedConnection);
+}
+
+} // namespace
+
 CKavrixView::CKavrixView(CProfile *profile, CFollowerFrame *frame) : m_pProfile(profile), m_pFrame(frame)
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_pollTimer.setTimerType(Qt::CoarseTimer);
-    connect(&m_pollTimer, &QTimer::timeout, this, &CKavrixView::OnTick);
+    // A coarse timer would be moved onto the same round instants as every
+    // other view's of the same period, and all would poll in one pass.
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &CKavrixView::QueueTick);
+    m_phaseTimer.setTimerType(Qt::PreciseTimer);
+    m_phaseTimer.setSingleShot(true);
+    connect(&m_phaseTimer, &QTimer::timeout, this, [this] {
+        m_pollTimer.start(); // the period runs from here on
+        QueueTick();
+    });
 
     OnCommand(ID_BOOKMARK_SET, [this] { m_wndEdit.AddBookmark(m_wndEdit.GetCurrentLineNo()); });
     OnCommand(ID_BOOKMARK_PREV, [this] { m_wndEdit.GotoPrevBookmark(); });
@@ -42,6 +91,7 @@ CKavrixView::~CKavrixView()
 {
     // The display outlives this object's other members by a moment.
     m_wndEdit.removeEventFilter(this);
+    DueTicks().Remove(this);
 }
 
 bool CKavrixView::CreateEditCtrl()
@@ -184,8 +234,17 @@ int CKavrixView::IntervalMs() const
 
 void CKavrixView::StartPollTimer()
 {
-    m_pollTimer.start(std::max(1, IntervalMs()));
+    const int period = std::max(1, IntervalMs());
+    m_pollTimer.start(period);
+    m_phaseTimer.start(CTickQueue::SpreadDelayMs(g_nPollStarts++, period));
 }
+
+void CKavrixView::QueueTick()
+{
+    if (DueTicks().Push(this))
+        PostTickPass();
+}
+
 
 QString CKavrixView::GetPathName() const
 {
@@ -453,6 +512,8 @@ void CKavrixView::OnStop()
     m_bRunning = false;
     m_freshness.OnStop();
     m_pollTimer.stop();
+    m_phaseTimer.stop();
+    DueTicks().Remove(this);
 }
 
 bool CKavrixView::OnReloadRequest()

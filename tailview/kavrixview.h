@@ -26,6 +26,10 @@ public:
     // A backlog of more than this many reads is not shown: the display jumps
     // to the file's last read and says how much it passed over.
     static constexpr int kSkipAfterReads = 20;
+    // The views' polls that fall due together run one after another in
+    // event-loop passes of about this long at most (at least one per pass),
+    // in the order they fell due; the user's input is handled in between.
+    static constexpr int kTickPassMs = 50;
 
     // profile: where the "SETUP" values are read (defaults without one);
     // frame: the main window the view reports to and asks about the filter
@@ -67,7 +71,8 @@ public:
     // within kCatchUpBudgetMs, or only its last read behind a marker line
     // when it gained more than kSkipAfterReads reads.
     void ReadNewData();
-    // A tick of the poll timer: reloads or reads.
+    // A tick of the poll timer: reloads or reads. The timer does not call it
+    // itself but queues the view behind those due before it (kTickPassMs).
     void OnTick();
     // Shows the file length in the main frame's status bar, or why the file
     // cannot be shown.
@@ -89,8 +94,12 @@ public:
     // How long a tick may read on (0: one read per tick).
     void SetCatchUpBudget(int ms) { m_nCatchUpBudgetMs = ms; }
     bool IsReloadPending() const { return m_follower.IsReloadPending(); }
-    // Timer 2024 of the view: the poll period.
+    // Timer 2024 of the view: the poll period. Its phase is spread: a view
+    // that starts polling first polls after a part of the period that differs
+    // from the views started just before it, and then at the period from there.
     const QTimer &PollTimer() const { return m_pollTimer; }
+    // Milliseconds until that first poll after a start; -1 once it is past.
+    int FirstPollInMs() const { return m_phaseTimer.isActive() ? m_phaseTimer.remainingTime() : -1; }
 
 protected:
     // Makes m_wndEdit over the whole view; false leaves the view inert: no
@@ -128,6 +137,8 @@ private:
     // Puts the caption and tool tip of the document window in line with the problem.
     void UpdateCaption();
     void StartPollTimer();
+    // The poll is due: queued behind the polls of other views due before it.
+    void QueueTick();
     void OnStart();
     void OnStop();
     // The settings command: the settings dialog with this view's values; on
@@ -159,5 +170,6 @@ private:
     std::unique_ptr<CLineFilter> m_pLineFilter; // as last asked of the frame
     FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;
+    QTimer m_phaseTimer; // the first poll after a start, see PollTimer
     CFreshness m_freshness;
 };

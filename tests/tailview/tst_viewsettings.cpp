@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using Sci = QsciScintillaBase;
 
 namespace {
@@ -75,6 +78,7 @@ private slots:
     void periodStoredTruncated();
     void cancelChangesNothing();
     void stoppedViewStaysStopped();
+    void firstPollsSpread();
     void bufferSizeKeepsText();
     void followingGoesOnWhileDialogsAreOpen();
     void koreanWordInCp949File();
@@ -235,6 +239,24 @@ void TestViewSettings::stoppedViewStaysStopped()
     QVERIFY(view->OnCmdMsg(ID_START));
     QVERIFY(view->PollTimer().isActive());
     QCOMPARE(view->PollTimer().interval(), 2000);
+}
+
+// Views opened together (a restored session) do not all poll at once, period
+// after period: each first polls at a phase of its own, then at the period.
+void TestViewSettings::firstPollsSpread()
+{
+    CViewFixture fixture(1000, 1500);
+    std::vector<int> firstPolls;
+    for (const char *name : {"a.log", "b.log", "c.log"}) {
+        QVERIFY(WriteFile(fixture.Path(QLatin1String(name)), "a\n"));
+        CKavrixView *view = fixture.Open(fixture.Path(QLatin1String(name)), true);
+        QCOMPARE(view->PollTimer().interval(), 1500);
+        firstPolls.push_back(view->FirstPollInMs());
+        QVERIFY(firstPolls.back() >= 0 && firstPolls.back() < 1500);
+    }
+    std::sort(firstPolls.begin(), firstPolls.end());
+    QVERIFY2(firstPolls[1] - firstPolls[0] > 150 && firstPolls[2] - firstPolls[1] > 150,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(firstPolls[0]).arg(firstPolls[1]).arg(firstPolls[2])));
 }
 
 void TestViewSettings::bufferSizeKeepsText()
