@@ -269,7 +269,9 @@ void BenchNavigate(int wrapMode, long lines)
     act(QStringLiteral("then Ctrl+End"), [&] { Key(view, Qt::Key_End, Qt::ControlModifier); });
     act(QStringLiteral("then Page Up"), [&] { Key(view, Qt::Key_PageUp); });
     act(QStringLiteral("then Up"), [&] { Key(view, Qt::Key_Up); });
-    act(QStringLiteral("then Ctrl+Right (waits)"), [&] { Key(view, Qt::Key_Right, Qt::ControlModifier); });
+    act(QStringLiteral("then Ctrl+Right"), [&] { Key(view, Qt::Key_Right, Qt::ControlModifier); });
+    act(QStringLiteral("then Ctrl+Up"), [&] { Key(view, Qt::Key_Up, Qt::ControlModifier); });
+    act(QStringLiteral("then Alt+End (waits)"), [&] { Key(view, Qt::Key_End, Qt::AltModifier); });
     {
         Measure m(watchdog);
         const bool ok = RunUntil([&] { return !edit.IsWrapPending(); }, 600000);

@@ -1027,6 +1027,11 @@ bool CScintillaWnd::MovesCaret(const QKeyEvent *e)
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         return true;
+    case Qt::Key_Slash:        // word parts
+    case Qt::Key_Backslash:
+    case Qt::Key_BracketLeft:  // paragraphs
+    case Qt::Key_BracketRight:
+        return (e->modifiers() & Qt::ControlModifier) != 0;
     default:
         return false;
     }
@@ -1038,6 +1043,8 @@ void CScintillaWnd::keyPressEvent(QKeyEvent *e)
     // Keys come after those held before them.
     if (m_heldKeys.empty() && DispatchKey(e))
         return;
+    if (m_heldKeys.empty())
+        ShowKeysHeld(true);
     m_heldKeys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(e->clone())));
     if (!m_bReplayQueued) {
         m_bReplayQueued = true;
@@ -1082,8 +1089,12 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
         break;
     case Qt::Key_Left:
     case Qt::Key_Right: {
-        if (ctrl)
-            return false; // word moves: Scintilla's own, once the lines are wrapped
+        if (ctrl) {
+            const bool left = e->key() == Qt::Key_Left;
+            MoveAsTextView(extend ? (left ? SCI_WORDLEFTEXTEND : SCI_WORDRIGHTEXTEND)
+                                  : (left ? SCI_WORDLEFT : SCI_WORDRIGHT));
+            return true;
+        }
         const bool left = e->key() == Qt::Key_Left;
         if (!extend && anchor != caret)
             target = left ? std::min(anchor, caret) : std::max(anchor, caret);
@@ -1091,8 +1102,32 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
             target = Send(left ? SCI_POSITIONBEFORE : SCI_POSITIONAFTER, static_cast<unsigned long>(caret));
         break;
     }
+    case Qt::Key_Slash:
+    case Qt::Key_Backslash:
+        if (extend)
+            return false; // not Scintilla's keys
+        MoveAsTextView(e->key() == Qt::Key_Slash ? SCI_WORDPARTLEFT : SCI_WORDPARTRIGHT);
+        return true;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BracketRight:
+        if (extend)
+            return false;
+        MoveAsTextView(e->key() == Qt::Key_BracketLeft ? SCI_PARAUP : SCI_PARADOWN);
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
+        if (ctrl) {
+            if (extend)
+                return false; // not Scintilla's keys
+            // Scrolls a display line, the caret only as far as it has to stay
+            // on screen: Scintilla's own command wraps no more than the lines
+            // it paints, which the repaint has wrapped.
+            viewport()->repaint();
+            Send(e->key() == Qt::Key_Up ? SCI_LINESCROLLUP : SCI_LINESCROLLDOWN);
+            m_nChosenCaret = -1;
+            return true;
+        }
+        [[fallthrough]];
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         if (ctrl)
@@ -1132,6 +1167,38 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
     return true;
 }
 
+void CScintillaWnd::MoveAsTextView(unsigned command)
+{
+    // Scintilla's key commands wrap every waiting line before they scroll
+    // (QScintilla 2.13, Editor::MovedCaret); a view that wraps nothing runs
+    // the same command on the same text at once. It shares the document only
+    // for the moment: each view of a document is told of every change to it.
+    if (!m_pTextView)
+        m_pTextView = std::make_unique<CScintillaWnd>();
+    CScintillaWnd &view = *m_pTextView;
+    view.SendScintilla(SCI_SETDOCPOINTER, 0UL, SendScintillaPtrResult(SCI_GETDOCPOINTER));
+    view.SendScintilla(SCI_SETSEL, static_cast<unsigned long>(Send(SCI_GETANCHOR)), Send(SCI_GETCURRENTPOS));
+    view.SendScintilla(command);
+    const long anchor = view.SendScintilla(SCI_GETANCHOR);
+    const long caret = view.SendScintilla(SCI_GETCURRENTPOS);
+    view.SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<void *>(nullptr));
+    Send(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    m_nChosenCaret = -1;
+    Send(SCI_CHOOSECARETX);
+}
+
+void CScintillaWnd::ShowKeysHeld(bool held)
+{
+    // Back to the pointer Scintilla set, which it does not set again until
+    // it would change.
+    if (held) {
+        m_heldCursor = viewport()->cursor();
+        viewport()->setCursor(Qt::BusyCursor);
+    } else {
+        viewport()->setCursor(m_heldCursor);
+    }
+}
+
 void CScintillaWnd::HandleKey(QKeyEvent *e)
 {
     if (PreTranslateKey(e)) {
@@ -1159,4 +1226,5 @@ void CScintillaWnd::ReplayHeldKeys()
         if (!alive)
             return;
     }
+    ShowKeysHeld(false);
 }

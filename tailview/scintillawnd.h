@@ -11,6 +11,7 @@ class CHighlightRules;
 #include <Qsci/qsciscintillabase.h>
 
 #include <QBasicTimer>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
@@ -165,12 +166,21 @@ private:
     // Keys that move the caret make Scintilla wrap every waiting line
     // first, at once. While lines wait (a new width re-wraps them all) the
     // usual ones move the caret here, by what is already known of the
-    // display lines; the others are held and handled in order once the
-    // lines are wrapped, a pass at a time.
+    // display lines (word and paragraph moves, by the text alone; a line
+    // scroll, by Scintilla once the lines on screen are wrapped); the others
+    // (Alt with arrows, Home or End, which go by display lines) are held and
+    // handled in order once the lines are wrapped, a pass at a time, under a
+    // busy pointer.
     static bool MovesCaret(const QKeyEvent *e);
     // Handles the key now; false when it has to wait.
     bool DispatchKey(QKeyEvent *e);
     bool MoveCaretWhileWrapping(const QKeyEvent *e);
+    // Runs Scintilla's command for a move that depends on the text alone
+    // (words, paragraphs) in a second view of the same text that wraps
+    // nothing, and selects in the display what it selected there.
+    void MoveAsTextView(unsigned command);
+    // Shows whether keys wait for the lines to be wrapped (a busy pointer).
+    void ShowKeysHeld(bool held);
     void HandleKey(QKeyEvent *e);
     void ReplayHeldKeys();
     void CatchWrapTimer();
@@ -230,6 +240,8 @@ private:
     static constexpr int kWrapHoldMs = 1000;
     QPointer<QTimer> m_pWrapTimer; // Scintilla's idle timer, see CatchWrapTimer
     std::deque<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    std::unique_ptr<CScintillaWnd> m_pTextView; // see MoveAsTextView; made when first needed
+    QCursor m_heldCursor; // the pointer before keys were held
     bool m_bReplayQueued = false;
     // Where Up and Down keep the caret (x in pixels) while it stays at
     // m_nChosenCaret, as Scintilla does for its own moves.

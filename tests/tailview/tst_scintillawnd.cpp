@@ -196,8 +196,10 @@ void TestScintillaWnd::heldBackWhileNotOnScreen()
 
 // A key that moves the caret makes Scintilla wrap, at once, every line that
 // waits to be wrapped: seconds with a large display whose width has changed.
-// Such a key waits while the display wraps them a pass at a time, and the keys
-// after it wait with it, so that all take effect in the order typed.
+// The keys a reader uses (caret, word, paragraph, line scroll) answer at once
+// where Scintilla would put the caret; any other waits while the display wraps
+// the lines a pass at a time, and the keys after it wait with it, so that all
+// take effect in the order typed.
 void TestScintillaWnd::caretKeysWhileRewrapping()
 {
     CScintillaWnd &edit = *m_edit;
@@ -215,11 +217,14 @@ void TestScintillaWnd::caretKeysWhileRewrapping()
         return std::pair(edit.SendScintilla(Sci::SCI_GETANCHOR), CaretPos(edit));
     };
     const QList<QList<QKeyCombination>> runs = {
-        {Qt::Key_Up, Qt::Key_Up, Qt::Key_Home},
-        {Qt::Key_PageUp, Qt::Key_Down, Qt::Key_End},
-        {Qt::SHIFT | Qt::Key_Up, Qt::SHIFT | Qt::Key_Left, Qt::Key_Right},
-        {Qt::Key_Up, Qt::SHIFT | Qt::Key_Home, Qt::Key_Left, Qt::Key_Down},
-        {Qt::CTRL | Qt::Key_Home, Qt::Key_Down, Qt::SHIFT | Qt::Key_End},
+        {Qt::Key_Up, Qt::Key_Up, Qt::Key_Home, Qt::CTRL | Qt::Key_Right, Qt::CTRL | Qt::Key_Right,
+         Qt::CTRL | Qt::SHIFT | Qt::Key_Left},
+        {Qt::Key_PageUp, Qt::Key_Down, Qt::Key_End, Qt::CTRL | Qt::Key_Left, Qt::CTRL | Qt::Key_Backslash},
+        {Qt::SHIFT | Qt::Key_Up, Qt::SHIFT | Qt::Key_Left, Qt::Key_Right, Qt::CTRL | Qt::SHIFT | Qt::Key_Right},
+        {Qt::Key_Up, Qt::SHIFT | Qt::Key_Home, Qt::Key_Left, Qt::Key_Down, Qt::CTRL | Qt::Key_BracketLeft},
+        // Line scrolls move the caret only when it would leave the screen.
+        {Qt::CTRL | Qt::Key_Home, Qt::Key_Down, Qt::SHIFT | Qt::Key_End, Qt::CTRL | Qt::Key_Down,
+         Qt::CTRL | Qt::Key_Down, Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_Up, Qt::CTRL | Qt::Key_Up},
     };
     for (const QList<QKeyCombination> &keys : runs) {
         // A new width: every line waits to be wrapped again, and the keys
@@ -236,17 +241,22 @@ void TestScintillaWnd::caretKeysWhileRewrapping()
         QCOMPARE(early, press(keys));
     }
 
-    // Other keys wait, and those after them too, until the lines are wrapped.
+    // Other keys wait, and those after them too, until the lines are wrapped;
+    // meanwhile the pointer says that the display is busy.
+    const Qt::CursorShape pointer = edit.viewport()->cursor().shape();
     edit.resize(edit.width() + 30, edit.height());
     QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::AltModifier); // to the display line's start
     QTest::keyClick(&edit, 'x');
     QVERIFY(edit.HasHeldKeys());
-    QCOMPARE(CaretPos(edit), 0);
+    QCOMPARE(edit.viewport()->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(CaretPos(edit), 4); // the word move was not held
     QTRY_VERIFY_WITH_TIMEOUT(!edit.HasHeldKeys(), 120000);
+    QCOMPARE(edit.viewport()->cursor().shape(), pointer);
     // The typed character makes Scintilla wrap its line again in idle time.
     QTRY_VERIFY_WITH_TIMEOUT(!edit.IsWrapPending(), 120000);
-    QVERIFY(DisplayText(edit).startsWith("2026x-12-16"));
+    QVERIFY2(DisplayText(edit).startsWith("x2026-12-16"), DisplayText(edit).left(20).constData());
 }
 
 void TestScintillaWnd::cappedAppendLeavesOnlyNewLinesToWrap()
