@@ -106,6 +106,7 @@ inline constexpr unsigned IDS_DOC_TABS = 0x6400;      // what assistive technolo
 inline constexpr unsigned IDS_MORE_WINDOWS = 0x6401;  // the Window menu's entry after nine windows
 inline constexpr unsigned IDS_SELECT_WINDOW = 0x6402; // the caption of the list of all windows
 inline constexpr unsigned IDS_SELECT_WINDOW_LABEL = 0x6403;
+inline constexpr unsigned IDS_TAB_NEW_DATA = 0x6404; // after a tab's freshness in its tool tip: data not yet seen
 // tray/ from 0x6500
 // tailview/
 inline constexpr unsigned IDS_FILE_INFO = 0x6600;        // the file length in the status bar; %1 the bytes

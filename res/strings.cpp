@@ -166,6 +166,7 @@ constexpr Entry kStrings[] = {
     {IDS_MORE_WINDOWS, u"창 더 보기(&M)..."},
     {IDS_SELECT_WINDOW, u"창 선택"},
     {IDS_SELECT_WINDOW_LABEL, u"활성화할 창(&W):"},
+    {IDS_TAB_NEW_DATA, u" · new data"},
 
     // tray/
 

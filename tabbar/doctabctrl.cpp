@@ -213,7 +213,7 @@ void CDocTabCtrl::ShowFreshness()
         // description; its accessible name stays the file name.
         QString words = freshness.Describe(now);
         if (freshness.IsUnseen())
-            words += QStringLiteral(" · new data");
+            words += LoadResString(IDS_TAB_NEW_DATA);
         const QString base = m_tabs.Items()[i].strToolTip;
         const QString tip = base.isEmpty() ? words : base + QLatin1Char('\n') + words;
         if (m_pTabBar->tabToolTip(i) != tip)
