@@ -26,6 +26,8 @@
 #include "platform/stallwatchdog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -193,9 +195,22 @@ void BenchLongLine(int wrapMode)
     {
         Measure m(watchdog);
         Key(view, Qt::Key_A, Qt::ControlModifier);
+        RunFor(300);
+        m.Print("select all");
+    }
+    {
+        Measure m(watchdog);
         Key(view, Qt::Key_C, Qt::ControlModifier);
         RunFor(300);
-        m.Print("select all + copy");
+        m.Print("copy");
+    }
+    {
+        // What a paste into another program asks of the clipboard.
+        Measure m(watchdog);
+        const QMimeData *mime = QApplication::clipboard()->mimeData();
+        const qsizetype bytes = mime ? mime->data(QStringLiteral("text/plain")).size() : 0;
+        m.Print("the clipboard's text asked for");
+        std::printf("%-44s %lld bytes\n", "", static_cast<long long>(bytes));
     }
     {
         Measure m(watchdog);

@@ -377,7 +377,9 @@ void CKavrixView::ReadNewData()
     const qint64 trimmed = m_wndEdit.TrimmedBytes() - trimmedBefore;
     start = std::max<qint64>(0, start - trimmed);
     end -= trimmed;
-    if (end - start > 0)
+    // Set again only when it moved: under X11 setting a selection copies all
+    // of it to the primary selection.
+    if (end - start > 0 && !m_wndEdit.IsSelection(start, end))
         m_wndEdit.SetSelection(start, end);
     m_nFileLength = m_follower.FileLength();
     m_nBacklog = m_follower.Backlog();

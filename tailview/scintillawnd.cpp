@@ -611,8 +611,16 @@ void CScintillaWnd::FlushPendingText()
     // The next pass wraps the new lines and takes the rest.
     if (m_bFlushPending || m_nPassBytes > 0)
         QueueNextSlice();
-    ScrollToEnd();
-    if (selEnd > selStart)
+    if (selEnd <= selStart) {
+        ScrollToEnd();
+        return;
+    }
+    // A selection stays with the caret at its end. Under X11 every setting of
+    // a selection copies all of it to the primary selection (QScintilla
+    // 2.13, ClaimSelection): one that is in place already is only scrolled to.
+    if (Send(SCI_GETANCHOR) == selStart && Send(SCI_GETCURRENTPOS) == selEnd)
+        Send(SCI_SCROLLCARET);
+    else
         Send(SCI_SETSEL, static_cast<unsigned long>(selStart), selEnd);
 }
 
@@ -655,6 +663,11 @@ void CScintillaWnd::GetSelection(qint64 &start, qint64 &end) const
 void CScintillaWnd::SetSelection(qint64 anchor, qint64 caret)
 {
     Send(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+}
+
+bool CScintillaWnd::IsSelection(qint64 anchor, qint64 caret) const
+{
+    return m_bCreated && Send(SCI_GETANCHOR) == anchor && Send(SCI_GETCURRENTPOS) == caret;
 }
 
 void CScintillaWnd::SetHighlightWords(const QString &words)
@@ -738,10 +751,20 @@ QByteArray CScintillaWnd::GetSelectedFileText() const
     const long end = Send(SCI_GETSELECTIONEND);
     if (!m_bCreated || end <= start)
         return QByteArray();
-    QByteArray text(end - start + 1, '\0');
-    SendScintilla(SCI_GETTEXTRANGE, start, end, text.data());
-    text.resize(end - start);
-    // The continued lines within the selection.
+    // Read where Scintilla keeps it (it moves its gap out of the range, which
+    // after appends lies at the end): a large selection is copied once, into
+    // the text handed over, and not first into a zeroed buffer.
+    const auto *range = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    if (!range)
+        return QByteArray();
+    const QList<qsizetype> starts = ContinuedLineStarts(start, end);
+    return starts.isEmpty() ? QByteArray(range, end - start)
+                            : JoinBrokenLines(QByteArray::fromRawData(range, end - start), start, starts);
+}
+
+QList<qsizetype> CScintillaWnd::ContinuedLineStarts(long start, long end) const
+{
     QList<qsizetype> starts;
     const long lastLine = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
     long line = Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)) + 1;
@@ -752,7 +775,29 @@ QByteArray CScintillaWnd::GetSelectedFileText() const
         starts.append(Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
         ++line;
     }
-    return starts.isEmpty() ? text : JoinBrokenLines(text, start, starts);
+    return starts;
+}
+
+QMimeData *CScintillaWnd::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // Under X11 Scintilla hands every new selection to the primary selection
+    // through here (and a dragged one), as QScintilla's default UTF-16 text:
+    // converting a selection of every line costs more than Scintilla's own
+    // copy of it. The bytes go as they are, as a copy does (text/plain is
+    // UTF-8), and become text only when a paste asks for them; like a copy,
+    // without the breaks of over-long lines.
+    if (rectangular)
+        return QsciScintillaBase::toMimeData(text, rectangular);
+    auto *mime = new QMimeData;
+    const long start = Send(SCI_GETSELECTIONSTART);
+    const long end = Send(SCI_GETSELECTIONEND);
+    if (Send(SCI_GETSELECTIONS) > 1 || text.size() != end - start) {
+        mime->setData(QStringLiteral("text/plain"), text); // several selections
+    } else {
+        const QList<qsizetype> starts = ContinuedLineStarts(start, end);
+        mime->setData(QStringLiteral("text/plain"), starts.isEmpty() ? text : JoinBrokenLines(text, start, starts));
+    }
+    return mime;
 }
 
 void CScintillaWnd::CopySelection()

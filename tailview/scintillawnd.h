@@ -20,6 +20,7 @@ class CHighlightRules;
 #include <deque>
 #include <memory>
 
+class QMimeData;
 class QTimer;
 
 // Window styles the view passes to Create.
@@ -87,6 +88,8 @@ public:
     void GetSelection(qint64 &start, qint64 &end) const;
     // Selects from anchor to caret and scrolls the caret into view.
     void SetSelection(qint64 anchor, qint64 caret);
+    // Whether the selection runs from anchor to caret.
+    bool IsSelection(qint64 anchor, qint64 caret) const;
     // The highlight rules lines are coloured by (none: no colouring). Each
     // line is judged once, when its line end arrives; setting rules judges
     // the whole display again once.
@@ -148,6 +151,7 @@ public:
     void OnFind();
 
 protected:
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     bool event(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -156,6 +160,9 @@ protected:
 private:
     enum class Margin : unsigned long { LineNumbers = 0, Symbols = 1 };
     static bool IsOwnKey(const QKeyEvent *e);
+    // Where the continued lines (kContinuationMarker) between positions start
+    // and end begin, in order.
+    QList<qsizetype> ContinuedLineStarts(long start, long end) const;
     // The control's own keys; true when the key was consumed.
     bool PreTranslateKey(const QKeyEvent *e);
     void ScrollToEnd();

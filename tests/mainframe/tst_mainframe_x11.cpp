@@ -29,6 +29,20 @@ bool PressKey(const QString &key)
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}) == 0;
 }
 
+// What another program pastes from the X selection ("primary", "clipboard");
+// the event loop runs meanwhile, so that this process can hand it over.
+QByteArray Pasted(const QString &selection)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection});
+    if (!QTest::qWaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, 10000)) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return "<xclip hung>";
+    }
+    return xclip.readAllStandardOutput();
+}
+
 } // namespace
 
 class TestMainFrameX11 : public QObject
@@ -41,6 +55,7 @@ private slots:
     void storedAlwaysOnTopAppliesAtStart();
     void capsLockIndicator();
     void findWithKeyboard();
+    void copyToOtherPrograms();
 };
 
 void TestMainFrameX11::initTestCase()
@@ -165,6 +180,33 @@ void TestMainFrameX11::findWithKeyboard()
     qint64 again = 0;
     edit.GetSelection(again, end);
     QCOMPARE(again, start);
+}
+
+// Selected, and copied, the file's bytes reach other programs as they are:
+// Hangul, a zero byte, and a line broken on screen for its length, whole.
+void TestMainFrameX11::copyToOtherPrograms()
+{
+    CFrameFixture fixture;
+    CProfile(fixture.IniPath()).WriteProfileString(QStringLiteral("SETUP"), QStringLiteral("ENCODING"),
+                                                   QStringLiteral("UTF-8"));
+    const QByteArray text = "첫 줄 한글\n" + QByteArray(1200, 'y') + " 끝\nzero " + QByteArray(1, '\0') + " byte\nlast\n";
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("copy.log"), text));
+    auto *view = qobject_cast<CKavrixView *>(frame->GetActiveView());
+    QVERIFY(view);
+    CScintillaWnd &edit = view->GetEditCtrl();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    edit.setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), &edit);
+
+    QVERIFY(PressKey(QStringLiteral("ctrl+a")));
+    // Scintilla's own copy of a selection has a blank for a zero byte.
+    QTRY_COMPARE(Pasted(QStringLiteral("primary")), QByteArray(text).replace('\0', ' '));
+    QVERIFY(PressKey(QStringLiteral("ctrl+c")));
+    QTRY_COMPARE(Pasted(QStringLiteral("clipboard")), text);
 }
 
 QTEST_MAIN(TestMainFrameX11)
