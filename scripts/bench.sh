@@ -87,12 +87,14 @@ work=$(mktemp -d "$big_dir/lumvue-bench.XXXXXX")
 pids=()
 cleanup() {
   local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do stop_pid "$p"; done
+  stop_pid "$WM_PID"; stop_pid "$XVFB_PID"
   stop_display
-  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # ---- helpers ---------------------------------------------------------------
 # The loops that run while something is measured start no process per pass:
@@ -138,33 +140,66 @@ secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "n/a" }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# Whether pid has ended: no such process, or one that has exited and waits
+# for its parent to collect it (kill -0 still succeeds on those).
+gone() {
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  stat=${stat##*) }
+  [[ ${stat%% *} == [ZX] ]]
+}
+
+# Every wait below gives up after a bounded time with a message on stderr and a
+# non-zero status; the callers pass that on through fail, and the script then
+# ends with status 1 after its table, naming what could not be measured.
+failures=()
+fail() { echo "bench.sh: $*" >&2; failures+=("$*"); }
+
 # The first visible top-level window of pid; waits up to $2 seconds. xdotool
 # runs once at the start, then when the X server maps a window, and at the
-# latest every 100 ms (a map that came before xev listened).
+# latest every 100 ms (a map that came before xev listened), each run bounded
+# by timeout. Every line xev prints is weighed against the clock, so a stream
+# of other events cannot hold the wait; should xev end, plain 100 ms naps
+# take its place.
 wait_window() {
-  local pid=$1 limit deadline t win line
+  local pid=$1 limit deadline t next win="" line fd why rc wait_s
   limit=$(to_us "$2")
   now_us t; deadline=$((t + limit))
   coproc XEV { exec stdbuf -oL xev -root -event substructure 2>/dev/null; }
   local xev_pid=$XEV_PID
-  while ((t < deadline)); do
-    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+  fd=${XEV[0]:-}
+  while :; do
+    win=$(timeout 5 xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
     [[ -n "$win" ]] && break
-    kill -0 "$pid" 2>/dev/null || break
-    # Until a map event (or 100 ms); other events are skipped.
-    while read -r -t 0.1 -u "${XEV[0]}" line; do
-      [[ $line == MapNotify* ]] && break
-    done
+    if gone "$pid"; then why="the process ended"; break; fi
     now_us t
+    if ((t >= deadline)); then why="none after $2 s"; break; fi
+    # Until a map event, 100 ms or the deadline, whichever comes first.
+    next=$((t + 100000))
+    ((next > deadline)) && next=$deadline
+    while ((t < next)); do
+      printf -v wait_s '%d.%06d' $(((next - t) / 1000000)) $(((next - t) % 1000000))
+      if [[ -z $fd ]]; then nap "$wait_s"; break; fi
+      read -r -t "$wait_s" -u "$fd" line && rc=0 || rc=$?
+      if ((rc == 0)); then
+        [[ $line == MapNotify* ]] && break
+      elif ((rc > 128)); then
+        break # timed out
+      else
+        fd="" # xev has ended
+      fi
+      now_us t
+    done
   done
-  kill "$xev_pid" 2>/dev/null || true
-  wait "$xev_pid" 2>/dev/null || true
+  stop_pid "$xev_pid"
   [[ -n "$win" ]] && { echo "$win"; return 0; }
+  echo "bench.sh: no window of process $pid: $why" >&2
   return 1
 }
 
 # Waits until pid has used no CPU for $2 seconds (at most $3 seconds) and
-# prints the time of its last run before that quiet spell.
+# prints the time of its last run before that quiet spell. Non-zero, with a
+# message and nothing printed, when the time runs out or the process ends.
 wait_idle() {
   local pid=$1 quiet limit start t ns last_ns last_change
   quiet=$(to_us "$2"); limit=$(to_us "$3")
@@ -172,9 +207,17 @@ wait_idle() {
   run_ns last_ns "$pid"
   while :; do
     nap 0.005
+    if gone "$pid"; then
+      echo "bench.sh: process $pid ended while waiting for it to go idle" >&2
+      return 1
+    fi
     now_us t; run_ns ns "$pid"
     if ((ns != last_ns)); then last_ns=$ns; last_change=$t; fi
-    ((t - last_change >= quiet || t - start >= limit)) && break
+    ((t - last_change >= quiet)) && break
+    if ((t - start >= limit)); then
+      echo "bench.sh: process $pid still busy after $3 s" >&2
+      return 1
+    fi
   done
   us_to_s "$last_change"
 }
@@ -192,9 +235,9 @@ gen_lines() {
 # copy commands and the X clipboard.
 active_display_text() {
   local win=$1
-  xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  timeout 10 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   printf '' | xclip -selection clipboard
-  xdotool key --clearmodifiers ctrl+a ctrl+c
+  timeout 10 xdotool key --clearmodifiers ctrl+a ctrl+c || true
   nap 0.3
   timeout 10 xclip -o -selection clipboard 2>/dev/null || true
 }
@@ -205,9 +248,20 @@ start_lumvue() {
   lumvue_pid=$!
   pids+=("$lumvue_pid")
 }
+# Stops pid (SIGTERM, then SIGKILL after 5 s) and collects it.
 stop_pid() {
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
+  local pid=$1 t end p rest=()
+  [[ -n $pid ]] || return 0
+  kill "$pid" 2>/dev/null || true
+  now_us t; end=$((t + 5000000))
+  while ! gone "$pid" && ((t < end)); do nap 0.05; now_us t; done
+  if ! gone "$pid"; then
+    echo "bench.sh: process $pid still there 5 s after SIGTERM; killing it" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do [[ $p == "$pid" ]] || rest+=("$p"); done
+  pids=("${rest[@]}")
 }
 
 # ---- display and settings ----------------------------------------------------
@@ -238,8 +292,8 @@ if wants P1; then
   for ((r = 0; r < runs; ++r)); do
     t0=$(now)
     start_lumvue "$big"
-    win=$(wait_window "$lumvue_pid" 20) || { ok="no window"; stop_pid "$lumvue_pid"; break; }
-    idle=$(wait_idle "$lumvue_pid" 0.3 20)
+    win=$(wait_window "$lumvue_pid" 20) || { ok="no window"; fail "P1 run $((r + 1)): no window"; stop_pid "$lumvue_pid"; break; }
+    idle=$(wait_idle "$lumvue_pid" 0.3 20) || { ok="not idle"; fail "P1 run $((r + 1)): not idle"; stop_pid "$lumvue_pid"; break; }
     times+=("$(secs "$t0" "$idle")")
     rss+=("$(status_kb "$lumvue_pid" VmHWM)")
     cpus+=("$(awk -v t="$(cpu_ticks "$lumvue_pid")" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')")
@@ -276,8 +330,8 @@ if wants P2; then
     files+=("$f")
   done
   start_lumvue "${files[@]}"
-  wait_window "$lumvue_pid" 60 >/dev/null || echo "P2: no window" >&2
-  wait_idle "$lumvue_pid" 0.3 30 >/dev/null
+  wait_window "$lumvue_pid" 60 >/dev/null || fail "P2: no window; its figure is not valid"
+  wait_idle "$lumvue_pid" 0.3 30 >/dev/null || fail "P2: not idle before the minute began; its figure is not valid"
   nap 2
   c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$XVFB_PID")
   nap "$seconds"
@@ -330,8 +384,8 @@ if wants P3; then
     files+=("$f")
   done
   start_lumvue "${files[@]}"
-  win=$(wait_window "$lumvue_pid" 30) || echo "P3: no window" >&2
-  wait_idle "$lumvue_pid" 0.3 30 >/dev/null
+  win=$(wait_window "$lumvue_pid" 30) || fail "P3: no window; its figure is not valid"
+  wait_idle "$lumvue_pid" 0.3 30 >/dev/null || fail "P3: not idle before the writer began"
   nap 2
   c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$XVFB_PID"); w0=$(cpu_ticks "$WM_PID")
   writer "$seconds" "$p3_rate" "${files[@]}"
@@ -379,9 +433,9 @@ if wants P6; then
   for ((r = 0; r < runs + 2; ++r)); do
     t0=$(now)
     start_lumvue "$small"
-    wait_window "$lumvue_pid" 20 >/dev/null || { stop_pid "$lumvue_pid"; continue; }
+    wait_window "$lumvue_pid" 20 >/dev/null || { fail "P6 run $((r + 1)): no window"; stop_pid "$lumvue_pid"; continue; }
     t1=$(now)
-    t2=$(wait_idle "$lumvue_pid" 0.2 20)
+    t2=$(wait_idle "$lumvue_pid" 0.2 20) || { fail "P6 run $((r + 1)): not idle"; stop_pid "$lumvue_pid"; continue; }
     mapped+=("$(secs "$t0" "$t1")"); idle+=("$(secs "$t0" "$t2")")
     cpus+=("$(awk -v t="$(cpu_ticks "$lumvue_pid")" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')")
     stop_pid "$lumvue_pid"
@@ -406,4 +460,11 @@ if ((${#stall_sections[@]})); then
   echo
   echo "P7 longline, P8 navigate, P9 burst (bench_stall; busy = longest stretch of user-interface thread CPU)"
   QT_QPA_PLATFORM=offscreen "$build/bench/bench_stall" "${stall_sections[@]}" ${wrap:+--wrap "$wrap"}
+fi
+
+if ((${#failures[@]})); then
+  echo
+  echo "Not measured or not valid (a wait gave up):"
+  printf '  %s\n' "${failures[@]}"
+  exit 1
 fi

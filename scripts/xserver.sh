@@ -23,7 +23,7 @@ start_xvfb() {
   Xvfb "$XVFB_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$logdir/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 50); do
-    DISPLAY=$XVFB_DISPLAY xdpyinfo >/dev/null 2>&1 && return 0
+    DISPLAY=$XVFB_DISPLAY timeout 2 xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   echo "Xvfb did not start:" >&2
