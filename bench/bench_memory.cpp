@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include <malloc.h>
+#include <vector>
 
 using namespace bench;
 
@@ -53,6 +54,15 @@ int main(int argc, char **argv)
     long ticks = 0;
     long written = 0;
     long rssMid = 0; // half way through
+    // The resident set at each tenth of the run (written with a cap, shown
+    // without), to show whether it levels off.
+    struct Sample {
+        long written;
+        long shown;
+        long rssKb;
+    };
+    std::vector<Sample> samples;
+    const long goal = long(megabytes) * 1000000L;
     while (maxLines > 0 ? written < long(megabytes) * 1000000L : DisplayLength(view) < long(megabytes) * 1000000L) {
         if (rssMid == 0 && written >= long(megabytes) * 500000L)
             rssMid = StatusKb("VmRSS");
@@ -63,6 +73,11 @@ int main(int argc, char **argv)
         ++ticks;
         if (ticks % 20 == 0)
             Settle(std::chrono::milliseconds(200));
+        const long shown = DisplayLength(view);
+        if ((maxLines > 0 ? written : shown) >= goal * long(samples.size() + 1) / 10) {
+            Settle(std::chrono::milliseconds(200));
+            samples.push_back({written, shown, StatusKb("VmRSS")});
+        }
     }
     Settle(std::chrono::milliseconds(60000));
     const double seconds = Ms(Clock::now() - start) / 1000.0;
@@ -80,6 +95,9 @@ int main(int argc, char **argv)
     std::printf("%-40s %12.1f MB\n", "written", double(written) / 1e6);
     std::printf("%-40s %12.1f MB\n", "RSS before", double(before) / 1024.0);
     std::printf("%-40s %12.1f MB\n", "RSS half way", double(rssMid) / 1024.0);
+    for (const Sample &sample : samples)
+        std::printf("  RSS after %6.1f MB written (%6.1f MB shown) %9.1f MB\n", double(sample.written) / 1e6,
+                    double(sample.shown) / 1e6, double(sample.rssKb) / 1024.0);
     std::printf("%-40s %12.1f MB\n", "RSS after", double(after) / 1024.0);
     std::printf("%-40s %12.1f MB\n", "peak RSS", double(peak) / 1024.0);
     std::printf("%-40s %12.1f MB\n", "RSS after malloc_trim", double(trimmed) / 1024.0);
