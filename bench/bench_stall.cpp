@@ -7,6 +7,8 @@
 //             and a typed key, straight after the text came in and once it has
 //             settled; the same after the window became narrower (every line
 //             waits to be wrapped again); then closing the window
+//   fill      the first and last parts of navigate only: the display filled
+//             to one million lines, then one tick appending 50,000 bytes
 //   burst     50 MB appended at once to a followed file (INTERVAL 1500,
 //             BUFFERSIZE 50000): seconds until the last line is shown
 //   many      many followed files (--views N, 40 by default; INTERVAL 500),
@@ -14,9 +16,9 @@
 //             (5 KB ten times a second), for 20 s: the longest stall while
 //             every view polls its own file
 //
-//   bench_stall [longline] [navigate] [burst] [many] [--wrap 0|1] [--lines N] [--views N]
+//   bench_stall [longline] [navigate] [fill] [burst] [many] [--wrap 0|1] [--lines N] [--views N]
 //
-// Without section names all run, each in both wrap modes unless --wrap.
+// Without section names all but fill run, each in both wrap modes unless --wrap.
 // Figures: the longest stall (the event loop away for longer than the
 // watchdog's period), CPU seconds of the process, wall seconds; for keys,
 // also when the display had handled them (keys wait while lines wait to be
@@ -225,9 +227,9 @@ void BenchLongLine(int wrapMode)
     MeasureClose(app, "close the window");
 }
 
-void BenchNavigate(int wrapMode, long lines)
+void BenchNavigate(int wrapMode, long lines, bool fillOnly)
 {
-    std::printf("\n== P8: a display of %ld lines, wrap %d\n", lines, wrapMode);
+    std::printf("\n== P8: a display of %ld lines, wrap %d%s\n", lines, wrapMode, fillOnly ? " (fill only)" : "");
     CBenchApp app(1000000, wrapMode);
     const QString path = app.Path(QStringLiteral("nav.log"));
     AppendToFile(path, LogText(1000));
@@ -245,6 +247,21 @@ void BenchNavigate(int wrapMode, long lines)
         }
         const bool ok = RunUntil([&] { return !edit.HasPendingText() && !edit.IsWrapPending(); }, 600000);
         m.Print(ok ? "fill (1 MB appends), until shown and wrapped" : "fill (TIMED OUT)");
+    }
+    const auto tick = [&] {
+        // A read appended while the display is this large.
+        Measure m(watchdog);
+        AppendToFile(path, LogText(50000, 5000000));
+        view->OnTick();
+        RunFor(400);
+        m.Print("one tick appending 50,000 bytes");
+    };
+    if (fillOnly) {
+        tick();
+        std::printf("display lines: %ld, bytes: %ld\n", edit.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT),
+                    DisplayLength(view));
+        MeasureClose(app, "close the window");
+        return;
     }
     // A key counts as answered once the display has handled it.
     const auto act = [&](const QString &what, const std::function<void()> &action) {
@@ -268,14 +285,7 @@ void BenchNavigate(int wrapMode, long lines)
             act(prefix + QStringLiteral("typed key"), [&] { Key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); });
         }
     }
-    {
-        // A read appended while the display is this large.
-        Measure m(watchdog);
-        AppendToFile(path, LogText(50000, 5000000));
-        view->OnTick();
-        RunFor(400);
-        m.Print("one tick appending 50,000 bytes");
-    }
+    tick();
     // A narrower window: every line waits to be wrapped again.
     act(QStringLiteral("width changed, then Ctrl+Home"), [&] {
         app.m_frame.resize(900, 700);
@@ -390,7 +400,9 @@ int main(int argc, char **argv)
         if (sections.contains(QLatin1String("longline")))
             BenchLongLine(mode);
         if (sections.contains(QLatin1String("navigate")))
-            BenchNavigate(mode, lines);
+            BenchNavigate(mode, lines, false);
+        else if (sections.contains(QLatin1String("fill")))
+            BenchNavigate(mode, lines, true);
         if (sections.contains(QLatin1String("burst")))
             BenchBurst(mode);
         if (sections.contains(QLatin1String("many")))
