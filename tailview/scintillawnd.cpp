@@ -580,7 +580,7 @@ void CScintillaWnd::FlushPendingText()
     long selEnd = Send(SCI_GETSELECTIONEND);
     const qsizetype left = m_pendingText.size() - m_nPendingFrom;
     // What this event-loop pass may still take in.
-    const qsizetype room = kFlushSliceBytes - m_nPassBytes;
+    const qsizetype room = m_nSliceBytes - m_nPassBytes;
     if (left > 0 && room <= 0) {
         m_bFlushPending = true;
         QueueNextSlice();
@@ -659,6 +659,7 @@ void CScintillaWnd::QueueNextSlice()
 void CScintillaWnd::FlushNextSlice()
 {
     m_bFlushQueued = false;
+    const qsizetype inserted = m_nPassBytes;
     m_nPassBytes = 0;
     // A display covered meanwhile goes on when it is painted again.
     if (!IsOnScreen())
@@ -668,10 +669,26 @@ void CScintillaWnd::FlushNextSlice()
     // here a pass at a time before the next slice comes in. While a new width
     // has every line waiting, the text still goes on coming in, a slice now
     // and then.
+    QElapsedTimer pass;
+    pass.start();
     const bool wrapped = WrapPendingLines(kWrapBudgetMs);
+    const qint64 wrapMs = pass.elapsed();
+    // Scintilla wraps all the lines of the last slice in one of its passes:
+    // the next slice is as large as wraps within the budget at that rate.
+    if (wrapped && inserted > 0)
+        m_nSliceBytes = wrapMs > 0 ? std::clamp(qsizetype(inserted * kWrapBudgetMs / wrapMs), kMinFlushSliceBytes,
+                                                kFlushSliceBytes)
+                                   : kFlushSliceBytes;
     if (!m_bFlushPending)
         return;
     if (!wrapped && m_sinceInsert.isValid() && m_sinceInsert.elapsed() < kWrapHoldMs) {
+        QueueNextSlice();
+        return;
+    }
+    // One of Scintilla's wrap passes can take most of what a pass may (long
+    // display lines take long to lay out): the next slice then comes in on
+    // the next pass.
+    if (wrapped && wrapMs > kWrapBudgetMs) {
         QueueNextSlice();
         return;
     }

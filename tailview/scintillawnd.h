@@ -75,8 +75,12 @@ public:
     // Takes in what AppendText held back.
     void FlushPendingText();
     bool HasPendingText() const { return m_bFlushPending; }
-    // Text is taken in at most this many bytes per event-loop pass.
+    // Text is taken in at most this many bytes per event-loop pass; with
+    // wrapping on, fewer when the last slice took longer than
+    // kWrapBudgetMs to wrap (text with few spaces is slow to lay out), but
+    // not fewer than kMinFlushSliceBytes.
     static constexpr qsizetype kFlushSliceBytes = 128 * 1024;
+    static constexpr qsizetype kMinFlushSliceBytes = 32 * 1024;
     // Whether lines wait to be wrapped at the display's width (wrapping on,
     // after text came in or the width, font or size changed).
     bool IsWrapPending() const;
@@ -251,6 +255,7 @@ private:
     qsizetype m_nPendingLineFeeds = 0; // in m_pendingText from m_nPendingFrom on
     bool m_bClearBeforeFlush = false;   // the pending text alone fills the cap
     qsizetype m_nPassBytes = 0; // taken in since the last queued flush ran
+    qsizetype m_nSliceBytes = kFlushSliceBytes; // what a pass may take in now
     QElapsedTimer m_sinceInsert;
     // Text waits for the lines before it to be wrapped at most this long.
     static constexpr int kWrapHoldMs = 1000;

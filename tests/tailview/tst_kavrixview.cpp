@@ -305,9 +305,10 @@ void TestKavrixView::longLineInPieces()
         QVERIFY(AppendFile(f.Path("log"), content.mid(at, piece)));
         CViewFixture::Tick(view);
     }
-    // Taken in a slice per event-loop pass.
+    // Taken in a slice per event-loop pass, smaller slices when wrapping
+    // them takes long (a sanitizer build takes many).
     CScintillaWnd &edit = view->GetEditCtrl();
-    QTRY_VERIFY(!edit.HasPendingText());
+    QTRY_VERIFY_WITH_TIMEOUT(!edit.HasPendingText(), 60000);
     CTextDecoder decoder("CP949");
     const QByteArray expected = decoder.Decode(content.constData(), content.size());
 
