@@ -136,12 +136,7 @@ CScintillaWnd::CScintillaWnd()
 #endif
 }
 
-CScintillaWnd::~CScintillaWnd()
-{
-    // Scintilla frees its buffers after this.
-    if (m_reserve.Size() > 0)
-        CTextReserve::TrimSoon();
-}
+CScintillaWnd::~CScintillaWnd() = default;
 
 long CScintillaWnd::Send(unsigned msg, unsigned long wParam, long lParam) const
 {
@@ -391,17 +386,6 @@ void CScintillaWnd::ClearText()
     const QString removed = CDisplayAccessible::TextToBeRemoved(this, Send(SCI_GETLENGTH));
     Send(SCI_CLEARALL);
     CDisplayAccessible::NotifyRemoved(this, removed);
-    // Scintilla has given its buffers back.
-    m_reserve.Reset();
-    m_reserveTimer.stop();
-    m_bReserveHeld = false;
-}
-
-void CScintillaWnd::UpdateReserve()
-{
-    m_reserve.Update(Send(SCI_GETLENGTH), [this](qsizetype size) { Send(SCI_ALLOCATE, static_cast<unsigned long>(size)); });
-    if (m_reserve.IsPreparing() && !m_reserveTimer.isActive())
-        m_reserveTimer.start(kReservePollMs, this);
 }
 
 long CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
@@ -597,13 +581,6 @@ void CScintillaWnd::FlushPendingText()
                    && (static_cast<unsigned char>(m_pendingText[m_nPendingFrom + take]) & 0xC0) == 0x80)
                 ++take;
         }
-        // Scintilla would grow its buffers into fresh memory: the text waits
-        // (a moment) for the memory being made ready instead.
-        if (m_reserve.ShouldWait(Send(SCI_GETLENGTH), take)) {
-            m_bFlushPending = true;
-            m_bReserveHeld = true;
-            return;
-        }
         const QByteArray utf8 = m_pendingText.sliced(m_nPendingFrom, take);
         m_nPendingFrom += take;
         if (m_nMaxLines > 0)
@@ -619,7 +596,6 @@ void CScintillaWnd::FlushPendingText()
         }
         long end = Send(SCI_GETLENGTH);
         const long cut = InsertAtEnd(utf8);
-        UpdateReserve();
         if (cut > 0) {
             end = std::max(0L, end - cut);
             selStart -= cut;
@@ -1057,16 +1033,6 @@ void CScintillaWnd::timerEvent(QTimerEvent *e)
         m_caretRestTimer.stop();
         // Period 0: the caret stays on, and its blink timer is gone.
         Send(SCI_SETCARETPERIOD, 0);
-        return;
-    }
-    if (e->timerId() == m_reserveTimer.timerId()) {
-        UpdateReserve();
-        if (!m_reserve.IsPreparing())
-            m_reserveTimer.stop();
-        if (m_bReserveHeld) {
-            m_bReserveHeld = false;
-            QueueNextSlice();
-        }
         return;
     }
     QsciScintillaBase::timerEvent(e);

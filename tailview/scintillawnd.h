@@ -3,7 +3,6 @@
 #include <QList>
 
 #include "tailview/textdecoder.h"
-#include "tailview/textreserve.h"
 
 #include <memory>
 
@@ -88,11 +87,6 @@ public:
     bool WrapPendingLines(int budgetMs);
     // What one event-loop pass may spend on wrapping lines.
     static constexpr int kWrapBudgetMs = 30;
-    // The size Scintilla's text buffers were grown to ahead of the text (0:
-    // left to Scintilla), and whether memory for the next size is being
-    // made ready (see CTextReserve).
-    qsizetype ReservedBytes() const { return m_reserve.Size(); }
-    bool IsReservePreparing() const { return m_reserve.IsPreparing(); }
     // Keys held until waiting lines are wrapped (see keyPressEvent).
     bool HasHeldKeys() const { return !m_heldKeys.empty(); }
     void GetSelection(qint64 &start, qint64 &end) const;
@@ -177,9 +171,6 @@ private:
     bool PreTranslateKey(const QKeyEvent *e);
     void ScrollToEnd();
     bool IsOnScreen() const;
-    // Grows Scintilla's buffers ahead of the text (see CTextReserve) and
-    // watches the memory being made ready.
-    void UpdateReserve();
     void DropPendingText();
     void FlushNextSlice();
     void QueueNextSlice();
@@ -260,10 +251,6 @@ private:
     // Text waits for the lines before it to be wrapped at most this long.
     static constexpr int kWrapHoldMs = 1000;
     QPointer<QTimer> m_pWrapTimer; // Scintilla's idle timer, see CatchWrapTimer
-    CTextReserve m_reserve;
-    QBasicTimer m_reserveTimer; // while memory is made ready
-    static constexpr int kReservePollMs = 50;
-    bool m_bReserveHeld = false; // text waits for the memory
     std::deque<std::unique_ptr<QKeyEvent>> m_heldKeys;
     std::unique_ptr<CScintillaWnd> m_pTextView; // see MoveAsTextView; made when first needed
     QCursor m_heldCursor; // the pointer before keys were held
