@@ -43,6 +43,26 @@ QByteArray Pasted(const QString &selection)
     return xclip.readAllStandardOutput();
 }
 
+// Starts the program, opens a file of these bytes and gives its display the
+// keyboard focus in the active main window; null when any step fails.
+CScintillaWnd *ShowFocused(CFrameFixture &fixture, const QString &name, const QByteArray &bytes)
+{
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    if (!QTest::qWaitForWindowExposed(frame))
+        return nullptr;
+    app.OpenDocumentFile(fixture.MakeFile(name, bytes));
+    auto *view = qobject_cast<CKavrixView *>(frame->GetActiveView());
+    if (!view)
+        return nullptr;
+    CScintillaWnd &edit = view->GetEditCtrl();
+    frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame))
+        return nullptr;
+    edit.setFocus();
+    return QTest::qWaitFor([&edit] { return QApplication::focusWidget() == &edit; }) ? &edit : nullptr;
+}
+
 } // namespace
 
 class TestMainFrameX11 : public QObject
@@ -140,17 +160,10 @@ void TestMainFrameX11::capsLockIndicator()
 void TestMainFrameX11::findWithKeyboard()
 {
     CFrameFixture fixture;
-    CKavrixApp &app = fixture.Start();
-    CMainFrame *frame = app.MainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
-    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("keys.log"), "first line\na needle here\nlast line\n"));
-    auto *view = qobject_cast<CKavrixView *>(frame->GetActiveView());
-    QVERIFY(view);
-    CScintillaWnd &edit = view->GetEditCtrl();
-    frame->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(frame));
-    edit.setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), &edit);
+    CScintillaWnd *display = ShowFocused(fixture, QStringLiteral("keys.log"), "first line\na needle here\nlast line\n");
+    QVERIFY(display);
+    CScintillaWnd &edit = *display;
+    CMainFrame *frame = fixture.Frame();
 
     // Keys from the server: Ctrl+F opens the search, the word is typed into
     // it and Return searches.
@@ -190,17 +203,7 @@ void TestMainFrameX11::copyToOtherPrograms()
     CProfile(fixture.IniPath()).WriteProfileString(QStringLiteral("SETUP"), QStringLiteral("ENCODING"),
                                                    QStringLiteral("UTF-8"));
     const QByteArray text = "첫 줄 한글\n" + QByteArray(1200, 'y') + " 끝\nzero " + QByteArray(1, '\0') + " byte\nlast\n";
-    CKavrixApp &app = fixture.Start();
-    CMainFrame *frame = app.MainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
-    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("copy.log"), text));
-    auto *view = qobject_cast<CKavrixView *>(frame->GetActiveView());
-    QVERIFY(view);
-    CScintillaWnd &edit = view->GetEditCtrl();
-    frame->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(frame));
-    edit.setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), &edit);
+    QVERIFY(ShowFocused(fixture, QStringLiteral("copy.log"), text));
 
     QVERIFY(PressKey(QStringLiteral("ctrl+a")));
     // Scintilla's own copy of a selection has a blank for a zero byte.
