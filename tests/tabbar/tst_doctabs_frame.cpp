@@ -40,20 +40,15 @@ class TestDocTabsFrame : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<CFrameFixture> m_fixture;
-    CMainFrame *m_pFrame = nullptr;
 
-    QStringList StartWith(const QStringList &names)
-    {
-        const QStringList paths = m_fixture->StartOnFiles(names);
-        m_pFrame = m_fixture->Frame();
-        return paths;
-    }
-    CDocTabCtrl *Bar() const { return m_pFrame->MdiClient().TabCtrl(); }
+    QStringList StartWith(const QStringList &names) { return m_fixture->StartOnFiles(names); }
+    CMainFrame *Frame() const { return m_fixture->Frame(); }
+    CDocTabCtrl *Bar() const { return Frame()->MdiClient().TabCtrl(); }
     QTabBar *Row() const { return Bar()->TabBar(); }
     QString Selected() const { return Row()->currentIndex() < 0 ? QString() : Row()->tabText(Row()->currentIndex()); }
     bool Key(QKeyCombination key)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_pFrame;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
         QTest::keyClick(target, key.key(), key.keyboardModifiers());
         return true;
     }
@@ -67,53 +62,52 @@ private slots:
     void cleanup()
     {
         m_fixture.reset();
-        m_pFrame = nullptr;
     }
 
     void tabsOverTheDocumentArea()
     {
         const QStringList paths = StartWith({QStringLiteral("a.log"), QStringLiteral("b.log"), QStringLiteral("디스크.log")});
-        QVERIFY(QTest::qWaitForWindowExposed(m_pFrame));
-        QVERIFY(m_pFrame->MdiClient().IsAttached());
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        QVERIFY(Frame()->MdiClient().IsAttached());
         QTRY_COMPARE(Texts(Row()), (QStringList{"a.log", "b.log", "디스크.log"}));
         QTRY_COMPARE(Selected(), QStringLiteral("디스크.log"));
         // The full path, then how fresh the file is.
         QCOMPARE(Row()->tabToolTip(0).section(QLatin1Char('\n'), 0, 0), paths[0]);
         // The bar is the whole document area; the MDI area lies below its tabs.
-        QCOMPARE(Bar()->geometry(), m_pFrame->DocumentArea()->rect());
-        QTRY_COMPARE(m_pFrame->MdiArea()->geometry().topLeft(), Bar()->DisplayRect().topLeft());
-        QVERIFY(m_pFrame->MdiArea()->geometry().top() > Row()->geometry().bottom());
+        QCOMPARE(Bar()->geometry(), Frame()->DocumentArea()->rect());
+        QTRY_COMPARE(Frame()->MdiArea()->geometry().topLeft(), Bar()->DisplayRect().topLeft());
+        QVERIFY(Frame()->MdiArea()->geometry().top() > Row()->geometry().bottom());
     }
 
     void ctrlF4ClosesAndCtrlF6Steps()
     {
         StartWith({QStringLiteral("a.log"), QStringLiteral("b.log"), QStringLiteral("c.log")});
-        QApplication::setActiveWindow(m_pFrame);
-        QVERIFY(QTest::qWaitForWindowActive(m_pFrame));
+        QApplication::setActiveWindow(Frame());
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
         QTRY_COMPARE(Selected(), QStringLiteral("c.log"));
-        QList<CMDIChildWnd *> children = m_pFrame->ChildFrames();
+        QList<CMDIChildWnd *> children = Frame()->ChildFrames();
 
         Key(Qt::CTRL | Qt::Key_F6);
-        QCOMPARE(m_pFrame->MDIGetActive(), children[0]);
+        QCOMPARE(Frame()->MDIGetActive(), children[0]);
         QTRY_COMPARE(Selected(), QStringLiteral("a.log"));
         Key(Qt::CTRL | Qt::SHIFT | Qt::Key_F6);
-        QCOMPARE(m_pFrame->MDIGetActive(), children[2]);
+        QCOMPARE(Frame()->MDIGetActive(), children[2]);
         Key(Qt::Key_F6); // still there
-        QCOMPARE(m_pFrame->MDIGetActive(), children[0]);
+        QCOMPARE(Frame()->MDIGetActive(), children[0]);
 
         Key(Qt::CTRL | Qt::Key_F4);
-        QTRY_COMPARE(m_pFrame->ChildFrames().size(), 2); // one, not more
+        QTRY_COMPARE(Frame()->ChildFrames().size(), 2); // one, not more
         QTRY_COMPARE(Texts(Row()), (QStringList{"b.log", "c.log"}));
         QTRY_COMPARE(Selected(), Row()->tabText(Row()->currentIndex()));
-        QCOMPARE(m_pFrame->GetActiveDocument()->GetPathName().section(QLatin1Char('/'), -1), Selected());
+        QCOMPARE(Frame()->GetActiveDocument()->GetPathName().section(QLatin1Char('/'), -1), Selected());
 
         // Also among windows that are not maximised.
-        for (CMDIChildWnd *child : m_pFrame->ChildFrames())
+        for (CMDIChildWnd *child : Frame()->ChildFrames())
             child->showNormal();
-        m_pFrame->MdiArea()->setActiveSubWindow(m_pFrame->ChildFrames().constFirst());
-        CMDIChildWnd *survivor = m_pFrame->ChildFrames().constLast();
+        Frame()->MdiArea()->setActiveSubWindow(Frame()->ChildFrames().constFirst());
+        CMDIChildWnd *survivor = Frame()->ChildFrames().constLast();
         Key(Qt::CTRL | Qt::Key_F4);
-        QTRY_COMPARE(m_pFrame->ChildFrames(), QList<CMDIChildWnd *>{survivor});
+        QTRY_COMPARE(Frame()->ChildFrames(), QList<CMDIChildWnd *>{survivor});
     }
 
     void windowMenuListsWindows()
@@ -122,7 +116,7 @@ private slots:
         for (int i = 1; i <= 11; ++i)
             names.append(QStringLiteral("f%1.log").arg(i, 2, 10, QLatin1Char('0')));
         const QStringList paths = StartWith(names);
-        CWindowMenuList *list = m_pFrame->WindowList();
+        CWindowMenuList *list = Frame()->WindowList();
         QVERIFY(list);
         list->Fill();
         const QList<QAction *> entries = list->Entries();
@@ -134,7 +128,7 @@ private slots:
         QCOMPARE(entries.last()->text(), LoadResString(IDS_MORE_WINDOWS));
 
         entries[2]->trigger();
-        QCOMPARE(m_pFrame->GetActiveDocument()->GetPathName(), paths[2]);
+        QCOMPARE(Frame()->GetActiveDocument()->GetPathName(), paths[2]);
         list->Fill();
         const QList<QAction *> again = list->Entries();
         QCOMPARE(again.count(), CWindowMenuList::kMaxListed + 1); // made anew, not added to
@@ -149,16 +143,16 @@ private slots:
         });
         list->Entries().last()->trigger(); // the list opens once the menu has closed
         QTRY_COMPARE(driver.Pending(), 0);
-        QTRY_COMPARE(m_pFrame->GetActiveDocument()->GetPathName(), paths[10]);
+        QTRY_COMPARE(Frame()->GetActiveDocument()->GetPathName(), paths[10]);
         QTRY_COMPARE(Selected(), QStringLiteral("f11.log"));
     }
 
     void secondWindowNumbered()
     {
         const QStringList paths = StartWith({QStringLiteral("a.log"), QStringLiteral("b.log")});
-        m_pFrame->MdiArea()->setActiveSubWindow(m_pFrame->ChildFrames().constFirst());
-        QVERIFY(m_pFrame->RouteCommand(ID_WINDOW_NEW));
-        QList<CMDIChildWnd *> children = m_pFrame->ChildFrames();
+        Frame()->MdiArea()->setActiveSubWindow(Frame()->ChildFrames().constFirst());
+        QVERIFY(Frame()->RouteCommand(ID_WINDOW_NEW));
+        QList<CMDIChildWnd *> children = Frame()->ChildFrames();
         QCOMPARE(children.size(), 3);
         QCOMPARE(children[0]->windowTitle(), paths[0] + QStringLiteral(":1"));
         QCOMPARE(children[2]->windowTitle(), paths[0] + QStringLiteral(":2"));
@@ -180,10 +174,10 @@ private slots:
         const QString first = m_fixture->MakeFile(QStringLiteral("first.log"), many);
         const QString second = m_fixture->MakeFile(QStringLiteral("second.log"), "x\n");
         m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
-        m_pFrame = m_fixture->Start({first, second}).MainFrame();
-        QVERIFY(QTest::qWaitForWindowExposed(m_pFrame));
+        m_fixture->Start({first, second});
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
         QTRY_COMPARE(Texts(Row()), (QStringList{"first.log", "second.log"}));
-        CKavrixView *covered = ViewOf(m_pFrame->ChildFrames().constFirst());
+        CKavrixView *covered = ViewOf(Frame()->ChildFrames().constFirst());
         QVERIFY(covered);
 
         // It grows while covered by the maximised active window.
@@ -193,7 +187,7 @@ private slots:
 
         QTest::mouseClick(Row(), Qt::LeftButton, {}, Row()->tabRect(0).center());
         CScintillaWnd &edit = covered->GetEditCtrl();
-        QCOMPARE(m_pFrame->GetActiveView(), covered);
+        QCOMPARE(Frame()->GetActiveView(), covered);
         QVERIFY(!edit.HasPendingText()); // complete as it comes forward, before it paints
         QVERIFY(DisplayText(edit).endsWith("line 300\nthe newest line\n"));
         QTRY_VERIFY(edit.isVisible());

@@ -39,16 +39,11 @@ class TestFreshnessFrame : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<CFrameFixture> m_fixture;
-    CMainFrame *m_pFrame = nullptr;
 
-    QStringList StartWith(const QStringList &names)
-    {
-        const QStringList paths = m_fixture->StartOnFiles(names);
-        m_pFrame = m_fixture->Frame();
-        return paths;
-    }
-    QTabBar *Row() const { return m_pFrame->MdiClient().TabCtrl()->TabBar(); }
-    CKavrixView *View(int index) const { return ViewOf(m_pFrame->ChildFrames().at(index)); }
+    QStringList StartWith(const QStringList &names) { return m_fixture->StartOnFiles(names); }
+    CMainFrame *Frame() const { return m_fixture->Frame(); }
+    QTabBar *Row() const { return Frame()->MdiClient().TabCtrl()->TabBar(); }
+    CKavrixView *View(int index) const { return ViewOf(Frame()->ChildFrames().at(index)); }
 
 private slots:
     void init()
@@ -59,7 +54,6 @@ private slots:
     void cleanup()
     {
         m_fixture.reset();
-        m_pFrame = nullptr;
     }
 
     void marksAndWordsFollowTheState()
@@ -70,7 +64,7 @@ private slots:
         QVERIFY(Row()->tabToolTip(0).startsWith(paths[0]));
         const QImage following = MarkImage(Row(), 0);
         QVERIFY(!following.isNull());
-        QTRY_COMPARE(m_pFrame->FreshnessText(), QStringLiteral("following"));
+        QTRY_COMPARE(Frame()->FreshnessText(), QStringLiteral("following"));
 
         // Growth in the window behind: its tab says so and carries the unseen mark.
         QVERIFY(Append(paths[0], "more\n"));
@@ -82,7 +76,7 @@ private slots:
         // The active window's growth is seen as it comes.
         QVERIFY(Append(paths[1], "more\n"));
         View(1)->OnTick();
-        QTRY_VERIFY(m_pFrame->FreshnessText().startsWith(QStringLiteral("following · grew ")));
+        QTRY_VERIFY(Frame()->FreshnessText().startsWith(QStringLiteral("following · grew ")));
         QVERIFY(!View(1)->Freshness().IsUnseen());
 
         // The active window's file goes: it waits, and the status bar says so too.
@@ -91,16 +85,16 @@ private slots:
         const QString waiting = QStringLiteral("waiting for the file since %1")
                                     .arg(View(1)->Freshness().WaitingSince().toString(QStringLiteral("HH:mm")));
         QTRY_VERIFY(Row()->tabToolTip(1).endsWith(waiting));
-        QTRY_COMPARE(m_pFrame->FreshnessText(), waiting);
+        QTRY_COMPARE(Frame()->FreshnessText(), waiting);
         const QImage waitingMark = MarkImage(Row(), 1);
 
         // Activated, the first window's unseen mark goes; stopped, it says so.
-        m_pFrame->MdiArea()->setActiveSubWindow(m_pFrame->ChildFrames()[0]);
+        Frame()->MdiArea()->setActiveSubWindow(Frame()->ChildFrames()[0]);
         QTRY_VERIFY(!Row()->tabToolTip(0).endsWith(QStringLiteral(" · new data")));
         QCOMPARE(MarkImage(Row(), 0), following);
-        QVERIFY(m_pFrame->RouteCommand(ID_STOP));
+        QVERIFY(Frame()->RouteCommand(ID_STOP));
         QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\nstopped")));
-        QTRY_COMPARE(m_pFrame->FreshnessText(), QStringLiteral("stopped"));
+        QTRY_COMPARE(Frame()->FreshnessText(), QStringLiteral("stopped"));
         const QImage stopped = MarkImage(Row(), 0);
         // Three marks, each its own.
         QVERIFY(stopped != following && stopped != waitingMark && waitingMark != following);
@@ -168,11 +162,11 @@ private slots:
         QFETCH(bool, blinks);
         m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("BLINKONFILTER"), blinkOnFilter);
         const QStringList paths = StartWith({QStringLiteral("a.log")});
-        const FilterControls &filter = m_pFrame->FilterBarControls();
+        const FilterControls &filter = Frame()->FilterBarControls();
         filter.m_pFilterEdit->setText(QStringLiteral("ERROR"));
         filter.m_pFilterCheck->click();
         QVERIFY(filter.m_pFilterCheck->isChecked());
-        CSystemTray *tray = m_pFrame->TrayIcon();
+        CSystemTray *tray = Frame()->TrayIcon();
         QVERIFY(tray);
         QTRY_VERIFY_WITH_TIMEOUT(!tray->State().IsAnimating(), 4000);
 
