@@ -25,6 +25,7 @@
 // wrapped).
 
 #include "benchsupport.h"
+#include "platform/preparedmemory.h"
 #include "platform/stallwatchdog.h"
 
 #include <QApplication>
@@ -260,6 +261,8 @@ void BenchNavigate(int wrapMode, long lines, bool fillOnly)
         tick();
         std::printf("display lines: %ld, bytes: %ld\n", edit.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT),
                     DisplayLength(view));
+        std::printf("text buffers grown to: %lld bytes (0: by Scintilla), prepared blocks taken: %d\n",
+                    static_cast<long long>(edit.GrownCapacity()), CPreparedMemory::TakenCount());
         MeasureClose(app, "close the window");
         return;
     }

@@ -386,6 +386,19 @@ void CScintillaWnd::ClearText()
     const QString removed = CDisplayAccessible::TextToBeRemoved(this, Send(SCI_GETLENGTH));
     Send(SCI_CLEARALL);
     CDisplayAccessible::NotifyRemoved(this, removed);
+    // Scintilla has given its buffers back.
+    m_growth.Reset();
+    m_growthTimer.stop();
+    m_bGrowthHeld = false;
+}
+
+void CScintillaWnd::GrowTextBuffers()
+{
+    m_growth.GrowIfReady([this](qsizetype size) { Send(SCI_ALLOCATE, static_cast<unsigned long>(size)); });
+    if (!m_growth.IsPreparing())
+        m_growthTimer.stop();
+    else if (!m_growthTimer.isActive())
+        m_growthTimer.start(kGrowthPollMs, this);
 }
 
 long CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
@@ -580,6 +593,16 @@ void CScintillaWnd::FlushPendingText()
             while (take < left
                    && (static_cast<unsigned char>(m_pendingText[m_nPendingFrom + take]) & 0xC0) == 0x80)
                 ++take;
+        }
+        // Growing a large display's text buffers into fresh memory would
+        // take long: the text waits (a moment) for memory made ready instead.
+        GrowTextBuffers();
+        const bool wait = m_growth.MustWait(Send(SCI_GETLENGTH), take);
+        GrowTextBuffers();
+        if (wait && m_growth.IsPreparing()) {
+            m_bFlushPending = true;
+            m_bGrowthHeld = true;
+            return;
         }
         const QByteArray utf8 = m_pendingText.sliced(m_nPendingFrom, take);
         m_nPendingFrom += take;
@@ -1033,6 +1056,14 @@ void CScintillaWnd::timerEvent(QTimerEvent *e)
         m_caretRestTimer.stop();
         // Period 0: the caret stays on, and its blink timer is gone.
         Send(SCI_SETCARETPERIOD, 0);
+        return;
+    }
+    if (e->timerId() == m_growthTimer.timerId()) {
+        GrowTextBuffers();
+        if (m_bGrowthHeld && !m_growth.IsPreparing()) {
+            m_bGrowthHeld = false;
+            QueueNextSlice();
+        }
         return;
     }
     QsciScintillaBase::timerEvent(e);

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "tailview/textdecoder.h"
+#include "tailview/textgrowth.h"
 
 #include <memory>
 
@@ -74,6 +75,10 @@ public:
     // Takes in what AppendText held back.
     void FlushPendingText();
     bool HasPendingText() const { return m_bFlushPending; }
+    // The size the text buffers were grown to ahead of the text (0: left to
+    // Scintilla), and whether blocks for the next size are being made ready.
+    qsizetype GrownCapacity() const { return m_growth.Capacity(); }
+    bool IsGrowthPreparing() const { return m_growth.IsPreparing(); }
     // Text is taken in at most this many bytes per event-loop pass; with
     // wrapping on, fewer when the last slice took longer than
     // kWrapBudgetMs to wrap (text with few spaces is slow to lay out), but
@@ -172,6 +177,9 @@ private:
     void ScrollToEnd();
     bool IsOnScreen() const;
     void DropPendingText();
+    // Grows the text buffers into the blocks made ready for them, once they
+    // are (see CTextGrowth); watches them while they are being made.
+    void GrowTextBuffers();
     void FlushNextSlice();
     void QueueNextSlice();
     // Keys that move the caret make Scintilla wrap every waiting line
@@ -251,6 +259,10 @@ private:
     // Text waits for the lines before it to be wrapped at most this long.
     static constexpr int kWrapHoldMs = 1000;
     QPointer<QTimer> m_pWrapTimer; // Scintilla's idle timer, see CatchWrapTimer
+    CTextGrowth m_growth;
+    QBasicTimer m_growthTimer; // while blocks for the text buffers are made ready
+    static constexpr int kGrowthPollMs = 20;
+    bool m_bGrowthHeld = false; // text waits for them
     std::deque<std::unique_ptr<QKeyEvent>> m_heldKeys;
     std::unique_ptr<CScintillaWnd> m_pTextView; // see MoveAsTextView; made when first needed
     QCursor m_heldCursor; // the pointer before keys were held

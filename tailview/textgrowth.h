@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/preparedmemory.h"
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+#include <functional>
+
+// When a large display's text buffers grow, and into what.
+//
+// Scintilla keeps the text and its styles in two buffers of one size and,
+// when text no longer fits, copies both into larger ones. For a display of a
+// hundred megabytes most of that time is the kernel clearing fresh pages (a
+// second and more). Above a threshold the display grows the buffers itself
+// (SCI_ALLOCATE) into two blocks CPreparedMemory has made ready meanwhile:
+// preparation starts when the text nears the size the buffers were grown to,
+// and text that would make Scintilla grow them itself waits (a moment, at most
+// kMaxWaitMs) for the blocks. Below the threshold, or where the program has
+// not linked the blocks' operator new, Scintilla grows them as it always did.
+class CTextGrowth
+{
+public:
+    CTextGrowth() = default;
+    ~CTextGrowth();
+    CTextGrowth(const CTextGrowth &) = delete;
+    CTextGrowth &operator=(const CTextGrowth &) = delete;
+
+    // Below this much text Scintilla's own growth costs little.
+    static constexpr qsizetype kDefaultThreshold = qsizetype(16) << 20;
+    // Tests: a small threshold, to grow through several sizes quickly (0: the default).
+    static void SetThreshold(qsizetype bytes);
+    static qsizetype Threshold();
+    // The buffers grow to this many quarters of the size they had...
+    static constexpr int kGrowQuarters = 5;
+    // ...and the blocks for that are prepared once the text fills all but
+    // this share (1/n) of them.
+    static constexpr int kPrepareAtEighths = 7;
+    // What the buffers grow to when their size is not known (Scintilla grew
+    // them): half again the text, more than Scintilla's own growth of a sixth
+    // to a third.
+    static constexpr int kUnknownGrowHalves = 3;
+    static constexpr int kMaxWaitMs = 2500;
+
+    // Before incoming bytes go into a display of length bytes: starts
+    // preparing blocks when the text nears the buffers' size, and says
+    // whether the bytes must wait for them (they would make Scintilla grow the
+    // buffers itself). False once they have waited kMaxWaitMs.
+    bool MustWait(qsizetype length, qsizetype incoming);
+    // When the blocks are ready, calls allocate(size), which is to grow the
+    // buffers to size and nothing else, while operator new hands them out.
+    // Whether it grew.
+    bool GrowIfReady(const std::function<void(qsizetype)> &allocate);
+    bool IsPreparing() const { return m_nTicket != 0; }
+    // The size the buffers were last grown to here (0: Scintilla's own).
+    qsizetype Capacity() const { return m_nCapacity; }
+    // The display was emptied (Scintilla gave its buffers back): forgets the
+    // size and gives back blocks being prepared.
+    void Reset();
+
+private:
+    void Start(qsizetype size);
+    void Drop();
+
+    qsizetype m_nCapacity = 0;
+    qsizetype m_nPreparing = 0; // the size the ticket's blocks are for
+    CPreparedMemory::Ticket m_nTicket = 0;
+    qsizetype m_nNextTryAt = 0; // after a failed preparation, not before this length
+    QElapsedTimer m_waiting;    // since text first waited for the current ticket
+};
