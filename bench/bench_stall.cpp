@@ -238,6 +238,7 @@ void BenchNavigate(int wrapMode, long lines, bool fillOnly)
     Settle();
     CStallWatchdog watchdog;
     CScintillaWnd &edit = view->GetEditCtrl();
+    const long rssBefore = StatusKb("VmRSS");
     const std::string piece = LogText(1 << 20, 1000000);
     const long perPiece = long(std::count(piece.begin(), piece.end(), '\n'));
     {
@@ -261,6 +262,13 @@ void BenchNavigate(int wrapMode, long lines, bool fillOnly)
         tick();
         std::printf("display lines: %ld, bytes: %ld\n", edit.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT),
                     DisplayLength(view));
+        const auto perByte = [&](long kb) { return double(kb - rssBefore) * 1024.0 / double(DisplayLength(view)); };
+        std::printf("RSS growth per displayed byte: %.2f now, %.2f at the peak", perByte(StatusKb("VmRSS")),
+                    perByte(StatusKb("VmHWM")));
+        // Blocks being made ready for the next growth count until the buffers have grown into them.
+        RunUntil([&] { return !edit.IsGrowthPreparing(); }, 10000);
+        std::printf(", %.2f once grown", perByte(StatusKb("VmRSS")));
+        std::printf("\n");
         std::printf("text buffers grown to: %lld bytes (0: by Scintilla), prepared blocks taken: %d\n",
                     static_cast<long long>(edit.GrownCapacity()), CPreparedMemory::TakenCount());
         MeasureClose(app, "close the window");

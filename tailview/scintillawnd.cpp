@@ -596,10 +596,12 @@ void CScintillaWnd::FlushPendingText()
         }
         // Growing a large display's text buffers into fresh memory would
         // take long: the text waits (a moment) for memory made ready instead.
-        GrowTextBuffers();
+        // The buffers grow in a pass of their own (the copy takes tens of
+        // milliseconds), see timerEvent.
         const bool wait = m_growth.MustWait(Send(SCI_GETLENGTH), take);
-        GrowTextBuffers();
-        if (wait && m_growth.IsPreparing()) {
+        if (m_growth.IsPreparing() && !m_growthTimer.isActive())
+            m_growthTimer.start(kGrowthPollMs, this);
+        if (wait) {
             m_bFlushPending = true;
             m_bGrowthHeld = true;
             return;

@@ -43,8 +43,8 @@ bool CTextGrowth::MustWait(qsizetype length, qsizetype incoming)
     if (!m_nTicket) {
         if (m_nCapacity == 0)
             Start(RoundUp(after / 2 * kUnknownGrowHalves));
-        else if (after >= m_nCapacity / 8 * kPrepareAtEighths)
-            Start(RoundUp(std::max(m_nCapacity, after) / 4 * kGrowQuarters));
+        else if (after >= m_nCapacity / 16 * kPrepareAtSixteenths)
+            Start(RoundUp(std::max(m_nCapacity, after) / 8 * kGrowEighths));
     }
     // While the size is not known the text goes on until it would fill the
     // blocks: Scintilla may grow the buffers once more meanwhile, by less.

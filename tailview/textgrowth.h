@@ -26,16 +26,20 @@ public:
     CTextGrowth(const CTextGrowth &) = delete;
     CTextGrowth &operator=(const CTextGrowth &) = delete;
 
-    // Below this much text Scintilla's own growth costs little.
-    static constexpr qsizetype kDefaultThreshold = qsizetype(16) << 20;
+    // Below this much text Scintilla's own growth costs little (seen: 80 to
+    // 210 ms between 5 and 14 MB on a busy machine, a few below 2 MB).
+    static constexpr qsizetype kDefaultThreshold = qsizetype(2) << 20;
     // Tests: a small threshold, to grow through several sizes quickly (0: the default).
     static void SetThreshold(qsizetype bytes);
     static qsizetype Threshold();
-    // The buffers grow to this many quarters of the size they had...
-    static constexpr int kGrowQuarters = 5;
-    // ...and the blocks for that are prepared once the text fills all but
-    // this share (1/n) of them.
-    static constexpr int kPrepareAtEighths = 7;
+    // The buffers grow to this many eighths of the size they had (by less
+    // than Scintilla's own sixth to third, so that a display holds no more
+    // than it did: growing costs a pass of tens of milliseconds, whatever
+    // the step)...
+    static constexpr int kGrowEighths = 9;
+    // ...and the blocks for that are prepared once the text fills this many
+    // sixteenths of them.
+    static constexpr int kPrepareAtSixteenths = 15;
     // What the buffers grow to when their size is not known (Scintilla grew
     // them): half again the text, more than Scintilla's own growth of a sixth
     // to a third.

@@ -74,7 +74,8 @@ void TestTextGrowth::growsThroughPreparedSizes()
     CPreparedMemory::SetPreparationDelay(delayMs);
     const int takenBefore = CPreparedMemory::TakenCount();
     CViewFixture f(CSetupSettings::kMaxBufferSize);
-    // About 4.5 MB: the buffers grow to 2, 4 and 6 MB here.
+    f.SetSetup(QStringLiteral("WRAPMODE"), QStringLiteral("0")); // quicker, and the same buffers
+    // About 4.5 MB: the buffers grow through several sizes.
     CKavrixView *view = FollowGrowingFile(f, QStringLiteral("grow.log"), LogLines(70000));
     QVERIFY(view);
     CScintillaWnd &edit = view->GetEditCtrl();
@@ -103,9 +104,10 @@ void TestTextGrowth::emptiedWhilePreparing_data()
 void TestTextGrowth::emptiedWhilePreparing()
 {
     QFETCH(bool, reload);
-    CPreparedMemory::SetPreparationDelay(1500);
+    CPreparedMemory::SetPreparationDelay(600);
     const int takenBefore = CPreparedMemory::TakenCount();
     CViewFixture f(CSetupSettings::kMaxBufferSize);
+    f.SetSetup(QStringLiteral("WRAPMODE"), QStringLiteral("0")); // quicker, and the same buffers
     CKavrixView *view = FollowGrowingFile(f, QStringLiteral("grow.log"), LogLines(25000));
     QVERIFY(view);
     CScintillaWnd &edit = view->GetEditCtrl();
