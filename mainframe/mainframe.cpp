@@ -509,7 +509,7 @@ void CMainFrame::UpdateFreshnessPane()
     if (index < 0)
         return;
     const auto *view = qobject_cast<const CKavrixView *>(GetActiveView());
-    const QString text = view ? view->Freshness().Describe(QDateTime::currentDateTime()) : QString();
+    const QString text = view ? view->Freshness().Describe(QDateTime::currentDateTimeUtc()) : QString();
     PaneRecord record;
     if (!m_wndStatusBar->ReadPane(index, record) || record.strText == text)
         return;

@@ -36,13 +36,34 @@ QString CFreshness::Age(const QDateTime &then, const QDateTime &now)
     return QStringLiteral("%1 d").arg(seconds / 86400);
 }
 
+QDateTime CFreshness::AgeChanges(const QDateTime &then, const QDateTime &now)
+{
+    // Age counts whole seconds, minutes, hours or days since then.
+    const qint64 seconds = std::max<qint64>(0, then.secsTo(now));
+    qint64 unit = 86400;
+    if (seconds < 60)
+        unit = 1;
+    else if (seconds < 3600)
+        unit = 60;
+    else if (seconds < 86400)
+        unit = 3600;
+    return then.addSecs((seconds / unit + 1) * unit);
+}
+
+QDateTime CFreshness::WordsChange(const QDateTime &now) const
+{
+    if (GetState() == State::Following && m_lastGrowth.isValid())
+        return AgeChanges(m_lastGrowth, now);
+    return QDateTime();
+}
+
 QString CFreshness::Describe(const QDateTime &now) const
 {
     switch (GetState()) {
     case State::Stopped:
         return QStringLiteral("stopped");
     case State::Waiting:
-        return QStringLiteral("waiting for the file since %1").arg(m_waitingSince.toString(QStringLiteral("HH:mm")));
+        return QStringLiteral("waiting for the file since %1").arg(m_waitingSince.toLocalTime().toString(QStringLiteral("HH:mm")));
     case State::Following:
         break;
     }

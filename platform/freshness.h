@@ -6,6 +6,9 @@
 // How live one followed file is: following it, waiting for it (missing or
 // unreadable), or stopped; when it was last polled and last grew; whether it
 // got data while its window was not the active one.
+//
+// Times are kept as given. The program gives them in UTC, which costs no look
+// at the time zone on every poll; the words show clock times in local time.
 class CFreshness
 {
 public:
@@ -29,8 +32,13 @@ public:
     // The state in words as of now: "following · grew 3 s ago", "following",
     // "waiting for the file since 10:02", "stopped".
     QString Describe(const QDateTime &now) const;
+    // The first time after now at which Describe reads differently without a
+    // poll or a command in between (its age moved on); null when it never does.
+    QDateTime WordsChange(const QDateTime &now) const;
     // "3 s", "4 min", "2 h", "5 d": how long ago from now; "0 s" for a time ahead.
     static QString Age(const QDateTime &then, const QDateTime &now);
+    // The first time after now at which Age(then, ...) reads differently.
+    static QDateTime AgeChanges(const QDateTime &then, const QDateTime &now);
 
 private:
     bool m_bStopped = false;

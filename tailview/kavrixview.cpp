@@ -398,7 +398,7 @@ bool CKavrixView::IsCurrentWindow() const
 
 void CKavrixView::NotePoll(bool readable, qint64 shownBytes, bool grew)
 {
-    m_freshness.OnPoll(QDateTime::currentDateTime(), readable, grew);
+    m_freshness.OnPoll(QDateTime::currentDateTimeUtc(), readable, grew);
     if (shownBytes > 0 && !IsCurrentWindow())
         m_freshness.OnUnseenData();
 }

@@ -4,6 +4,14 @@
 
 using State = CFreshness::State;
 
+// Local time nine hours ahead of UTC, whatever the machine's zone, so that a
+// clock time kept in UTC and one shown in local time differ.
+static void UseZoneAheadOfUtc()
+{
+    qputenv("TZ", "KST-9");
+}
+Q_CONSTRUCTOR_FUNCTION(UseZoneAheadOfUtc)
+
 class tst_Freshness : public QObject
 {
     Q_OBJECT
@@ -32,6 +40,13 @@ private slots:
         QCOMPARE(f.GetState(), State::Waiting);
         QCOMPARE(f.WaitingSince(), t0.addSecs(20));
         QCOMPARE(f.Describe(t0.addSecs(300)), QStringLiteral("waiting for the file since 10:02"));
+        // Polled in UTC, as the program does: the clock time is still local,
+        // and an age counts across the two.
+        CFreshness utc;
+        utc.OnPoll(t0.toUTC(), true, true);
+        QCOMPARE(utc.Describe(t0.addSecs(5)), QStringLiteral("following · grew 5 s ago"));
+        utc.OnPoll(t0.addSecs(20).toUTC(), false, false);
+        QCOMPARE(utc.Describe(t0.addSecs(300).toUTC()), QStringLiteral("waiting for the file since 10:02"));
 
         // Stopped wins over waiting, and starting again goes back to it.
         f.OnStop();
@@ -60,19 +75,41 @@ private slots:
     {
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("age");
-        QTest::addRow("now") << 0 << QStringLiteral("0 s");
-        QTest::addRow("clock set back") << -30 << QStringLiteral("0 s");
-        QTest::addRow("59 s") << 59 << QStringLiteral("59 s");
-        QTest::addRow("a minute") << 60 << QStringLiteral("1 min");
-        QTest::addRow("just under an hour") << 3599 << QStringLiteral("59 min");
-        QTest::addRow("hours") << 7300 << QStringLiteral("2 h");
-        QTest::addRow("days") << 3 * 86400 + 5 << QStringLiteral("3 d");
+        QTest::addColumn<int>("changesAt"); // seconds after t0 when the age reads otherwise
+        QTest::addRow("now") << 0 << QStringLiteral("0 s") << 1;
+        QTest::addRow("clock set back") << -30 << QStringLiteral("0 s") << 1;
+        QTest::addRow("59 s") << 59 << QStringLiteral("59 s") << 60;
+        QTest::addRow("a minute") << 60 << QStringLiteral("1 min") << 120;
+        QTest::addRow("just under an hour") << 3599 << QStringLiteral("59 min") << 3600;
+        QTest::addRow("hours") << 7300 << QStringLiteral("2 h") << 3 * 3600;
+        QTest::addRow("days") << 3 * 86400 + 5 << QStringLiteral("3 d") << 4 * 86400;
     }
     void age()
     {
         QFETCH(int, seconds);
         QFETCH(QString, age);
-        QCOMPARE(CFreshness::Age(t0, t0.addSecs(seconds)), age);
+        QFETCH(int, changesAt);
+        const QDateTime now = t0.addSecs(seconds);
+        QCOMPARE(CFreshness::Age(t0, now), age);
+        // What is shown can stay until then, and no longer.
+        const QDateTime change = CFreshness::AgeChanges(t0, now);
+        QCOMPARE(change, t0.addSecs(changesAt));
+        QCOMPARE(CFreshness::Age(t0, change.addMSecs(-1)), age);
+        QVERIFY(CFreshness::Age(t0, change) != age);
+    }
+
+    void wordsChangeOnlyWithAnAge()
+    {
+        CFreshness f;
+        QVERIFY(f.WordsChange(t0).isNull());
+        f.OnPoll(t0, true, true);
+        QCOMPARE(f.WordsChange(t0.addSecs(3)), t0.addSecs(4));
+        f.OnPoll(t0.addSecs(5), false, false);
+        QVERIFY(f.WordsChange(t0.addSecs(6)).isNull());
+        f.OnPoll(t0.addSecs(7), true, false);
+        QCOMPARE(f.WordsChange(t0.addSecs(100)), t0.addSecs(120));
+        f.OnStop();
+        QVERIFY(f.WordsChange(t0.addSecs(100)).isNull());
     }
 };
 
