@@ -21,6 +21,8 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace {
 
 // The bar paints its border and the display area's frame itself; the tabs
@@ -39,18 +41,34 @@ QString TabText(const QString &title)
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-// The answer of obj to the tab-title query, if it has one.
+// The answer of obj to the tab-title query, if it has one. Whether a class
+// has the query is looked up once per class: the refresh pass asks every
+// window twice a second.
 QString AskTabTitle(const QObject *obj)
 {
     if (!obj)
         return QString();
-    const int index = obj->metaObject()->indexOfMethod("TabTitle()");
-    if (index < 0)
+    static QHash<const QMetaObject *, int> methodOfClass;
+    const QMetaObject *meta = obj->metaObject();
+    auto it = methodOfClass.constFind(meta);
+    if (it == methodOfClass.cend())
+        it = methodOfClass.insert(meta, meta->indexOfMethod("TabTitle()"));
+    if (*it < 0)
         return QString();
     QString answer;
-    obj->metaObject()->method(index).invoke(const_cast<QObject *>(obj), Qt::DirectConnection,
-                                            Q_RETURN_ARG(QString, answer));
+    meta->method(*it).invoke(const_cast<QObject *>(obj), Qt::DirectConnection, Q_RETURN_ARG(QString, answer));
     return answer;
+}
+
+// The class name of a window, made into a string once per class.
+QString ClassNameOf(const QObject *obj)
+{
+    static QHash<const QMetaObject *, QString> nameOfClass;
+    const QMetaObject *meta = obj->metaObject();
+    auto it = nameOfClass.constFind(meta);
+    if (it == nameOfClass.cend())
+        it = nameOfClass.insert(meta, QString::fromLatin1(meta->className()));
+    return *it;
 }
 
 // What a document window's view says of its file, or null for a window
@@ -181,7 +199,7 @@ void CDocTabCtrl::RefreshTabs()
         for (const QMdiSubWindow *w : all) {
             // A view whose file cannot be shown puts the reason in its
             // window's tool tip; the tab repeats it.
-            windows.append({w, QString::fromLatin1(w->metaObject()->className()), GetTabTitle(w),
+            windows.append({w, ClassNameOf(w), GetTabTitle(w),
                             !w->isHidden(), true, !w->windowIcon().isNull(), w->toolTip()});
         }
     }
@@ -197,18 +215,36 @@ void CDocTabCtrl::RefreshTabs()
 
 void CDocTabCtrl::ShowFreshness()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < m_pTabBar->count() && i < m_tabs.Items().size(); ++i) {
-        const CFreshnessSource *source = FreshnessOf(TabWindow(i));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The live windows, looked up by address: a tab whose window has gone is
+    // never touched.
+    QList<const void *> live;
+    if (QMdiArea *area = MdiArea())
+        for (const QMdiSubWindow *w : area->subWindowList())
+            live.append(w);
+    std::sort(live.begin(), live.end());
+    const int count = int(std::min({m_pTabBar->count(), int(m_tabs.Items().size()), int(m_shownFreshness.size())}));
+    for (int i = 0; i < count; ++i) {
+        const DocWindow window = m_tabs.WindowAt(i);
+        if (!std::binary_search(live.cbegin(), live.cend(), window))
+            continue;
+        const CFreshnessSource *source = FreshnessOf(static_cast<const QMdiSubWindow *>(window));
         if (!source)
             continue;
         const CFreshness &freshness = source->Freshness();
-        const int mark = int(freshness.GetState()) * 2 + (freshness.IsUnseen() ? 1 : 0);
-        if (m_pTabBar->tabData(i) != mark) {
+        ShownFreshness &shown = m_shownFreshness[i];
+        // Twice a second for every tab: nothing is made again while what the
+        // mark and the words are made from stays, and the age they show holds.
+        if (shown.valid && shown.state == freshness.GetState() && shown.unseen == freshness.IsUnseen()
+            && shown.lastGrowth == freshness.LastGrowth() && shown.waitingSince == freshness.WaitingSince()
+            && (shown.wordsChange.isNull() || now < shown.wordsChange))
+            continue;
+        if (!shown.valid || shown.state != freshness.GetState() || shown.unseen != freshness.IsUnseen()) {
             QScopedValueRollback<bool> guard(m_bUpdating, true);
-            m_pTabBar->setTabData(i, mark);
             m_pTabBar->setTabIcon(i, FreshnessMark(freshness.GetState(), freshness.IsUnseen()));
         }
+        shown = {true, freshness.GetState(), freshness.IsUnseen(), freshness.LastGrowth(), freshness.WaitingSince(),
+                 freshness.WordsChange(now)};
         // The words go in the tool tip, which is also the tab's accessible
         // description; its accessible name stays the file name.
         QString words = freshness.Describe(now);
@@ -233,8 +269,8 @@ QIcon CDocTabCtrl::FreshnessMark(CFreshness::State state, bool unseen)
 void CDocTabCtrl::RedrawFreshnessMarks()
 {
     m_markIcons.clear();
-    for (int i = 0; i < m_pTabBar->count(); ++i)
-        m_pTabBar->setTabData(i, QVariant());
+    for (ShownFreshness &shown : m_shownFreshness)
+        shown.valid = false;
     ShowFreshness();
 }
 
@@ -258,7 +294,7 @@ int CDocTabCtrl::FindTab(const QMdiSubWindow *window) const
 {
     if (!window)
         return -1;
-    return m_tabs.FindTab(window, QString::fromLatin1(window->metaObject()->className()));
+    return m_tabs.FindTab(window, ClassNameOf(window));
 }
 
 void CDocTabCtrl::SelectTab(int index)
@@ -305,6 +341,7 @@ void CDocTabCtrl::InsertItem(int index, const QString &text, const QString &tool
     const int at = m_pTabBar->insertTab(index, icon, TabText(text));
     m_pTabBar->setTabToolTip(at, toolTip);
     m_pTabBar->setAccessibleTabName(at, text);
+    m_shownFreshness.insert(at, ShownFreshness());
 }
 
 void CDocTabCtrl::SetItemText(int index, const QString &text, const QString &toolTip)
@@ -313,12 +350,16 @@ void CDocTabCtrl::SetItemText(int index, const QString &text, const QString &too
     m_pTabBar->setTabText(index, TabText(text));
     m_pTabBar->setTabToolTip(index, toolTip);
     m_pTabBar->setAccessibleTabName(index, text);
+    if (index >= 0 && index < m_shownFreshness.size())
+        m_shownFreshness[index].valid = false; // its words follow the new tool tip
 }
 
 void CDocTabCtrl::DeleteItem(int index)
 {
     QScopedValueRollback<bool> guard(m_bUpdating, true);
     m_pTabBar->removeTab(index);
+    if (index >= 0 && index < m_shownFreshness.size())
+        m_shownFreshness.removeAt(index);
 }
 
 int CDocTabCtrl::AddImage(DocWindow window)

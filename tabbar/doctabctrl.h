@@ -4,6 +4,7 @@
 #include "tabbar/doctablist.h"
 
 #include <QBasicTimer>
+#include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -103,7 +104,19 @@ private:
     void PlaceTabRow();
     void RecalcLayout();
 
+    // What the mark and the freshness words of a tab were last made from.
+    struct ShownFreshness
+    {
+        bool valid = false;
+        CFreshness::State state = CFreshness::State::Following;
+        bool unseen = false;
+        QDateTime lastGrowth;
+        QDateTime waitingSince;
+        QDateTime wordsChange; // when the words' age moves on; null: never
+    };
+
     CDocTabList m_tabs;
+    QList<ShownFreshness> m_shownFreshness; // entry i for tab i
     QHash<int, QIcon> m_markIcons; // drawn once per state and unseen flag, in the current palette
     QList<QIcon> m_imageList; // image i of the tabs; see CDocTabList::IconClasses
     CMdiClientWnd *m_pOwner = nullptr;

@@ -73,12 +73,13 @@ int CDocTabList::ImageFor(const DocWindowState &state, CTabControl &control)
     return image;
 }
 
-void CDocTabList::AddTab(const DocWindowState &state, const QString &title, CTabControl &control)
+void CDocTabList::AddTab(const DocWindowState &state, CTabControl &control)
 {
     const int image = ImageFor(state, control);
+    const QString title = DisplayTabTitle(state.rawTitle);
     const QString tip = TabToolTip(state.rawTitle, state.reason);
     control.InsertItem(static_cast<int>(m_arrItems.size()), title, tip, image);
-    m_arrItems.append({title, tip, state.className, state.window});
+    m_arrItems.append({title, tip, state.className, state.window, state.rawTitle, state.reason});
 }
 
 bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow active, bool layoutPending,
@@ -89,12 +90,18 @@ bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow ac
     const DocWindowState *activeState = nullptr;
     if (active) {
         for (const DocWindowState &w : windows) {
-            const QString title = DisplayTabTitle(w.rawTitle);
             const int tab = FindTab(w.window, w.className);
             if (tab >= 0 && w.visible) {
                 if (w.window == active)
                     activeState = &w;
                 TabItem &item = m_arrItems[tab];
+                // Twice a second for every window: the texts are made again
+                // only when what they are made from changed.
+                if (item.strRawTitle == w.rawTitle && item.strReason == w.reason)
+                    continue;
+                item.strRawTitle = w.rawTitle;
+                item.strReason = w.reason;
+                const QString title = DisplayTabTitle(w.rawTitle);
                 const QString tip = TabToolTip(w.rawTitle, w.reason);
                 if (item.strTitle != title || item.strToolTip != tip) {
                     item.strTitle = title;
@@ -108,7 +115,7 @@ bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow ac
                 changed = true;
             } else if (w.documentWindow && w.visible) {
                 // Selected by a later pass, once its window is the active one.
-                AddTab(w, title, control);
+                AddTab(w, control);
                 changed = true;
             }
             // A hidden window without a tab changes nothing; counting it as a

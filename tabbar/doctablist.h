@@ -45,6 +45,10 @@ struct TabItem
     QString strToolTip;   // the tool tip last given to the tab (see TabToolTip)
     QString strClassName; // the window's class when its tab was made
     DocWindow pWnd = nullptr;
+    // What the title and tool tip were made from: a pass that finds the same
+    // raw title and reason makes neither again.
+    QString strRawTitle;
+    QString strReason;
 };
 
 // The first non-empty of: the window's own answer to the tab-title query,
@@ -90,7 +94,7 @@ public:
     void Clear();
 
 private:
-    void AddTab(const DocWindowState &state, const QString &title, CTabControl &control);
+    void AddTab(const DocWindowState &state, CTabControl &control);
     int ImageFor(const DocWindowState &state, CTabControl &control);
 
     QList<TabItem> m_arrItems;

@@ -71,6 +71,10 @@ private slots:
         View(0)->OnTick();
         QTRY_VERIFY(Row()->tabToolTip(0).contains(QStringLiteral("following · grew ")));
         QVERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral(" · new data")));
+        // With nothing else going on, the age in the words moves on.
+        const QString grewNow = Row()->tabToolTip(0);
+        QTRY_VERIFY_WITH_TIMEOUT(Row()->tabToolTip(0) != grewNow, 3000);
+        QVERIFY(Row()->tabToolTip(0).contains(QStringLiteral("following · grew ")));
         const QImage unseen = MarkImage(Row(), 0);
         QVERIFY(unseen != following);
         // The active window's growth is seen as it comes.
@@ -83,7 +87,7 @@ private slots:
         QVERIFY(QFile::remove(paths[1]));
         View(1)->OnTick();
         const QString waiting = QStringLiteral("waiting for the file since %1")
-                                    .arg(View(1)->Freshness().WaitingSince().toString(QStringLiteral("HH:mm")));
+                                    .arg(View(1)->Freshness().WaitingSince().toLocalTime().toString(QStringLiteral("HH:mm")));
         QTRY_VERIFY(Row()->tabToolTip(1).endsWith(waiting));
         QTRY_COMPARE(Frame()->FreshnessText(), waiting);
         const QImage waitingMark = MarkImage(Row(), 1);
