@@ -69,6 +69,7 @@ bool CSharedFile::Open(const QString &path)
     m_fd = fd;
     m_error = Error::None;
     m_identity = {quint64(info.st_dev), quint64(info.st_ino)};
+    m_nOpenLength = info.st_size;
     return true;
 }
 

@@ -45,6 +45,9 @@ public:
 
     // Current length in bytes, or -1 on failure.
     qint64 GetLength() const;
+    // The length as Open found it (taken with the identity, so one system
+    // call fewer than GetLength right after opening); -1 when not open.
+    qint64 LengthAtOpen() const { return m_fd < 0 ? -1 : m_nOpenLength; }
     // Moves to offset from the beginning; false on failure.
     bool Seek(qint64 offset);
     // Reads up to count bytes; fewer only at the end of the file. -1 on failure.
@@ -57,4 +60,5 @@ private:
     int m_fd = -1;
     Error m_error = Error::None;
     Identity m_identity; // taken at Open: an open descriptor's file never changes
+    qint64 m_nOpenLength = -1;
 };

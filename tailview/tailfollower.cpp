@@ -199,7 +199,7 @@ qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size)
         m_problem = ProblemOf(file.LastError());
         return -1;
     }
-    const qint64 length = file.GetLength();
+    const qint64 length = file.LengthAtOpen();
     m_problem = length < 0 ? FileProblem::ReadError : FileProblem::None;
     return length;
 }
@@ -265,6 +265,13 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
         m_nFileLength = after < 0 ? length : after;
         return PollResult::DataAdded;
     }
+    // The idle poll of an unchanged file ends here, after a stat, an open, an
+    // fstat and a close.
+    if (length == m_nReadPos)
+        return PollResult::Unchanged;
+    // Shorter: measured once more, since a file written again from its start
+    // may have regrown past the read position meanwhile (the next poll checks
+    // its first bytes then).
     const qint64 again = file.GetLength();
     if (again < 0)
         return Unavailable(FileProblem::ReadError);
