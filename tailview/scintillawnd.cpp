@@ -124,6 +124,81 @@ protected:
 
 } // namespace
 
+// Selected text as other programs get it: the file's bytes (UTF-8), without
+// the breaks of over-long lines. Copying every line of a large display takes
+// long, mostly in fresh memory; the text is therefore copied, and joined,
+// only when a program asks for it, or before the display changes it.
+class CFileTextMime : public QMimeData
+{
+public:
+    // Bytes taken out of the display already, from display position start;
+    // continued are the starts of the continued lines among them.
+    CFileTextMime(QByteArray bytes, long start, QList<qsizetype> continued)
+        : m_nStart(start), m_nEnd(start + long(bytes.size())), m_bytes(std::move(bytes)),
+          m_continued(std::move(continued))
+    {
+    }
+    // Positions [start, end) of display, still in it; for the primary
+    // selection a zero byte becomes a blank, as in Scintilla's own copy.
+    CFileTextMime(CScintillaWnd *display, long start, long end, bool zeroAsBlank)
+        : m_pDisplay(display), m_nStart(start), m_nEnd(end), m_bZeroAsBlank(zeroAsBlank)
+    {
+    }
+
+    long Start() const { return m_nStart; }
+    long End() const { return m_nEnd; }
+    bool IsInDisplay() const { return m_pDisplay != nullptr; }
+    // The text before it in the display grew (shrank) by bytes.
+    void Move(long bytes)
+    {
+        m_nStart += bytes;
+        m_nEnd += bytes;
+    }
+    // Copies the text out of the display now.
+    void TakeOut() const
+    {
+        if (m_pDisplay)
+            Text();
+    }
+
+    QStringList formats() const override { return {TextPlain()}; }
+    bool hasFormat(const QString &mimeType) const override { return mimeType == TextPlain(); }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        Q_UNUSED(type); // QMimeData turns the bytes into text when asked to
+        return mimeType == TextPlain() ? QVariant(Text()) : QVariant();
+    }
+
+private:
+    static QString TextPlain() { return QStringLiteral("text/plain"); }
+    const QByteArray &Text() const
+    {
+        if (!m_bReady) {
+            if (m_pDisplay) {
+                m_bytes = m_pDisplay->GetFileText(m_nStart, m_nEnd);
+                if (m_bZeroAsBlank)
+                    m_bytes.replace('\0', ' ');
+            } else if (!m_continued.isEmpty()) {
+                m_bytes = JoinBrokenLines(m_bytes, m_nStart, m_continued);
+            }
+            m_pDisplay = nullptr;
+            m_continued.clear();
+            m_bReady = true;
+        }
+        return m_bytes;
+    }
+
+    mutable QPointer<CScintillaWnd> m_pDisplay;
+    long m_nStart = 0;
+    long m_nEnd = 0;
+    bool m_bZeroAsBlank = false;
+    mutable QByteArray m_bytes;
+    mutable QList<qsizetype> m_continued;
+    mutable bool m_bReady = false;
+};
+
 CScintillaWnd::CScintillaWnd()
 {
     InstallFontSubstitutions();
@@ -136,7 +211,13 @@ CScintillaWnd::CScintillaWnd()
 #endif
 }
 
-CScintillaWnd::~CScintillaWnd() = default;
+CScintillaWnd::~CScintillaWnd()
+{
+    // What was handed over stays available after the display has gone.
+    for (const QPointer<CFileTextMime> &claim : m_pClaims)
+        if (claim)
+            claim->TakeOut();
+}
 
 long CScintillaWnd::Send(unsigned msg, unsigned long wParam, long lParam) const
 {
@@ -190,6 +271,8 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     // time in proportion to everything shown. Nothing here needs the
     // notifications, so none are sent.
     Send(SCI_SETMODEVENTMASK, 0);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length) { OnTextChanging(position, type, length); });
     Send(SCI_MARKERDEFINE, kContinuationMarker, SC_MARK_SHORTARROW);
     Send(SCI_MARKERSETFORE, kContinuationMarker, 0x808080);
     Send(SCI_MARKERSETBACK, kContinuationMarker, 0xE0E0E0);
@@ -353,6 +436,11 @@ long CScintillaWnd::TrimTopLines(long drop, long lines)
     const long cut = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(drop));
     if (cut <= 0)
         return 0;
+    // Text handed over from these lines is taken out while their marks
+    // still say where long lines were broken.
+    for (const QPointer<CFileTextMime> &claim : m_pClaims)
+        if (claim && claim->Start() < cut)
+            claim->TakeOut();
     // Scintilla would hand the markers of deleted lines to the first line
     // that stays; they go with their lines instead.
     for (long line = Send(SCI_MARKERNEXT, 0, -1L); line >= 0 && line < drop;
@@ -641,12 +729,21 @@ void CScintillaWnd::FlushPendingText()
         return;
     }
     // A selection stays with the caret at its end. Under X11 every setting of
-    // a selection copies all of it to the primary selection (QScintilla
-    // 2.13, ClaimSelection): one that is in place already is only scrolled to.
-    if (Send(SCI_GETANCHOR) == selStart && Send(SCI_GETCURRENTPOS) == selEnd)
+    // a selection by Scintilla copies all of it to the primary selection
+    // (QScintilla 2.13, ClaimSelection): one that is in place already is only
+    // scrolled to, and another is set without that copy.
+    if (Send(SCI_GETANCHOR) == selStart && Send(SCI_GETCURRENTPOS) == selEnd) {
         Send(SCI_SCROLLCARET);
-    else
+        return;
+    }
+    if (!SelectQuietly(selStart, selEnd)) {
         Send(SCI_SETSEL, static_cast<unsigned long>(selStart), selEnd);
+        return;
+    }
+    // The primary selection follows the selection while it is the display's.
+    const CFileTextMime *primary = m_pClaims[QClipboard::Selection];
+    if (primary && (primary->Start() != selStart || primary->End() != selEnd))
+        ClaimText(selStart, selEnd, QClipboard::Selection);
 }
 
 void CScintillaWnd::QueueNextSlice()
@@ -789,8 +886,13 @@ void CScintillaWnd::ClearAll()
 
 QByteArray CScintillaWnd::GetSelectedFileText() const
 {
-    const long start = Send(SCI_GETSELECTIONSTART);
-    const long end = Send(SCI_GETSELECTIONEND);
+    return GetFileText(Send(SCI_GETSELECTIONSTART), Send(SCI_GETSELECTIONEND));
+}
+
+QByteArray CScintillaWnd::GetFileText(long start, long end) const
+{
+    start = std::max(0L, start);
+    end = std::min(end, Send(SCI_GETLENGTH));
     if (!m_bCreated || end <= start)
         return QByteArray();
     // Read where Scintilla keeps it (it moves its gap out of the range, which
@@ -823,23 +925,90 @@ QList<qsizetype> CScintillaWnd::ContinuedLineStarts(long start, long end) const
 QMimeData *CScintillaWnd::toMimeData(const QByteArray &text, bool rectangular) const
 {
     // Under X11 Scintilla hands every new selection to the primary selection
-    // through here (and a dragged one), as QScintilla's default UTF-16 text:
-    // converting a selection of every line costs more than Scintilla's own
-    // copy of it. The bytes go as they are, as a copy does (text/plain is
-    // UTF-8), and become text only when a paste asks for them; like a copy,
-    // without the breaks of over-long lines.
+    // through here (and a dragged one), as QScintilla's default UTF-16 text,
+    // after copying it out itself. The bytes are kept as they are, as a copy
+    // does (text/plain is UTF-8), and are joined where over-long lines were
+    // broken, and made text, only when a paste asks for them.
     if (rectangular)
         return QsciScintillaBase::toMimeData(text, rectangular);
-    auto *mime = new QMimeData;
     const long start = Send(SCI_GETSELECTIONSTART);
     const long end = Send(SCI_GETSELECTIONEND);
     if (Send(SCI_GETSELECTIONS) > 1 || text.size() != end - start) {
-        mime->setData(QStringLiteral("text/plain"), text); // several selections
-    } else {
-        const QList<qsizetype> starts = ContinuedLineStarts(start, end);
-        mime->setData(QStringLiteral("text/plain"), starts.isEmpty() ? text : JoinBrokenLines(text, start, starts));
+        auto *mime = new QMimeData; // several selections
+        mime->setData(QStringLiteral("text/plain"), text);
+        return mime;
     }
+    auto *mime = new CFileTextMime(text, start, ContinuedLineStarts(start, end));
+    // Followed by appends (FlushPendingText), as a claim of the display's own.
+    m_pClaims[QClipboard::Selection] = mime;
+    const_cast<CScintillaWnd *>(this)->WatchClaimedText();
     return mime;
+}
+
+void CScintillaWnd::SelectAll()
+{
+    // Scintilla's select all (QScintilla 2.13) copies every line for the
+    // primary selection under X11 (ClaimSelection): 10 MB cost 100 to 200 ms,
+    // most of it in fresh memory. Set this way the selection is not copied;
+    // the text is claimed where it is.
+    const long length = Send(SCI_GETLENGTH);
+    Send(SCI_CLEARSELECTIONS);
+    Send(SCI_SETSELECTION, 0, length); // caret, anchor
+    if (length > 0)
+        ClaimText(0, length, QClipboard::Selection);
+}
+
+bool CScintillaWnd::SelectQuietly(long anchor, long caret)
+{
+    if (Send(SCI_GETSELECTIONS) > 1 || Send(SCI_GETSELECTIONMODE) != SC_SEL_STREAM)
+        return false;
+    Send(SCI_SETSELECTION, static_cast<unsigned long>(caret), anchor);
+    Send(SCI_SCROLLCARET);
+    return true;
+}
+
+void CScintillaWnd::ClaimText(long start, long end, int mode)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+        return;
+    auto *mime = new CFileTextMime(this, start, end, mode == QClipboard::Selection);
+    m_pClaims[mode] = mime;
+    WatchClaimedText();
+    clipboard->setMimeData(mime, QClipboard::Mode(mode));
+}
+
+void CScintillaWnd::WatchClaimedText()
+{
+    // Before-change notices only: QScintilla's own work for a notice (its
+    // accessible's count of the characters before the change) is done for
+    // changes made, not for changes about to be made.
+    Send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+}
+
+void CScintillaWnd::OnTextChanging(int position, int type, int length)
+{
+    bool watching = false;
+    for (int mode = QClipboard::Clipboard; mode <= QClipboard::Selection; ++mode) {
+        CFileTextMime *claim = m_pClaims[mode];
+        // The clipboard's text once out of the display needs nothing more;
+        // the primary selection's place is followed for FlushPendingText.
+        if (claim && mode == QClipboard::Clipboard && !claim->IsInDisplay())
+            m_pClaims[mode] = claim = nullptr;
+        if (!claim)
+            continue;
+        watching = true;
+        const bool insert = type & SC_MOD_BEFOREINSERT;
+        if (position >= claim->End())
+            continue; // behind it: appended text
+        if (insert ? position <= claim->Start() : position + long(length) <= claim->Start()) {
+            claim->Move(insert ? length : -length); // before it: lines over the cap
+            continue;
+        }
+        claim->TakeOut();
+    }
+    if (!watching)
+        Send(SCI_SETMODEVENTMASK, 0);
 }
 
 void CScintillaWnd::CopySelection()
@@ -853,11 +1022,10 @@ void CScintillaWnd::CopySelection()
     const long end = Send(SCI_GETSELECTIONEND);
     if (end <= start)
         return; // as Scintilla's copy: an empty selection leaves the clipboard alone
-    // Handed over as UTF-8, as the display holds it: a copy of a large
-    // selection is not converted to UTF-16 first, only when it is asked for.
-    auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("text/plain"), GetSelectedFileText());
-    QApplication::clipboard()->setMimeData(mime);
+    // Handed over as UTF-8, as the display holds it, and copied out of the
+    // display only when a paste asks for it or the display is about to
+    // change it.
+    ClaimText(start, end, QClipboard::Clipboard);
 }
 
 int CScintillaWnd::GetCurrentLineNo() const
@@ -905,6 +1073,8 @@ bool CScintillaWnd::IsOwnKey(const QKeyEvent *e)
 {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     switch (e->key()) {
+    case Qt::Key_A:
+        return (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     case Qt::Key_C:
     case Qt::Key_F:
         return ctrl;
@@ -922,6 +1092,9 @@ bool CScintillaWnd::PreTranslateKey(const QKeyEvent *e)
     if (!IsOwnKey(e))
         return false;
     switch (e->key()) {
+    case Qt::Key_A:
+        SelectAll();
+        break;
     case Qt::Key_C:
         CopySelection();
         break;

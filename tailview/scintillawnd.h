@@ -21,6 +21,7 @@ class CHighlightRules;
 #include <deque>
 #include <memory>
 
+class CFileTextMime;
 class QMimeData;
 class QTimer;
 
@@ -140,6 +141,11 @@ public:
     void CopySelection();
     // The selection's text without the breaks of over-long lines (UTF-8).
     QByteArray GetSelectedFileText() const;
+    // The text of display positions [start, end) without the breaks of
+    // over-long lines (UTF-8).
+    QByteArray GetFileText(long start, long end) const;
+    // Selects every line (Ctrl+A) as Scintilla does, the caret at the start.
+    void SelectAll();
 
     // Search state, used by the find commands.
     int m_nSearchFlags = 0;
@@ -203,6 +209,17 @@ private:
     void HandleKey(QKeyEvent *e);
     void ReplayHeldKeys();
     void CatchWrapTimer();
+    // Hands the text of [start, end) to the clipboard or, under X11, to the
+    // primary selection, to be taken out of the display when a program asks
+    // for it or before the display changes it.
+    void ClaimText(long start, long end, int mode);
+    void WatchClaimedText();
+    // Scintilla is about to insert (delete) length bytes at position.
+    void OnTextChanging(int position, int type, int length);
+    // Selects from anchor to caret without Scintilla's copy of the
+    // selection for the primary selection; false for a selection of several
+    // ranges or lines, which is left to Scintilla.
+    bool SelectQuietly(long anchor, long caret);
     // Empties the display (Scintilla's text only).
     void ClearText();
     // Adds UTF-8 text at the end of the display, breaking over-long lines,
@@ -271,6 +288,10 @@ private:
     // m_nChosenCaret, as Scintilla does for its own moves.
     long m_nChosenX = 0;
     long m_nChosenCaret = -1;
+    // Text handed to the clipboard (0) and the primary selection (1) that is
+    // still in the display, or taken out; the primary one may also come from
+    // Scintilla (toMimeData).
+    mutable QPointer<CFileTextMime> m_pClaims[2];
     std::shared_ptr<const CHighlightRules> m_pRules;
     long m_nRulesLine = 0;               // the first line not yet judged
     QList<unsigned> m_arrMarkerColours;  // 0xRRGGBB of marker kFirstRuleMarker + i

@@ -203,13 +203,27 @@ void TestMainFrameX11::copyToOtherPrograms()
     CProfile(fixture.IniPath()).WriteProfileString(QStringLiteral("SETUP"), QStringLiteral("ENCODING"),
                                                    QStringLiteral("UTF-8"));
     const QByteArray text = "첫 줄 한글\n" + QByteArray(1200, 'y') + " 끝\nzero " + QByteArray(1, '\0') + " byte\nlast\n";
-    QVERIFY(ShowFocused(fixture, QStringLiteral("copy.log"), text));
+    CScintillaWnd *edit = ShowFocused(fixture, QStringLiteral("copy.log"), text);
+    QVERIFY(edit);
 
     QVERIFY(PressKey(QStringLiteral("ctrl+a")));
     // Scintilla's own copy of a selection has a blank for a zero byte.
-    QTRY_COMPARE(Pasted(QStringLiteral("primary")), QByteArray(text).replace('\0', ' '));
+    const QByteArray primary = QByteArray(text).replace('\0', ' ');
+    QTRY_COMPARE(Pasted(QStringLiteral("primary")), primary);
+    // Text that comes in behind the selection leaves it as it was.
+    edit->AppendText("more\n", 5);
+    QCOMPARE(Pasted(QStringLiteral("primary")), primary);
     QVERIFY(PressKey(QStringLiteral("ctrl+c")));
     QTRY_COMPARE(Pasted(QStringLiteral("clipboard")), text);
+    // Both outlive the display's text.
+    edit->ClearAll();
+    QCOMPARE(Pasted(QStringLiteral("primary")), primary);
+    QCOMPARE(Pasted(QStringLiteral("clipboard")), text);
+
+    // A selection made by Scintilla's own keys.
+    edit->AppendText(text.constData(), text.size());
+    QVERIFY(PressKey(QStringLiteral("ctrl+shift+Home")));
+    QTRY_COMPARE(Pasted(QStringLiteral("primary")), primary);
 }
 
 QTEST_MAIN(TestMainFrameX11)

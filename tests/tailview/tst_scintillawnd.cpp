@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +36,8 @@ private slots:
     void caretKeysWhileRewrapping();
     void cappedAppendLeavesOnlyNewLinesToWrap();
     void ownKeysBeforeShortcuts();
+    void copiedTextOutlivesChanges_data();
+    void copiedTextOutlivesChanges();
     void nothingBeforeCreate();
     void noWholeTextWorkPerChange();
     void fontAndWrapInRange_data();
@@ -306,6 +309,62 @@ void TestScintillaWnd::ownKeysBeforeShortcuts()
     // Keys the control does not claim reach the window's shortcuts.
     QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier);
     QCOMPARE(frameCopies, 1);
+}
+
+void TestScintillaWnd::copiedTextOutlivesChanges_data()
+{
+    QTest::addColumn<bool>("all"); // Ctrl+A, or the last line
+    QTest::addColumn<QString>("change");
+    QTest::addRow("all, appended to") << true << "append";
+    QTest::addRow("all, lines over the cap") << true << "cap";
+    QTest::addRow("all, typed into") << true << "type";
+    QTest::addRow("all, cleared") << true << "clear";
+    QTest::addRow("all, display closed") << true << "close";
+    QTest::addRow("last line, lines before it over the cap") << false << "cap";
+    QTest::addRow("last line, typed before it") << false << "type";
+    QTest::addRow("last line, cleared") << false << "clear";
+}
+
+// The clipboard keeps what was copied, as the file holds it, whatever
+// happens to the display before a program asks for it.
+void TestScintillaWnd::copiedTextOutlivesChanges()
+{
+    QFETCH(bool, all);
+    QFETCH(QString, change);
+    CScintillaWnd &edit = *m_edit;
+    edit.SetEncoding("UTF-8");
+    const QByteArray text = "첫 줄\n" + QByteArray(1200, 'y') + " 끝\nzero " + QByteArray(1, '\0') + " byte\nlast\n";
+    edit.AppendText(text.constData(), text.size());
+    const long length = edit.SendScintilla(Sci::SCI_GETLENGTH);
+    QVERIFY(length > text.size()); // the long line is broken on screen
+    if (all) {
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        // Where Scintilla's own select all leaves the caret.
+        QCOMPARE(edit.SendScintilla(Sci::SCI_GETANCHOR), length);
+        QCOMPARE(CaretPos(edit), 0);
+    } else {
+        edit.SetSelection(length - 5, length);
+    }
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    if (change == QLatin1String("append")) {
+        edit.AppendText("more\n", 5);
+    } else if (change == QLatin1String("cap")) {
+        edit.SetMaxLines(1);
+        QCOMPARE(DisplayText(edit), QByteArray("last\n"));
+    } else if (change == QLatin1String("type")) {
+        edit.SendScintilla(Sci::SCI_GOTOPOS, 3UL);
+        QTest::keyClick(&edit, 'x');
+        QVERIFY(DisplayText(edit).startsWith("첫x"));
+    } else if (change == QLatin1String("clear")) {
+        edit.ClearAll();
+    } else {
+        m_edit.reset();
+    }
+    const QMimeData *pasted = QApplication::clipboard()->mimeData();
+    QVERIFY(pasted);
+    QCOMPARE(pasted->data(QStringLiteral("text/plain")), all ? text : QByteArray("last\n"));
+    QCOMPARE(pasted->text().toUtf8(), all ? text : QByteArray("last\n"));
 }
 
 void TestScintillaWnd::nothingBeforeCreate()
