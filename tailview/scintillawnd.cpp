@@ -1285,21 +1285,30 @@ bool CScintillaWnd::event(QEvent *e)
 
 bool CScintillaWnd::MovesCaret(const QKeyEvent *e)
 {
+    // The moves in Scintilla's own key map (QsciScintillaBase keeps
+    // Scintilla's); other combinations of these keys move nothing.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const Qt::KeyboardModifiers other = mods & ~Qt::ShiftModifier;
+    const bool altShift = other == Qt::AltModifier && shift; // rectangular selection
     switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Right:
+        return other == Qt::NoModifier || other == Qt::ControlModifier || altShift;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return other == Qt::NoModifier || (other == Qt::ControlModifier && !shift) || altShift;
     case Qt::Key_Home:
     case Qt::Key_End:
+        return other == Qt::NoModifier || other == Qt::ControlModifier || other == Qt::AltModifier;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return true;
+        return other == Qt::NoModifier || altShift;
     case Qt::Key_Slash:        // word parts
     case Qt::Key_Backslash:
     case Qt::Key_BracketLeft:  // paragraphs
     case Qt::Key_BracketRight:
-        return (e->modifiers() & Qt::ControlModifier) != 0;
+        return other == Qt::ControlModifier;
     default:
         return false;
     }
@@ -1332,7 +1341,8 @@ bool CScintillaWnd::DispatchKey(QKeyEvent *e)
 bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (mods & ~(Qt::ShiftModifier | Qt::ControlModifier))
+    const bool alt = mods == Qt::AltModifier; // Alt+Home, Alt+End: by display lines
+    if (!alt && (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)))
         return false;
     const bool extend = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
@@ -1343,6 +1353,15 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
     bool vertical = false;
     switch (e->key()) {
     case Qt::Key_Home:
+    case Qt::Key_End:
+        if (alt) {
+            target = DisplayLineBound(caret, e->key() == Qt::Key_End);
+            break;
+        }
+        if (e->key() == Qt::Key_End) {
+            target = ctrl ? Send(SCI_GETLENGTH) : Send(SCI_GETLINEENDPOSITION, line);
+            break;
+        }
         if (ctrl) {
             target = 0;
         } else {
@@ -1351,9 +1370,6 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
             const long text = Send(SCI_GETLINEINDENTPOSITION, line);
             target = caret == text ? Send(SCI_POSITIONFROMLINE, line) : text;
         }
-        break;
-    case Qt::Key_End:
-        target = ctrl ? Send(SCI_GETLENGTH) : Send(SCI_GETLINEENDPOSITION, line);
         break;
     case Qt::Key_Left:
     case Qt::Key_Right: {
@@ -1370,23 +1386,24 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
             target = Send(left ? SCI_POSITIONBEFORE : SCI_POSITIONAFTER, static_cast<unsigned long>(caret));
         break;
     }
+    // With Shift these are the keys of layouts that give / \\ [ ] with
+    // Shift; on others Qt reports other keys (?, |, {, }), which Scintilla
+    // does not bind.
     case Qt::Key_Slash:
+        MoveAsTextView(extend ? SCI_WORDPARTLEFTEXTEND : SCI_WORDPARTLEFT);
+        return true;
     case Qt::Key_Backslash:
-        if (extend)
-            return false; // not Scintilla's keys
-        MoveAsTextView(e->key() == Qt::Key_Slash ? SCI_WORDPARTLEFT : SCI_WORDPARTRIGHT);
+        MoveAsTextView(extend ? SCI_WORDPARTRIGHTEXTEND : SCI_WORDPARTRIGHT);
         return true;
     case Qt::Key_BracketLeft:
+        MoveAsTextView(extend ? SCI_PARAUPEXTEND : SCI_PARAUP);
+        return true;
     case Qt::Key_BracketRight:
-        if (extend)
-            return false;
-        MoveAsTextView(e->key() == Qt::Key_BracketLeft ? SCI_PARAUP : SCI_PARADOWN);
+        MoveAsTextView(extend ? SCI_PARADOWNEXTEND : SCI_PARADOWN);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (ctrl) {
-            if (extend)
-                return false; // not Scintilla's keys
             // Scrolls a display line, the caret only as far as it has to stay
             // on screen: Scintilla's own command wraps no more than the lines
             // it paints, which the repaint has wrapped.
@@ -1433,6 +1450,46 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
         Send(SCI_CHOOSECARETX);
     }
     return true;
+}
+
+long CScintillaWnd::DisplayLineBound(long caret, bool end)
+{
+    // Scintilla's own command lays out the caret's line alone to find its
+    // display line, and then wraps every waiting line as the caret moves.
+    // The same layout answers where each position of the line is drawn: the
+    // positions on the caret's display line are those drawn at its height.
+    // The repaint has Scintilla take up the display's present width.
+    viewport()->repaint();
+    const auto line = static_cast<unsigned long>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    const auto height = [this](long pos) { return Send(SCI_POINTYFROMPOSITION, 0, pos); };
+    const long y = height(caret);
+    if (!end) {
+        long low = Send(SCI_POSITIONFROMLINE, line);
+        long high = caret;
+        while (low < high) {
+            const long mid = low + (high - low) / 2;
+            if (height(mid) < y)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
+    const long lineEnd = Send(SCI_GETLINEENDPOSITION, line);
+    long low = caret;
+    long high = lineEnd;
+    while (low < high) {
+        const long mid = low + (high - low + 1) / 2;
+        if (height(mid) > y)
+            high = mid - 1;
+        else
+            low = mid;
+    }
+    // Before a break that is not the line's end Scintilla puts the caret
+    // one byte back, and then out of a character it lands in, forwards.
+    while (low < lineEnd && (Send(SCI_GETCHARAT, static_cast<unsigned long>(low)) & 0xC0) == 0x80)
+        ++low;
+    return low;
 }
 
 void CScintillaWnd::MoveAsTextView(unsigned command)

@@ -189,11 +189,12 @@ private:
     void FlushNextSlice();
     void QueueNextSlice();
     // Keys that move the caret make Scintilla wrap every waiting line
-    // first, at once. While lines wait (a new width re-wraps them all) the
-    // usual ones move the caret here, by what is already known of the
-    // display lines (word and paragraph moves, by the text alone; a line
-    // scroll, by Scintilla once the lines on screen are wrapped); the others
-    // (Alt with arrows, Home or End, which go by display lines) are held and
+    // first, at once. While lines wait (a new width re-wraps them all) they
+    // move the caret here, by what is already known of the display lines
+    // (word and paragraph moves, by the text alone; a line scroll, by
+    // Scintilla once the lines on screen are wrapped; Alt+Home and Alt+End,
+    // by the layout of the caret's line); the rectangular selection's keys
+    // (Alt+Shift with arrows, Home, End, Page Up or Page Down) are held and
     // handled in order once the lines are wrapped, a pass at a time, under a
     // busy pointer.
     static bool MovesCaret(const QKeyEvent *e);
@@ -204,6 +205,9 @@ private:
     // (words, paragraphs) in a second view of the same text that wraps
     // nothing, and selects in the display what it selected there.
     void MoveAsTextView(unsigned command);
+    // Where the caret's display line starts (ends), as Scintilla's Alt+Home
+    // (Alt+End) finds it, without wrapping any other line.
+    long DisplayLineBound(long caret, bool end);
     // Shows whether keys wait for the lines to be wrapped (a busy pointer).
     void ShowKeysHeld(bool held);
     void HandleKey(QKeyEvent *e);

@@ -219,15 +219,23 @@ void TestScintillaWnd::caretKeysWhileRewrapping()
             QTest::keyClick(&edit, key.key(), key.keyboardModifiers());
         return std::pair(edit.SendScintilla(Sci::SCI_GETANCHOR), CaretPos(edit));
     };
+    // Alt+Home and Alt+End go by display lines: to a line's second display
+    // line and back, and across the break between two. Alt with other
+    // arrows, Ctrl+Shift with Up or Down, and Alt+Page Down move nothing.
     const QList<QList<QKeyCombination>> runs = {
         {Qt::Key_Up, Qt::Key_Up, Qt::Key_Home, Qt::CTRL | Qt::Key_Right, Qt::CTRL | Qt::Key_Right,
-         Qt::CTRL | Qt::SHIFT | Qt::Key_Left},
-        {Qt::Key_PageUp, Qt::Key_Down, Qt::Key_End, Qt::CTRL | Qt::Key_Left, Qt::CTRL | Qt::Key_Backslash},
-        {Qt::SHIFT | Qt::Key_Up, Qt::SHIFT | Qt::Key_Left, Qt::Key_Right, Qt::CTRL | Qt::SHIFT | Qt::Key_Right},
-        {Qt::Key_Up, Qt::SHIFT | Qt::Key_Home, Qt::Key_Left, Qt::Key_Down, Qt::CTRL | Qt::Key_BracketLeft},
+         Qt::CTRL | Qt::SHIFT | Qt::Key_Left, Qt::ALT | Qt::Key_End, Qt::Key_Right, Qt::ALT | Qt::Key_Home,
+         Qt::ALT | Qt::Key_End, Qt::ALT | Qt::Key_Home},
+        {Qt::Key_PageUp, Qt::Key_Down, Qt::Key_End, Qt::CTRL | Qt::Key_Left, Qt::CTRL | Qt::Key_Backslash,
+         Qt::ALT | Qt::Key_Home, Qt::CTRL | Qt::SHIFT | Qt::Key_Backslash, Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight},
+        {Qt::SHIFT | Qt::Key_Up, Qt::SHIFT | Qt::Key_Left, Qt::Key_Right, Qt::CTRL | Qt::SHIFT | Qt::Key_Right,
+         Qt::CTRL | Qt::SHIFT | Qt::Key_Slash, Qt::ALT | Qt::Key_Left, Qt::ALT | Qt::Key_Up},
+        {Qt::Key_Up, Qt::SHIFT | Qt::Key_Home, Qt::Key_Left, Qt::Key_Down, Qt::CTRL | Qt::Key_BracketLeft,
+         Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft, Qt::ALT | Qt::Key_End, Qt::ALT | Qt::Key_End},
         // Line scrolls move the caret only when it would leave the screen.
         {Qt::CTRL | Qt::Key_Home, Qt::Key_Down, Qt::SHIFT | Qt::Key_End, Qt::CTRL | Qt::Key_Down,
-         Qt::CTRL | Qt::Key_Down, Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_Up, Qt::CTRL | Qt::Key_Up},
+         Qt::CTRL | Qt::Key_Down, Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_Up, Qt::CTRL | Qt::Key_Up,
+         Qt::CTRL | Qt::SHIFT | Qt::Key_Up, Qt::ALT | Qt::Key_PageDown},
     };
     for (const QList<QKeyCombination> &keys : runs) {
         // A new width: every line waits to be wrapped again, and the keys
@@ -244,13 +252,15 @@ void TestScintillaWnd::caretKeysWhileRewrapping()
         QCOMPARE(early, press(keys));
     }
 
-    // Other keys wait, and those after them too, until the lines are wrapped;
-    // meanwhile the pointer says that the display is busy.
+    // The rectangular selection's keys wait, and those after them too, until
+    // the lines are wrapped; meanwhile the pointer says that the display is
+    // busy.
     const Qt::CursorShape pointer = edit.viewport()->cursor().shape();
     edit.resize(edit.width() + 30, edit.height());
     QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_Right, Qt::ControlModifier);
-    QTest::keyClick(&edit, Qt::Key_Home, Qt::AltModifier); // to the display line's start
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(&edit, Qt::Key_Home);
     QTest::keyClick(&edit, 'x');
     QVERIFY(edit.HasHeldKeys());
     QCOMPARE(edit.viewport()->cursor().shape(), Qt::BusyCursor);
