@@ -307,7 +307,13 @@ void BenchNavigate(int wrapMode, long lines, bool fillOnly)
     act(QStringLiteral("then Up"), [&] { Key(view, Qt::Key_Up); });
     act(QStringLiteral("then Ctrl+Right"), [&] { Key(view, Qt::Key_Right, Qt::ControlModifier); });
     act(QStringLiteral("then Ctrl+Up"), [&] { Key(view, Qt::Key_Up, Qt::ControlModifier); });
-    act(QStringLiteral("then Alt+End (waits)"), [&] { Key(view, Qt::Key_End, Qt::AltModifier); });
+    act(QStringLiteral("then Alt+End"), [&] { Key(view, Qt::Key_End, Qt::AltModifier); });
+    act(QStringLiteral("then Ctrl+Shift+]"), [&] {
+        Key(view, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+    });
+    act(QStringLiteral("then Alt+Shift+Down (waits)"), [&] {
+        Key(view, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    });
     {
         Measure m(watchdog);
         const bool ok = RunUntil([&] { return !edit.IsWrapPending(); }, 600000);

@@ -732,18 +732,10 @@ void CScintillaWnd::FlushPendingText()
     // a selection by Scintilla copies all of it to the primary selection
     // (QScintilla 2.13, ClaimSelection): one that is in place already is only
     // scrolled to, and another is set without that copy.
-    if (Send(SCI_GETANCHOR) == selStart && Send(SCI_GETCURRENTPOS) == selEnd) {
+    if (Send(SCI_GETANCHOR) == selStart && Send(SCI_GETCURRENTPOS) == selEnd)
         Send(SCI_SCROLLCARET);
-        return;
-    }
-    if (!SelectQuietly(selStart, selEnd)) {
-        Send(SCI_SETSEL, static_cast<unsigned long>(selStart), selEnd);
-        return;
-    }
-    // The primary selection follows the selection while it is the display's.
-    const CFileTextMime *primary = m_pClaims[QClipboard::Selection];
-    if (primary && (primary->Start() != selStart || primary->End() != selEnd))
-        ClaimText(selStart, selEnd, QClipboard::Selection);
+    else
+        SetSelection(selStart, selEnd);
 }
 
 void CScintillaWnd::QueueNextSlice()
@@ -801,7 +793,16 @@ void CScintillaWnd::GetSelection(qint64 &start, qint64 &end) const
 
 void CScintillaWnd::SetSelection(qint64 anchor, qint64 caret)
 {
-    Send(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+    if (!SelectQuietly(long(anchor), long(caret))) {
+        Send(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+        return;
+    }
+    // The primary selection follows the selection while it is the display's.
+    const CFileTextMime *primary = m_pClaims[QClipboard::Selection];
+    const long start = long(std::min(anchor, caret));
+    const long end = long(std::max(anchor, caret));
+    if (primary && end > start && (primary->Start() != start || primary->End() != end))
+        ClaimText(start, end, QClipboard::Selection);
 }
 
 bool CScintillaWnd::IsSelection(qint64 anchor, qint64 caret) const
@@ -965,6 +966,18 @@ bool CScintillaWnd::SelectQuietly(long anchor, long caret)
     Send(SCI_SETSELECTION, static_cast<unsigned long>(caret), anchor);
     Send(SCI_SCROLLCARET);
     return true;
+}
+
+void CScintillaWnd::SelectByKey(long anchor, long caret)
+{
+    if (!SelectQuietly(anchor, caret)) {
+        Send(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+        return;
+    }
+    // Scintilla claims the primary selection for every selection a key
+    // makes that is not empty; so does the display, without the copy.
+    if (anchor != caret)
+        ClaimText(std::min(anchor, caret), std::max(anchor, caret), QClipboard::Selection);
 }
 
 void CScintillaWnd::ClaimText(long start, long end, int mode)
@@ -1386,9 +1399,9 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
             target = Send(left ? SCI_POSITIONBEFORE : SCI_POSITIONAFTER, static_cast<unsigned long>(caret));
         break;
     }
-    // With Shift these are the keys of layouts that give / \\ [ ] with
-    // Shift; on others Qt reports other keys (?, |, {, }), which Scintilla
-    // does not bind.
+    // With Shift: where a layout types these characters only with Shift.
+    // Where they are typed without it, Qt reports Ctrl+Shift with the
+    // shifted characters (?, |, {, }), which Scintilla does not bind.
     case Qt::Key_Slash:
         MoveAsTextView(extend ? SCI_WORDPARTLEFTEXTEND : SCI_WORDPARTLEFT);
         return true;
@@ -1440,7 +1453,7 @@ bool CScintillaWnd::MoveCaretWhileWrapping(const QKeyEvent *e)
     // Both scroll the caret into view as far as the display lines are known,
     // without waiting for the rest to be wrapped.
     if (extend)
-        Send(SCI_SETSEL, static_cast<unsigned long>(anchor), target);
+        SelectByKey(anchor, target);
     else
         Send(SCI_GOTOPOS, static_cast<unsigned long>(target));
     if (vertical) {
@@ -1507,7 +1520,7 @@ void CScintillaWnd::MoveAsTextView(unsigned command)
     const long anchor = view.SendScintilla(SCI_GETANCHOR);
     const long caret = view.SendScintilla(SCI_GETCURRENTPOS);
     view.SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<void *>(nullptr));
-    Send(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    SelectByKey(anchor, caret);
     m_nChosenCaret = -1;
     Send(SCI_CHOOSECARETX);
 }

@@ -96,7 +96,10 @@ public:
     // Keys held until waiting lines are wrapped (see keyPressEvent).
     bool HasHeldKeys() const { return !m_heldKeys.empty(); }
     void GetSelection(qint64 &start, qint64 &end) const;
-    // Selects from anchor to caret and scrolls the caret into view.
+    // Selects from anchor to caret and scrolls the caret into view. Under
+    // X11 the primary selection follows only a selection of the display's
+    // own that it holds already (Scintilla would copy every selected line
+    // there each time).
     void SetSelection(qint64 anchor, qint64 caret);
     // Whether the selection runs from anchor to caret.
     bool IsSelection(qint64 anchor, qint64 caret) const;
@@ -224,6 +227,8 @@ private:
     // selection for the primary selection; false for a selection of several
     // ranges or lines, which is left to Scintilla.
     bool SelectQuietly(long anchor, long caret);
+    // Selects from anchor to caret as a key of Scintilla's would.
+    void SelectByKey(long anchor, long caret);
     // Empties the display (Scintilla's text only).
     void ClearText();
     // Adds UTF-8 text at the end of the display, breaking over-long lines,
