@@ -210,10 +210,14 @@ void BenchLongLine(int wrapMode)
     {
         // What a paste into another program asks of the clipboard.
         Measure m(watchdog);
+        // Taken out of the display only now, in one call the watchdog does
+        // not see: timed as a whole.
+        const auto start = Clock::now();
         const QMimeData *mime = QApplication::clipboard()->mimeData();
         const qsizetype bytes = mime ? mime->data(QStringLiteral("text/plain")).size() : 0;
+        const double ms = Ms(Clock::now() - start);
         m.Print("the clipboard's text asked for");
-        std::printf("%-44s %lld bytes\n", "", static_cast<long long>(bytes));
+        std::printf("%-44s %lld bytes in %.1f ms\n", "", static_cast<long long>(bytes), ms);
     }
     {
         Measure m(watchdog);
