@@ -79,6 +79,12 @@ int main(int argc, char **argv)
             samples.push_back({written, shown, StatusKb("VmRSS")});
         }
     }
+    // Until the display has taken in everything (a quiet event loop alone
+    // does not say so: text may wait for the display's memory).
+    const CScintillaWnd &edit = view->GetEditCtrl();
+    const auto waitFrom = Clock::now();
+    while (edit.HasPendingText() && Clock::now() - waitFrom < std::chrono::minutes(5))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     Settle(std::chrono::milliseconds(60000));
     const double seconds = Ms(Clock::now() - start) / 1000.0;
     const long after = StatusKb("VmRSS");

@@ -684,8 +684,8 @@ void CScintillaWnd::FlushPendingText()
         }
         // Growing a large display's text buffers into fresh memory would
         // take long: the text waits (a moment) for memory made ready instead.
-        // The buffers grow in a pass of their own (the copy takes tens of
-        // milliseconds), see timerEvent.
+        // (Growing into it is a copy of tens of milliseconds at most.)
+        GrowTextBuffers();
         const bool wait = m_growth.MustWait(Send(SCI_GETLENGTH), take);
         if (m_growth.IsPreparing() && !m_growthTimer.isActive())
             m_growthTimer.start(kGrowthPollMs, this);
