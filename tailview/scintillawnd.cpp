@@ -154,6 +154,12 @@ public:
         m_nStart += bytes;
         m_nEnd += bytes;
     }
+    // Its first bytes leave the display, and it (while still there).
+    void DropFront(long bytes)
+    {
+        if (m_pDisplay)
+            m_nStart = std::min(m_nEnd, m_nStart + bytes);
+    }
     // Copies the text out of the display now.
     void TakeOut() const
     {
@@ -437,10 +443,20 @@ long CScintillaWnd::TrimTopLines(long drop, long lines)
     if (cut <= 0)
         return 0;
     // Text handed over from these lines is taken out while their marks
-    // still say where long lines were broken.
-    for (const QPointer<CFileTextMime> &claim : m_pClaims)
-        if (claim && claim->Start() < cut)
+    // still say where long lines were broken. The primary selection follows
+    // the selection instead while part of it stays: the selection loses
+    // these lines too, and is claimed again as it is set after an append.
+    for (int mode = QClipboard::Clipboard; mode <= QClipboard::Selection; ++mode) {
+        CFileTextMime *claim = m_pClaims[mode];
+        if (!claim)
+            continue;
+        if (claim->Start() < cut && (mode == QClipboard::Clipboard || claim->End() <= cut))
             claim->TakeOut();
+        else if (claim->Start() < cut)
+            claim->DropFront(cut - claim->Start());
+        claim->Move(-cut);
+    }
+    m_bTrimming = true;
     // Scintilla would hand the markers of deleted lines to the first line
     // that stays; they go with their lines instead.
     for (long line = Send(SCI_MARKERNEXT, 0, -1L); line >= 0 && line < drop;
@@ -449,6 +465,7 @@ long CScintillaWnd::TrimTopLines(long drop, long lines)
     // The other markers and the selection move with the text that stays.
     const QString removed = CDisplayAccessible::TextToBeRemoved(this, cut);
     Send(SCI_DELETERANGE, 0, cut);
+    m_bTrimming = false;
     CDisplayAccessible::NotifyRemoved(this, removed);
     m_nTrimmedBytes += cut;
     m_nRulesLine = std::max(0L, m_nRulesLine - drop);
@@ -1001,6 +1018,8 @@ void CScintillaWnd::WatchClaimedText()
 
 void CScintillaWnd::OnTextChanging(int position, int type, int length)
 {
+    if (m_bTrimming)
+        return; // TrimTopLines has seen to the claims
     bool watching = false;
     for (int mode = QClipboard::Clipboard; mode <= QClipboard::Selection; ++mode) {
         CFileTextMime *claim = m_pClaims[mode];

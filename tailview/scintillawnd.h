@@ -301,6 +301,7 @@ private:
     // still in the display, or taken out; the primary one may also come from
     // Scintilla (toMimeData).
     mutable QPointer<CFileTextMime> m_pClaims[2];
+    bool m_bTrimming = false; // lines over the cap are being removed
     std::shared_ptr<const CHighlightRules> m_pRules;
     long m_nRulesLine = 0;               // the first line not yet judged
     QList<unsigned> m_arrMarkerColours;  // 0xRRGGBB of marker kFirstRuleMarker + i

@@ -224,6 +224,10 @@ void TestMainFrameX11::copyToOtherPrograms()
     edit->AppendText(text.constData(), text.size());
     QVERIFY(PressKey(QStringLiteral("ctrl+shift+Home")));
     QTRY_COMPARE(Pasted(QStringLiteral("primary")), primary);
+    // Lines over the cap leave the selection, and the primary selection.
+    QVERIFY(PressKey(QStringLiteral("ctrl+a")));
+    edit->SetMaxLines(2);
+    QTRY_COMPARE(Pasted(QStringLiteral("primary")), QByteArray("zero   byte\nlast\n"));
 }
 
 QTEST_MAIN(TestMainFrameX11)

@@ -345,6 +345,7 @@ void TestScintillaWnd::copiedTextOutlivesChanges()
     edit.SetEncoding("UTF-8");
     const QByteArray text = "첫 줄\n" + QByteArray(1200, 'y') + " 끝\nzero " + QByteArray(1, '\0') + " byte\nlast\n";
     edit.AppendText(text.constData(), text.size());
+    QTRY_VERIFY(!edit.HasPendingText());
     const long length = edit.SendScintilla(Sci::SCI_GETLENGTH);
     QVERIFY(length > text.size()); // the long line is broken on screen
     if (all) {
