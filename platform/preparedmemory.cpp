@@ -12,9 +12,10 @@
 
 namespace {
 
-// What is held at most at once: a display's text and style buffers, twice
-// over while one growth follows another, and room for a second display.
-constexpr int kSlots = 8;
+// What is held at most at once: each large display keeps two blocks as its
+// buffers and prepares two more at a time. When all are in use, Prepare
+// refuses and displays grow their buffers as Scintilla does.
+constexpr int kSlots = 64;
 
 enum class SlotState { Empty, Preparing, Abandoned, Ready, Failed, Offered, Taken };
 
