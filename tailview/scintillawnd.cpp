@@ -1363,7 +1363,7 @@ void CScintillaWnd::keyPressEvent(QKeyEvent *e)
 
 bool CScintillaWnd::DispatchKey(QKeyEvent *e)
 {
-    if (MovesCaret(e) && !WrapPendingLines(kWrapBudgetMs))
+    if (MovesCaret(e) && !WrapPendingLines(m_nKeyWrapBudgetMs))
         return MoveCaretWhileWrapping(e);
     m_nChosenCaret = -1;
     HandleKey(e);

@@ -95,6 +95,11 @@ public:
     static constexpr int kWrapBudgetMs = 30;
     // Keys held until waiting lines are wrapped (see keyPressEvent).
     bool HasHeldKeys() const { return !m_heldKeys.empty(); }
+    // What a key that moves the caret spends wrapping waiting lines before
+    // it is answered from the lines as they are (kWrapBudgetMs; at least
+    // one of Scintilla's passes). With 0 the answer never depends on how
+    // fast the machine wraps.
+    void SetKeyWrapBudget(int budgetMs) { m_nKeyWrapBudgetMs = budgetMs; }
     void GetSelection(qint64 &start, qint64 &end) const;
     // Selects from anchor to caret and scrolls the caret into view. Under
     // X11 the primary selection follows only a selection of the display's
@@ -297,6 +302,7 @@ private:
     // m_nChosenCaret, as Scintilla does for its own moves.
     long m_nChosenX = 0;
     long m_nChosenCaret = -1;
+    int m_nKeyWrapBudgetMs = kWrapBudgetMs;
     // Text handed to the clipboard (0) and the primary selection (1) that is
     // still in the display, or taken out; the primary one may also come from
     // Scintilla (toMimeData).

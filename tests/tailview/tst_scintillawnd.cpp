@@ -207,6 +207,9 @@ void TestScintillaWnd::caretKeysWhileRewrapping()
 {
     CScintillaWnd &edit = *m_edit;
     edit.SetWrapMode(1);
+    // A key wraps hardly more than one of Scintilla's passes first, however
+    // fast the machine, so that lines still wait after all the keys of a run.
+    edit.SetKeyWrapBudget(0);
     QByteArray text;
     for (int i = 0; i < 30000; ++i)
         text += "2026-12-16 07:00:00.000 [worker-" + QByteArray::number(i % 8)
