@@ -13,8 +13,8 @@
 //             BUFFERSIZE 50000): seconds until the last line is shown
 //   many      many followed files (--views N, 40 by default; INTERVAL 500),
 //             their windows tiled, each file written to by another thread
-//             (5 KB ten times a second), for 20 s: the longest stall while
-//             every view polls its own file
+//             (5 KB ten times a second) after 6 s at rest, for 20 s: the
+//             longest stall while every view polls its own file
 //
 //   bench_stall [longline] [navigate] [fill] [burst] [many] [--wrap 0|1] [--lines N] [--views N]
 //
@@ -365,6 +365,9 @@ void BenchMany(int wrapMode, int views)
     app.m_frame.MdiArea()->tileSubWindows();
     Settle();
     CStallWatchdog watchdog;
+    // The files at rest first (idle files are polled on coarse timers, lined
+    // up with each other's), then all written to at once.
+    RunFor(6000);
     std::atomic<bool> writing{true};
     // Another thread, as other processes would: 5 KB per file every 100 ms.
     std::thread writer([&] {

@@ -60,7 +60,8 @@ CKavrixView::CKavrixView(CProfile *profile, CFollowerFrame *frame) : m_pProfile(
 {
     setFocusPolicy(Qt::StrongFocus);
     // A coarse timer would be moved onto the same round instants as every
-    // other view's of the same period, and all would poll in one pass.
+    // other view's of the same period, and all would poll in one pass: only
+    // files at rest are polled that way (see PollTimer).
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &CKavrixView::QueueTick);
     m_phaseTimer.setTimerType(Qt::PreciseTimer);
@@ -235,6 +236,8 @@ int CKavrixView::IntervalMs() const
 void CKavrixView::StartPollTimer()
 {
     const int period = std::max(1, IntervalMs());
+    m_nQuietPolls = 0;
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_pollTimer.start(period);
     m_phaseTimer.start(CTickQueue::SpreadDelayMs(g_nPollStarts++, period));
 }
@@ -432,10 +435,31 @@ void CKavrixView::OnTick()
 {
     if (IsInert())
         return;
-    if (m_follower.IsReloadPending())
+    if (m_follower.IsReloadPending()) {
         ReloadTail(true);
-    else
-        ReadNewData();
+        ChoosePollTimer(true);
+        return;
+    }
+    const qint64 length = m_nFileLength;
+    const FileProblem problem = m_captionProblem;
+    ReadNewData();
+    ChoosePollTimer(m_nFileLength != length || m_captionProblem != problem || m_follower.IsReloadPending());
+}
+
+void CKavrixView::ChoosePollTimer(bool changed)
+{
+    if (!m_bRunning || !m_pollTimer.isActive() || m_phaseTimer.isActive())
+        return;
+    m_nQuietPolls = changed ? 0 : std::min(m_nQuietPolls + 1, kQuietPollsForCoarse);
+    const Qt::TimerType wanted = m_nQuietPolls >= kQuietPollsForCoarse ? Qt::CoarseTimer : Qt::PreciseTimer;
+    if (m_pollTimer.timerType() == wanted)
+        return;
+    if (wanted == Qt::CoarseTimer) {
+        m_pollTimer.setTimerType(Qt::CoarseTimer);
+        m_pollTimer.start(); // the period from now, moved onto round instants
+    } else {
+        StartPollTimer(); // a phase of its own again
+    }
 }
 
 void CKavrixView::UpdateFileInfo()

@@ -97,7 +97,13 @@ public:
     // Timer 2024 of the view: the poll period. Its phase is spread: a view
     // that starts polling first polls after a part of the period that differs
     // from the views started just before it, and then at the period from there.
+    // A file that has not changed for kQuietPollsForCoarse polls is polled
+    // on a coarse timer, which Qt moves onto the same round instants as
+    // other such views' (one wake for many idle views); one that changes is
+    // polled on a precise timer again, at a phase of its own, so that the
+    // reads and repaints of files written to at once stay spread.
     const QTimer &PollTimer() const { return m_pollTimer; }
+    static constexpr int kQuietPollsForCoarse = 8;
     // Milliseconds until that first poll after a start; -1 once it is past.
     int FirstPollInMs() const { return m_phaseTimer.isActive() ? m_phaseTimer.remainingTime() : -1; }
 
@@ -137,6 +143,7 @@ private:
     // Puts the caption and tool tip of the document window in line with the problem.
     void UpdateCaption();
     void StartPollTimer();
+    void ChoosePollTimer(bool changed);
     // The poll is due: queued behind the polls of other views due before it.
     void QueueTick();
     void OnStart();
@@ -171,5 +178,6 @@ private:
     FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;
     QTimer m_phaseTimer; // the first poll after a start, see PollTimer
+    int m_nQuietPolls = 0; // polls in a row that found the file unchanged
     CFreshness m_freshness;
 };

@@ -54,6 +54,7 @@ private slots:
     void escapeThenNewData();
     void reloadAndPostedClear();
     void stopThenStartCatchesUp();
+    void pollsOfFilesAtRest();
     void profileValuesKeptInRange_data();
     void profileValuesKeptInRange();
     void applySettingsToOpenView_data();
@@ -654,6 +655,36 @@ void TestKavrixView::stopThenStartCatchesUp()
     // A writer that goes on is followed by the running timer.
     QVERIFY(AppendFile(f.Path("log"), "live\n"));
     QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view), "start\n" + grown + "live\n", 10000);
+}
+
+// Files at rest are polled on coarse timers, which Qt lines up with other
+// views' (one wake for many idle files); a file that changes is polled on a
+// precise timer again, at a phase of its own, so that the reads and repaints
+// of files written to together stay spread.
+void TestKavrixView::pollsOfFilesAtRest()
+{
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "start\n"));
+    CKavrixView *view = f.Open(f.Path("log"), true);
+    QTRY_COMPARE(view->FirstPollInMs(), -1);
+    QCOMPARE(view->PollTimer().timerType(), Qt::PreciseTimer);
+    int polls = 0;
+    while (view->PollTimer().timerType() == Qt::PreciseTimer && polls <= CKavrixView::kQuietPollsForCoarse) {
+        view->OnTick();
+        ++polls;
+    }
+    QCOMPARE(view->PollTimer().timerType(), Qt::CoarseTimer);
+    QVERIFY(view->PollTimer().isActive());
+    QCOMPARE(view->PollTimer().interval(), 500);
+
+    QVERIFY(AppendFile(f.Path("log"), "more\n"));
+    view->OnTick();
+    QCOMPARE(DisplayText(view), QByteArray("start\nmore\n"));
+    QCOMPARE(view->PollTimer().timerType(), Qt::PreciseTimer);
+    QVERIFY(view->FirstPollInMs() >= 0);
+    // The timers go on from there.
+    QVERIFY(AppendFile(f.Path("log"), "live\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view), QByteArray("start\nmore\nlive\n"), 10000);
 }
 
 void TestKavrixView::profileValuesKeptInRange_data()
