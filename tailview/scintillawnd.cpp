@@ -500,6 +500,11 @@ void CScintillaWnd::ClearText()
 void CScintillaWnd::GrowTextBuffers()
 {
     m_growth.GrowIfReady([this](qsizetype size) { Send(SCI_ALLOCATE, static_cast<unsigned long>(size)); });
+    WatchTextGrowth();
+}
+
+void CScintillaWnd::WatchTextGrowth()
+{
     if (!m_growth.IsPreparing())
         m_growthTimer.stop();
     else if (!m_growthTimer.isActive())
@@ -704,11 +709,10 @@ void CScintillaWnd::FlushPendingText()
         // (Growing into it is a copy of tens of milliseconds at most.)
         GrowTextBuffers();
         const bool wait = m_growth.MustWait(Send(SCI_GETLENGTH), take);
-        if (m_growth.IsPreparing() && !m_growthTimer.isActive())
-            m_growthTimer.start(kGrowthPollMs, this);
+        WatchTextGrowth(); // MustWait may have begun or given up making blocks ready
+        m_bGrowthHeld = wait;
         if (wait) {
             m_bFlushPending = true;
-            m_bGrowthHeld = true;
             return;
         }
         const QByteArray utf8 = m_pendingText.sliced(m_nPendingFrom, take);

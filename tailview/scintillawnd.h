@@ -194,6 +194,8 @@ private:
     // Grows the text buffers into the blocks made ready for them, once they
     // are (see CTextGrowth); watches them while they are being made.
     void GrowTextBuffers();
+    // Polls the blocks while they are being made ready, and only then.
+    void WatchTextGrowth();
     void FlushNextSlice();
     void QueueNextSlice();
     // Keys that move the caret make Scintilla wrap every waiting line
