@@ -80,12 +80,19 @@ run_unprivileged() {
   fi
 }
 
+# A compiler cache, where the machine has one, shared by checkouts in any folder.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 status=0
 run_suite() {
   local name=$1 dir=$2; shift 2
   local targets=()
   echo "== $name build"
-  cmake -S "$root" -B "$dir" "$@" >/dev/null
+  cmake -S "$root" -B "$dir" "${launcher[@]}" "$@" >/dev/null
   if [[ -n "$regex" ]]; then
     # Test names are their executables' target names.
     mapfile -t targets < <(cd "$dir" && ctest -N -R "$regex" | sed -n 's/^ *Test *#[0-9]*: *//p')
