@@ -265,7 +265,7 @@ void CMainFrame::ShowLockState(unsigned state)
 
 void CMainFrame::BuildMenus()
 {
-    for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
+    for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
                         ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
                         ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
         m_pCommands->Action(id, LoadMenuText(id));
@@ -298,6 +298,7 @@ void CMainFrame::BuildAccelerators()
         {ID_EDIT_CUT, {QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}},
         {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
         {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {ID_FILE_SAVE_AS, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
         {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
         {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
     };
@@ -342,8 +343,10 @@ QMenu *CMainFrame::BuildFileMenu(bool documentMenu)
     CCommandActions &cmd = *m_pCommands;
     auto *menu = new QMenu(LoadResString(IDS_MENU_FILE), this);
     menu->addAction(cmd.Action(ID_FILE_OPEN));
-    if (documentMenu)
+    if (documentMenu) {
         menu->addAction(cmd.Action(ID_FILE_CLOSE));
+        menu->addAction(cmd.Action(ID_FILE_SAVE_AS));
+    }
     menu->addAction(cmd.Action(ID_SETUP));
     menu->addAction(cmd.Action(ID_HIGHLIGHT_RULES));
     menu->addSeparator();

@@ -116,10 +116,30 @@ inline constexpr unsigned IDS_FILE_NOT_REGULAR = 0x6603; // ... a folder, FIFO, 
 inline constexpr unsigned IDS_FILE_READ_ERROR = 0x6604;  // ... opened, but reading failed
 inline constexpr unsigned IDS_FIND_WRAPPED = 0x6680;   // a search went on from the top
 inline constexpr unsigned IDS_FIND_NOT_FOUND = 0x6681; // the display does not hold the text
+inline constexpr unsigned IDS_SAVE_AS_TITLE = 0x6690;      // the save dialog's caption
+inline constexpr unsigned IDS_SAVE_OVER_FOLLOWED = 0x6691; // the target is the followed file; %1 the path
+inline constexpr unsigned IDS_SAVE_FAILED = 0x6692;        // nothing was written; %1 the path, %2 why
+// findall/ from 0x6740
+inline constexpr unsigned IDS_MENU_EDIT = 0x6740;
+inline constexpr unsigned IDS_FINDALL_TITLE = 0x6741;      // the panel's caption
+inline constexpr unsigned IDS_FINDALL_TEXT = 0x6742;       // the search field's name
+inline constexpr unsigned IDS_FINDALL_REGEX = 0x6743;
+inline constexpr unsigned IDS_FINDALL_CASE = 0x6744;
+inline constexpr unsigned IDS_FINDALL_LIVE = 0x6745;
+inline constexpr unsigned IDS_FINDALL_START = 0x6746;
+inline constexpr unsigned IDS_FINDALL_STOP = 0x6747;
+inline constexpr unsigned IDS_FINDALL_RESULTS = 0x6748;    // the result list's name
+inline constexpr unsigned IDS_FINDALL_WINDOW = 0x6749;     // a window's row; %1 its name, %2 its results
+inline constexpr unsigned IDS_FINDALL_LINE = 0x674A;       // a result's accessible text; %1 line, %2 its text
+inline constexpr unsigned IDS_FINDALL_PROGRESS = 0x674B;   // %1 results in %2 windows, searching
+inline constexpr unsigned IDS_FINDALL_DONE = 0x674C;       // %1 results in %2 windows
+inline constexpr unsigned IDS_FINDALL_STOPPED = 0x674D;    // %1 results in %2 windows, stopped
+inline constexpr unsigned IDS_FINDALL_BAD_EXPRESSION = 0x674E; // %1 why
 
 // Framework commands
 inline constexpr unsigned ID_FILE_OPEN = 57601;
 inline constexpr unsigned ID_FILE_CLOSE = 57602;
+inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
 inline constexpr unsigned ID_FILE_MRU_FILE1 = 57616;
 inline constexpr unsigned ID_EDIT_COPY = 57634;
 inline constexpr unsigned ID_EDIT_CUT = 57635;
@@ -149,6 +169,7 @@ inline constexpr unsigned ID_FAVORITE_ADD = 32797;
 inline constexpr unsigned ID_CLEAR_ALL = 32798;
 inline constexpr unsigned ID_MOVE_TO_TRAY = 32805;
 inline constexpr unsigned ID_HIGHLIGHT_RULES = 32806;
+inline constexpr unsigned ID_FIND_ALL = 32840; // shows the find-in-all-windows panel
 
 // The tray icon: its id and the message of its mouse notifications
 inline constexpr unsigned IDC_TRAY_ICON = 23456;

@@ -178,12 +178,36 @@ constexpr Entry kStrings[] = {
     {IDS_FILE_READ_ERROR, u"읽기 오류"},
     {IDS_FIND_WRAPPED, u"처음부터 다시 검색합니다."},
     {IDS_FIND_NOT_FOUND, u"찾는 검색어가 없습니다."},
+    {IDS_SAVE_AS_TITLE, u"다른 이름으로 저장"},
+    {IDS_SAVE_OVER_FOLLOWED, u"따라가는 파일 자체에는 저장할 수 없습니다.\n%1"},
+    {IDS_SAVE_FAILED, u"저장하지 못했습니다.\n%1\n%2"},
+
+    // findall/
+    {ID_FILE_SAVE_AS, u"활성 창에 보이는 내용을 파일로 저장합니다.\n다른 이름으로 저장"},
+    {ID_FIND_ALL, u"열린 모든 창에서 찾습니다.\n모든 창에서 찾기"},
+    {IDS_MENU_EDIT, u"편집(&E)"},
+    {IDS_FINDALL_TITLE, u"모든 창에서 찾기"},
+    {IDS_FINDALL_TEXT, u"찾을 내용"},
+    {IDS_FINDALL_REGEX, u"정규식"},
+    {IDS_FINDALL_CASE, u"대/소문자 구분"},
+    {IDS_FINDALL_LIVE, u"실시간"},
+    {IDS_FINDALL_START, u"찾기"},
+    {IDS_FINDALL_STOP, u"중지"},
+    {IDS_FINDALL_RESULTS, u"찾은 결과"},
+    {IDS_FINDALL_WINDOW, u"%1 (%2)"},
+    {IDS_FINDALL_LINE, u"%1줄: %2"},
+    {IDS_FINDALL_PROGRESS, u"%2개 창에서 %1개 찾음, 찾는 중..."},
+    {IDS_FINDALL_DONE, u"%2개 창에서 %1개 찾음"},
+    {IDS_FINDALL_STOPPED, u"%2개 창에서 %1개 찾음 (중지됨)"},
+    {IDS_FINDALL_BAD_EXPRESSION, u"잘못된 정규식: %1"},
 };
 
 // Menu item texts of menus 128 and 129, by command.
 constexpr Entry kMenuTexts[] = {
     {ID_FILE_OPEN, u"열기...\tCtrl+O(&O)"},
     {ID_FILE_CLOSE, u"닫기(&C)"},
+    {ID_FILE_SAVE_AS, u"다른 이름으로 저장...\tCtrl+S(&A)"},
+    {ID_FIND_ALL, u"모든 창에서 찾기...\tCtrl+Shift+F(&F)"},
     {ID_SETUP, u"환경설정"},
     {ID_HIGHLIGHT_RULES, u"강조 규칙..."},
     {ID_APP_EXIT, u"끝내기(&X)"},

@@ -80,6 +80,8 @@ CKavrixView::CKavrixView(CProfile *profile, CFollowerFrame *frame) : m_pProfile(
     OnCommand(ID_START, [this] { OnStart(); });
     OnCommand(ID_STOP, [this] { OnStop(); });
     OnCommand(ID_SETUP, [this] { OnSetup(); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { m_saver.OnSaveAs(GetPathName(), window()); });
+    OnUpdateCommand(ID_FILE_SAVE_AS, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_saver.IsSaving()); });
     OnUpdateCommand(ID_START, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_bRunning); });
     OnUpdateCommand(ID_STOP, [this](CCmdUI &ui) { ui.Enable(m_bRunning); });
     OnUpdateCommand(ID_SETUP, [this](CCmdUI &ui) { ui.Enable(!IsInert()); });

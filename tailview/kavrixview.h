@@ -5,6 +5,7 @@
 #include "tailview/filtermode.h"
 #include "tailview/scintillawnd.h"
 #include "tailview/setupsettings.h"
+#include "tailview/shownsaver.h"
 #include "tailview/tailfollower.h"
 
 #include <QTimer>
@@ -83,6 +84,8 @@ public:
     static QString ProblemText(FileProblem problem);
 
     CScintillaWnd &GetEditCtrl() { return m_wndEdit; }
+    // "Save as": writes what the display shows (see CShownTextSaver).
+    CShownTextSaver &Saver() { return m_saver; }
     bool IsRunning() const { return m_bRunning; }
     int GetBufferSize() const { return m_nBufferSize; }
     qint64 GetReadPos() const { return m_follower.ReadPos(); }
@@ -156,6 +159,7 @@ private:
     CProfile *m_pProfile;
     CFollowerFrame *m_pFrame;
     CScintillaWnd m_wndEdit;
+    CShownTextSaver m_saver{&m_wndEdit}; // destroyed before the display
     QString m_strFontName;
     int m_nFontSize = 0;
     bool m_bMsgWhenFindEnd = false;

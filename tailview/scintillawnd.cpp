@@ -376,7 +376,8 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     if (!m_arrIndicatorWords.isEmpty())
         MarkHighlightWords(0);
     // The first slice at once, also on a display not on screen.
-    m_pendingText = m_decoder->Decode(text, length);
+    m_replacements.clear();
+    m_pendingText = Decode(text, length);
     if (m_nMaxLines > 0) {
         m_nPendingLineFeeds = m_pendingText.count('\n');
         TrimPendingToCap();
@@ -644,6 +645,22 @@ void CScintillaWnd::DropPendingText()
     m_bFlushPending = false;
 }
 
+QByteArray CScintillaWnd::Decode(const char *text, qsizetype length)
+{
+    QByteArray utf8 = m_decoder->Decode(text, length);
+    const QByteArray records = m_decoder->TakeReplacements();
+    if (!records.isEmpty()) {
+        m_replacements.append(records);
+        // Each U+FFFD takes three bytes of the text: more records than that
+        // belong to lines that are gone. Cut when there are twice as many.
+        const qsizetype shown = Send(SCI_GETLENGTH) + m_pendingText.size() + utf8.size();
+        const qsizetype keep = (shown / 3 + 1) * CTextDecoder::kReplacementRecord;
+        if (m_replacements.size() > 2 * keep)
+            m_replacements.remove(0, m_replacements.size() - keep);
+    }
+    return utf8;
+}
+
 void CScintillaWnd::AppendText(const char *text, qsizetype length)
 {
     if (!m_bCreated)
@@ -651,7 +668,7 @@ void CScintillaWnd::AppendText(const char *text, qsizetype length)
     // Decoded at once: what a covered display saves is the layout, and the
     // decoder's state must follow the order of the chunks.
     if (text && length > 0) {
-        const QByteArray utf8 = m_decoder->Decode(text, length);
+        const QByteArray utf8 = Decode(text, length);
         // A covered display's text grows read by read. QByteArray's own
         // growth copies the whole text into new memory each time it runs
         // out of room; a reserve grows it in place where it can.
@@ -901,6 +918,7 @@ void CScintillaWnd::SetWrapMode(int mode)
 void CScintillaWnd::ClearAll()
 {
     DropPendingText();
+    m_replacements.clear();
     ClearText();
     m_nLastLineBytes = 0;
     ClearRuleColours();
@@ -909,6 +927,18 @@ void CScintillaWnd::ClearAll()
 QByteArray CScintillaWnd::GetSelectedFileText() const
 {
     return GetFileText(Send(SCI_GETSELECTIONSTART), Send(SCI_GETSELECTIONEND));
+}
+
+QByteArray CScintillaWnd::GetShownText(QByteArray &replacements) const
+{
+    replacements = m_replacements;
+    const QByteArrayView pending = QByteArrayView(m_pendingText).sliced(m_nPendingFrom);
+    // Pending text that alone fills the cap replaces the display when it comes in.
+    if (m_bClearBeforeFlush)
+        return pending.toByteArray();
+    QByteArray text = GetFileText(0, Send(SCI_GETLENGTH));
+    text.append(pending);
+    return text;
 }
 
 QByteArray CScintillaWnd::GetFileText(long start, long end) const

@@ -149,6 +149,10 @@ public:
     void CopySelection();
     // The selection's text without the breaks of over-long lines (UTF-8).
     QByteArray GetSelectedFileText() const;
+    // What the display shows, and what it holds back to show once it is
+    // painted, as UTF-8 without the breaks of over-long lines; replacements:
+    // what stands behind its last U+FFFDs (see EncodeShownText).
+    QByteArray GetShownText(QByteArray &replacements) const;
     // The text of display positions [start, end) without the breaks of
     // over-long lines (UTF-8).
     QByteArray GetFileText(long start, long end) const;
@@ -191,6 +195,8 @@ private:
     void ScrollToEnd();
     bool IsOnScreen() const;
     void DropPendingText();
+    // Decodes length bytes of the file and keeps what its U+FFFDs stand for.
+    QByteArray Decode(const char *text, qsizetype length);
     // Grows the text buffers into the blocks made ready for them, once they
     // are (see CTextGrowth); watches them while they are being made.
     void GrowTextBuffers();
@@ -278,6 +284,9 @@ private:
     int m_nCaretPeriod = 0; // Scintilla's blink period while in use
     QBasicTimer m_caretRestTimer;
     QByteArray m_pendingText; // UTF-8 not yet in the display, from m_nPendingFrom on
+    // The decoder's records of what its U+FFFDs stand for, the newest last;
+    // the oldest go once the display cannot hold that many U+FFFDs.
+    QByteArray m_replacements;
     qsizetype m_nPendingFrom = 0;
     bool m_bFlushQueued = false;
     qsizetype m_nLastLineBytes = 0; // of the display's last line, pending text included

@@ -11,7 +11,7 @@ namespace {
 // mark. growth is the most output bytes one input byte can give. Returns the
 // bytes left at the end because they form an incomplete sequence.
 QByteArray Convert(iconv_t cd, const char *data, size_t length, size_t growth, QByteArray &out,
-                   QByteArrayView mark)
+                   QByteArrayView mark, QByteArray &replaced)
 {
     char *in = const_cast<char *>(data);
     size_t inLeft = length;
@@ -40,7 +40,12 @@ QByteArray Convert(iconv_t cd, const char *data, size_t length, size_t growth, Q
             memcpy(dst, mark.data(), size_t(mark.size()));
             dst += mark.size();
             outLeft -= size_t(mark.size());
-            if (!SteppedOverInvalidPair(cd, from, in)) {
+            if (SteppedOverInvalidPair(cd, from, in)) {
+                const char record[] = {2, in[-2], in[-1]};
+                replaced.append(record, sizeof record);
+            } else {
+                const char record[] = {1, *in, 0};
+                replaced.append(record, sizeof record);
                 ++in;
                 --inLeft;
             }
@@ -153,6 +158,10 @@ QByteArray CTextDecoder::DecodeUtf8(const char *data, qsizetype length)
         }
         const int size = Utf8SequenceLength(bytes + at, length - at);
         if (size > 0) {
+            // The file's own U+FFFD is told apart from those that stand
+            // for invalid bytes.
+            if (size == 3 && bytes[at] == 0xEF && bytes[at + 1] == 0xBF && bytes[at + 2] == 0xBD)
+                m_replacements.append("\0\0\0", 3);
             at += size;
             continue;
         }
@@ -162,6 +171,8 @@ QByteArray CTextDecoder::DecodeUtf8(const char *data, qsizetype length)
             return out;
         }
         out.append("\xEF\xBF\xBD");
+        const char record[] = {1, data[at], 0};
+        m_replacements.append(record, sizeof record);
         runStart = ++at;
     }
     out.append(data + runStart, length - runStart);
@@ -171,6 +182,7 @@ QByteArray CTextDecoder::DecodeUtf8(const char *data, qsizetype length)
 void CTextDecoder::Reset()
 {
     m_carry.clear();
+    m_replacements.clear();
     if (m_iconv)
         m_iconv->Reset();
 }
@@ -197,6 +209,6 @@ QByteArray CTextDecoder::Decode(const char *data, qsizetype length)
     QByteArray out;
     // A double-byte character becomes at most three bytes, and so does a
     // single invalid byte (U+FFFD).
-    m_carry = Convert(m_iconv->Get(), data, size_t(length), 3, out, "\xEF\xBF\xBD");
+    m_carry = Convert(m_iconv->Get(), data, size_t(length), 3, out, "\xEF\xBF\xBD", m_replacements);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <utility>
 
 // Turns the bytes of a followed file, chunk by chunk, into UTF-8 for the
 // display. A character that the end of a chunk cut in two is held back and
@@ -27,6 +28,12 @@ public:
     void Reset();
     // Bytes held back for the next chunk.
     qsizetype Pending() const { return m_carry.size(); }
+    // What stands behind each U+FFFD that Decode wrote since the last call,
+    // in order, one record of kReplacementRecord bytes each: the number of
+    // file bytes it replaces (1 or 2; 0 when the file itself holds U+FFFD),
+    // then those bytes. Taking them empties the list.
+    static constexpr qsizetype kReplacementRecord = 3;
+    QByteArray TakeReplacements() { return std::exchange(m_replacements, QByteArray()); }
 
 private:
     QByteArray DecodeUtf8(const char *data, qsizetype length);
@@ -35,6 +42,7 @@ private:
     bool m_bUtf8 = false;
     bool m_bAsciiAsIs = false; // bytes below 0x80 are the same characters in UTF-8
     QByteArray m_carry;
+    QByteArray m_replacements;
 };
 
 // The length of the UTF-8 sequence that starts at data (1 to 4), 0 when the

@@ -277,8 +277,8 @@ void TestMainFrame::menusFollowActiveDocument()
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("menu.log"), "x\n"));
     QCOMPARE(frame->CurrentMenuId(), 129u);
     QCOMPARE(ShownMenus(frame),
-             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("닫기(&C)"), QStringLiteral("환경설정"),
-                                  rules, QStringLiteral("-"), recent, QStringLiteral("-"), exit},
+             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("닫기(&C)"),
+                                  QStringLiteral("다른 이름으로 저장...\tCtrl+S(&A)"), QStringLiteral("환경설정"), rules, QStringLiteral("-"), recent, QStringLiteral("-"), exit},
                                  {QStringLiteral("북마크"), QStringLiteral("북마크 설정"), QStringLiteral("이전 북마크"),
                                   QStringLiteral("다음 북마크"), QStringLiteral("북마크 삭제"),
                                   QStringLiteral("모든 북마크 삭제")},
