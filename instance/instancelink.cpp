@@ -2,15 +2,18 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVariant>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace InstanceProtocol {
@@ -133,9 +136,25 @@ QString InstanceSocketPath(QString *whyNot)
 CInstanceLink::CInstanceLink(QString socketPath, QObject *parent)
     : QObject(parent), m_strSocketPath(std::move(socketPath))
 {
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(kRetryMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &CInstanceLink::ResumeAccepting);
 }
 
-CInstanceLink::~CInstanceLink() = default;
+CInstanceLink::~CInstanceLink()
+{
+    // The held connections go without telling a link that is going.
+    for (QLocalSocket *socket : findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly)) {
+        disconnect(socket, nullptr, this, nullptr);
+        delete socket;
+    }
+    StopListening();
+}
+
+bool CInstanceLink::IsAccepting() const
+{
+    return m_pNotifier && m_pNotifier->isEnabled();
+}
 
 CInstanceLink::Outcome CInstanceLink::Start(const QStringList &paths, bool handOver, int timeoutMs)
 {
@@ -197,30 +216,104 @@ CInstanceLink::Contact CInstanceLink::HandOver(const QStringList &paths, bool ha
 bool CInstanceLink::Listen()
 {
     // Called under the lock with nobody listening: whatever is there was left
-    // by a program that is gone.
-    QLocalServer::removeServer(m_strSocketPath);
-    m_pServer = new QLocalServer(this);
-    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_pServer->listen(m_strSocketPath)) {
-        m_strError = m_pServer->errorString();
-        delete m_pServer;
-        m_pServer = nullptr;
+    // by a program that is gone. QLocalServer is not used: it closes itself,
+    // and removes the socket file, the first time it cannot accept.
+    const QByteArray name = QFile::encodeName(m_strSocketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path)) {
+        m_strError = QStringLiteral("%1 is too long for a socket").arg(m_strSocketPath);
         return false;
     }
-    connect(m_pServer, &QLocalServer::newConnection, this, &CInstanceLink::OnNewConnection);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()) + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        m_strError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::unlink(name.constData());
+    struct stat st {};
+    // Only this user may connect (the folder is this user's alone already).
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0
+        || ::stat(name.constData(), &st) != 0) {
+        m_strError = QStringLiteral("%1: %2").arg(m_strSocketPath, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return false;
+    }
+    m_nListenFd = fd;
+    m_nSocketDevice = quint64(st.st_dev);
+    m_nSocketInode = quint64(st.st_ino);
+    m_pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_pNotifier, &QSocketNotifier::activated, this, &CInstanceLink::AcceptPending);
     return true;
 }
 
-void CInstanceLink::OnNewConnection()
+void CInstanceLink::StopListening()
 {
-    while (QLocalSocket *socket = m_pServer->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A sender that never finishes is dropped.
-        QTimer::singleShot(10000, socket, [socket] { socket->abort(); socket->deleteLater(); });
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+    if (m_nListenFd < 0)
+        return;
+    m_retryTimer.stop();
+    delete m_pNotifier;
+    m_pNotifier = nullptr;
+    ::close(m_nListenFd);
+    m_nListenFd = -1;
+    // A socket that another program has put in its place stays.
+    const QByteArray name = QFile::encodeName(m_strSocketPath);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && quint64(st.st_dev) == m_nSocketDevice
+        && quint64(st.st_ino) == m_nSocketInode)
+        ::unlink(name.constData());
+}
+
+void CInstanceLink::AcceptPending()
+{
+    while (m_nHeld < kMaxConnections) {
+        const int fd = ::accept4(m_nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            Serve(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // No descriptor (or memory) for it now: it waits in the queue, and
+        // the socket stays, until one is free again.
+        m_pNotifier->setEnabled(false);
+        m_retryTimer.start();
+        return;
     }
+    // Held to the limit: the next one waits until one goes.
+    m_pNotifier->setEnabled(false);
+}
+
+void CInstanceLink::ResumeAccepting()
+{
+    if (m_pNotifier && !m_pNotifier->isEnabled() && m_nHeld < kMaxConnections) {
+        m_pNotifier->setEnabled(true);
+        AcceptPending();
+    }
+}
+
+void CInstanceLink::Serve(int fd)
+{
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        delete socket;
+        ::close(fd);
+        return;
+    }
+    ++m_nHeld;
+    connect(socket, &QObject::destroyed, this, [this] {
+        --m_nHeld;
+        // Called while the socket is deleted: accept the next one afterwards.
+        QMetaObject::invokeMethod(this, &CInstanceLink::ResumeAccepting, Qt::QueuedConnection);
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A sender that never finishes is dropped.
+    QTimer::singleShot(10000, socket, [socket] { socket->abort(); socket->deleteLater(); });
 }
 
 void CInstanceLink::OnReadyRead(QLocalSocket *socket)

@@ -4,11 +4,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 // The message a second start sends to the running program: the paths to
 // open, made absolute by the sender, kept exactly (see platform/pathname.h).
@@ -35,10 +36,19 @@ QString InstanceSocketPath(QString *whyNot = nullptr);
 // listening on the socket, or takes the socket, replacing one left behind by
 // a program that is gone. A lock file next to the socket keeps two starts at
 // the same moment from both taking it.
+//
+// While serving, the socket stays in place until the link goes, whatever
+// comes in: at most kMaxConnections connections are held at once (the rest
+// wait in the system's queue), and when the program has no descriptor left
+// to take one, accepting pauses and is tried again every kRetryMs and
+// whenever a held connection goes.
 class CInstanceLink : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kMaxConnections = 32;
+    static constexpr int kRetryMs = 250;
+
     enum class Outcome {
         Serving,    // this program took the socket and receives hand-overs
         HandedOver, // a running program took the paths: this one ends
@@ -55,6 +65,10 @@ public:
     // Why the last Start ended Separate when it was not asked to.
     QString ErrorString() const { return m_strError; }
     QString SocketPath() const { return m_strSocketPath; }
+    // While serving: whether connections are taken now (not paused for lack
+    // of descriptors or at kMaxConnections), and how many are held.
+    bool IsAccepting() const;
+    int HeldConnections() const { return m_nHeld; }
 
 signals:
     // A second start handed these paths over (possibly none: come forward).
@@ -64,10 +78,18 @@ private:
     enum class Contact { NoProgram, HandedOver, Refused };
     Contact HandOver(const QStringList &paths, bool handOver, int timeoutMs);
     bool Listen();
-    void OnNewConnection();
+    void StopListening();
+    void AcceptPending();
+    void Serve(int fd);
+    void ResumeAccepting();
     void OnReadyRead(QLocalSocket *socket);
 
     QString m_strSocketPath;
     QString m_strError;
-    QLocalServer *m_pServer = nullptr;
+    int m_nListenFd = -1;
+    quint64 m_nSocketDevice = 0; // of the socket file, to remove only our own
+    quint64 m_nSocketInode = 0;
+    QSocketNotifier *m_pNotifier = nullptr;
+    QTimer m_retryTimer;
+    int m_nHeld = 0;
 };

@@ -9,10 +9,14 @@
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <vector>
 
 using namespace InstanceProtocol;
 
@@ -48,6 +52,76 @@ bool MakeStaleSocket(const QString &path)
     const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
     return bound && QFile::exists(path);
+}
+
+// A client that connects and sends bytes, as another program might, without
+// waiting for anything; -1 when it cannot.
+int ConnectRaw(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), name.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Descriptors this test opened, closed when it ends however it ends.
+struct Descriptors
+{
+    std::vector<int> fds;
+    ~Descriptors() { CloseAll(); }
+    void CloseAll()
+    {
+        for (int fd : fds)
+            ::close(fd);
+        fds.clear();
+    }
+    // Opens descriptors until the process may open no more.
+    void FillTable()
+    {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            fds.push_back(fd);
+    }
+};
+
+// The process's descriptor limit lowered to what is open now plus room,
+// and put back when it goes.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(int room)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size() + room);
+        m_bSet = lowered.rlim_cur < m_saved.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { Restore(); }
+    bool IsSet() const { return m_bSet; }
+    void Restore()
+    {
+        if (m_bSet)
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+        m_bSet = false;
+    }
+
+private:
+    rlimit m_saved{};
+    bool m_bSet = false;
+};
+
+bool IsSocketFile(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 } // namespace
@@ -229,6 +303,105 @@ private slots:
         QCOMPARE(opened.size(), 0);
         // and the program still serves the next start
         QCOMPARE(StartElsewhere(socketPath, {}, true), CInstanceLink::Outcome::HandedOver);
+    }
+
+    void heldConnectionsAreBounded()
+    {
+        QTemporaryDir dir;
+        const QString socketPath = dir.filePath(QStringLiteral("lumvue.socket"));
+        CInstanceLink link(socketPath);
+        QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
+        QSignalSpy opened(&link, &CInstanceLink::openRequested);
+        // Senders that never finish fill every place; whole requests behind
+        // them wait in the system's queue.
+        Descriptors stalled;
+        Descriptors complete;
+        for (int i = 0; i < CInstanceLink::kMaxConnections; ++i) {
+            stalled.fds.push_back(ConnectRaw(socketPath, "LUMVU"));
+            QVERIFY(stalled.fds.back() >= 0);
+        }
+        QTRY_COMPARE(link.HeldConnections(), CInstanceLink::kMaxConnections);
+        for (int i = 0; i < 3; ++i) {
+            complete.fds.push_back(ConnectRaw(socketPath, EncodeOpenRequest({QStringLiteral("/w.log")})));
+            QVERIFY(complete.fds.back() >= 0);
+        }
+        QTRY_VERIFY(!link.IsAccepting());
+        QCOMPARE(link.HeldConnections(), CInstanceLink::kMaxConnections);
+        QCOMPARE(opened.size(), 0);
+        // Each that goes lets one in.
+        for (int i = 0; i < 3; ++i)
+            ::close(stalled.fds[size_t(i)]);
+        stalled.fds.erase(stalled.fds.begin(), stalled.fds.begin() + 3);
+        QTRY_COMPARE(opened.size(), 3);
+        stalled.CloseAll();
+        complete.CloseAll();
+        QTRY_COMPARE(link.HeldConnections(), 0);
+        QVERIFY(link.IsAccepting());
+    }
+
+    void listenerOutlivesRunningOutOfDescriptors()
+    {
+        QTemporaryDir dir;
+        const QString socketPath = dir.filePath(QStringLiteral("lumvue.socket"));
+        CInstanceLink link(socketPath);
+        QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
+        QSignalSpy opened(&link, &CInstanceLink::openRequested);
+        DescriptorLimit limit(32);
+        QVERIFY(limit.IsSet());
+
+        Descriptors clients;
+        for (int i = 0; i < 4; ++i) {
+            clients.fds.push_back(ConnectRaw(socketPath, "LUMVU"));
+            QVERIFY(clients.fds.back() >= 0);
+        }
+        QTRY_COMPARE(link.HeldConnections(), 4);
+        // Every descriptor taken, then one more sender: the program cannot
+        // take its connection.
+        Descriptors fillers;
+        fillers.FillTable();
+        QVERIFY(!fillers.fds.empty());
+        ::close(fillers.fds.back());
+        fillers.fds.pop_back();
+        clients.fds.push_back(ConnectRaw(socketPath, EncodeOpenRequest({QStringLiteral("/late.log")})));
+        QVERIFY(clients.fds.back() >= 0);
+        QTRY_VERIFY(!link.IsAccepting());
+        QVERIFY(IsSocketFile(socketPath));
+        QCOMPARE(link.HeldConnections(), 4);
+
+        // Descriptors free again: the waiting sender is served.
+        fillers.CloseAll();
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][0].toStringList(), QStringList{QStringLiteral("/late.log")});
+        QVERIFY(link.IsAccepting());
+        clients.CloseAll();
+        QTRY_COMPARE(link.HeldConnections(), 0);
+        limit.Restore();
+        QVERIFY(IsSocketFile(socketPath));
+        QCOMPARE(StartElsewhere(socketPath, {QStringLiteral("/b.log")}, true), CInstanceLink::Outcome::HandedOver);
+        QTRY_COMPARE(opened.size(), 2);
+    }
+
+    void socketGoesWithTheProgram()
+    {
+        QTemporaryDir dir;
+        const QString socketPath = dir.filePath(QStringLiteral("lumvue.socket"));
+        {
+            CInstanceLink link(socketPath);
+            QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
+            const int held = ConnectRaw(socketPath, "LUMVU");
+            QVERIFY(held >= 0);
+            QTRY_COMPARE(link.HeldConnections(), 1);
+            ::close(held);
+        }
+        QVERIFY(!QFile::exists(socketPath));
+        // One that a later program put in its place stays.
+        {
+            CInstanceLink link(socketPath);
+            QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
+            QVERIFY(QFile::remove(socketPath));
+            QVERIFY(MakeStaleSocket(socketPath));
+        }
+        QVERIFY(IsSocketFile(socketPath));
     }
 };
 
