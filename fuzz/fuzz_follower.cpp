@@ -10,7 +10,8 @@
 // - a reload reads the file's last `size` bytes (all of it when shorter);
 // - a missing file is unavailable; a file shorter than the read position, or
 //   another file under the path, or other bytes where the first bytes read
-//   were, is never read on from the old position;
+//   were or where the last bytes before the read position were, is never
+//   read on from the old position;
 // - without rotated files kept, the display is the file's bytes from the
 //   reload on, up to the read position, as long as nothing was rewritten in
 //   place where no check can see it.
@@ -178,9 +179,17 @@ struct Display
     bool exact = false;    // bytes == the file's bytes from `from` to the read position
     std::string fingerprint; // the first bytes read after the reload, without a gap
     bool gap = false;      // a jump came before the fingerprint was whole
+    std::string endMark;   // the last bytes read before the read position, without a gap
 };
 
 Files g_files;
+
+// The last kFingerprintBytes of bytes (all of them when shorter).
+std::string LastBytes(const std::string &bytes)
+{
+    const size_t keep = size_t(CTailFollower::kFingerprintBytes);
+    return bytes.size() > keep ? bytes.substr(bytes.size() - keep) : bytes;
+}
 
 void SetUp()
 {
@@ -260,6 +269,7 @@ void Poll(CFallibleFollower &follower, Display &display, char *buffer, qint64 si
         display.bytes.assign(buffer, size_t(follower.ChunkLength()));
         display.exact = true;
         display.fingerprint = display.bytes.substr(0, CTailFollower::kFingerprintBytes);
+        display.endMark = LastBytes(display.bytes);
     };
 
     if (opening || follower.IsReloadPending()) {
@@ -319,7 +329,11 @@ void Poll(CFallibleFollower &follower, Display &display, char *buffer, qint64 si
     const bool fingerprintHolds =
         file.size() >= size_t(display.from) + display.fingerprint.size()
         && file.compare(size_t(display.from), display.fingerprint.size(), display.fingerprint) == 0;
-    const bool mustReload = !sameFile || length < readPos || (length > readPos && !fingerprintHolds);
+    const bool endMarkHolds = size_t(readPos) >= display.endMark.size()
+                              && file.compare(size_t(readPos) - display.endMark.size(), display.endMark.size(),
+                                              display.endMark) == 0;
+    const bool mustReload =
+        !sameFile || length < readPos || (length > readPos && !(fingerprintHolds && endMarkHolds));
     if (mustReload) {
         Check(result == PollResult::Truncated, "a changed file read on from the old position");
         reload();
@@ -350,6 +364,8 @@ void Poll(CFallibleFollower &follower, Display &display, char *buffer, qint64 si
             display.fingerprint.append(buffer, take);
         }
         display.bytes.append(buffer, size_t(follower.ChunkLength()));
+        const std::string chunk(buffer, size_t(follower.ChunkLength()));
+        display.endMark = LastBytes(from > readPos ? chunk : display.endMark + chunk);
     }
     // Bytes rewritten in place behind the first ones, where no check looks,
     // leave the display showing what the file held before.

@@ -61,13 +61,26 @@ void CTailFollower::ExtendFingerprint(const char *buffer)
     m_fingerprint.append(buffer + from, take);
 }
 
-bool CTailFollower::FingerprintHolds(CSharedFile &file)
+void CTailFollower::ExtendEndMark(const char *buffer, bool continues)
 {
-    if (m_fingerprint.isEmpty())
-        return true;
-    char bytes[kFingerprintBytes];
-    const qint64 count = ReadFileAt(file, m_nFingerprintOffset, bytes, m_fingerprint.size());
-    return count == m_fingerprint.size() && memcmp(bytes, m_fingerprint.constData(), size_t(count)) == 0;
+    if (!continues)
+        m_endMark.clear();
+    const qint64 take = std::min(kFingerprintBytes, m_nChunkLength);
+    m_endMark.append(buffer + m_nChunkLength - take, take);
+    if (m_endMark.size() > kFingerprintBytes)
+        m_endMark.remove(0, m_endMark.size() - kFingerprintBytes);
+}
+
+bool CTailFollower::ReadBytesHold(CSharedFile &file)
+{
+    const auto holds = [this, &file](qint64 offset, const QByteArray &wanted) {
+        if (wanted.isEmpty())
+            return true;
+        char bytes[kFingerprintBytes];
+        const qint64 count = ReadFileAt(file, offset, bytes, wanted.size());
+        return count == wanted.size() && memcmp(bytes, wanted.constData(), size_t(count)) == 0;
+    };
+    return holds(m_nFingerprintOffset, m_fingerprint) && holds(m_nReadPos - m_endMark.size(), m_endMark);
 }
 
 PollResult CTailFollower::Replaced(Replacement why)
@@ -84,6 +97,7 @@ PollResult CTailFollower::Restart(CSharedFile &file, Replacement why)
     m_nReadPos = 0;
     m_nFingerprintOffset = 0;
     m_fingerprint.clear();
+    m_endMark.clear();
     m_nChunkLength = 0;
     m_nChunkOffset = 0;
     m_nSkipped = 0;
@@ -167,6 +181,7 @@ PollResult CTailFollower::Drain(char *buffer, qint64 size)
         }
         m_nSkipped = 0;
         m_nReadPos += m_nChunkLength;
+        ExtendEndMark(buffer, true);
         m_nFileLength = length;
         m_nQuietPolls = 0;
         m_problem = FileProblem::None;
@@ -224,6 +239,7 @@ PollResult CTailFollower::ReloadTail(char *buffer, qint64 size)
     m_nFingerprintOffset = start;
     m_fingerprint.clear();
     ExtendFingerprint(buffer);
+    ExtendEndMark(buffer, false);
     return PollResult::DataAdded;
 }
 
@@ -250,7 +266,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
     }
     if (length > m_nReadPos) {
         // Grown, or truncated and written past the read position since.
-        if (!FingerprintHolds(file))
+        if (!ReadBytesHold(file))
             return m_bKeepRotated ? Truncation(file, buffer, size) : Replaced(Replacement::Truncated);
         // Too far behind to show all of it: on to the file's last read.
         const qint64 from = skipThreshold > 0 && length - m_nReadPos > skipThreshold
@@ -261,6 +277,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
         m_nSkipped = from - m_nReadPos;
         m_nReadPos = from + m_nChunkLength;
         ExtendFingerprint(buffer);
+        ExtendEndMark(buffer, m_nSkipped == 0);
         const qint64 after = file.GetLength();
         m_nFileLength = after < 0 ? length : after;
         return PollResult::DataAdded;

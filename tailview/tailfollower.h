@@ -36,11 +36,15 @@ enum class FileProblem {
 // each call and never written. Offsets are 64-bit.
 //
 // A file truncated in place and written past the read position between two
-// polls only looks grown. The follower keeps the first kFingerprintBytes
-// bytes it read (their offset and content) and, at each poll that finds
-// growth, reads them again with one extra pread: other bytes there mean the
-// file was rewritten from the start. A poll that finds no growth costs nothing
-// more.
+// polls only looks grown. The follower keeps two short stretches of what it
+// read, each at most kFingerprintBytes: the first bytes after the last reload
+// (the fingerprint) and the last bytes before the read position (the end
+// mark). At each poll that finds growth it reads both again, with one pread
+// each: other bytes in either mean the file was rewritten. A file that starts
+// with a fixed header keeps its first bytes when rewritten, but its end mark
+// then holds other text; only a file rewritten with the same bytes in both
+// places goes unseen (and then what the display holds is what the file holds
+// there). A poll that finds no growth costs nothing more.
 class CTailFollower
 {
 public:
@@ -117,9 +121,12 @@ private:
     bool ReadChunk(CSharedFile &file, qint64 offset, char *buffer, qint64 size);
     // Takes what the chunk just read adds to the fingerprint.
     void ExtendFingerprint(const char *buffer);
-    // Whether the file still holds the fingerprint's bytes; false also when
-    // they cannot be read.
-    bool FingerprintHolds(CSharedFile &file);
+    // Takes the end of the chunk just read, which ends at the read position,
+    // into the end mark; continues: the chunk began where the mark ended.
+    void ExtendEndMark(const char *buffer, bool continues);
+    // Whether the file still holds the fingerprint's and the end mark's
+    // bytes; false also when they cannot be read.
+    bool ReadBytesHold(CSharedFile &file);
     PollResult Replaced(Replacement why);
     // On to the start of file, which the path names now.
     PollResult Restart(CSharedFile &file, Replacement why);
@@ -142,6 +149,7 @@ private:
     qint64 m_nChunkOffset = 0;
     qint64 m_nFingerprintOffset = 0;
     QByteArray m_fingerprint; // at most kFingerprintBytes, read from m_nFingerprintOffset
+    QByteArray m_endMark;     // at most kFingerprintBytes, read just before m_nReadPos
     Replacement m_replacement = Replacement::None;
     qint64 m_nSkipped = 0;
     bool m_bReloadPending = false;

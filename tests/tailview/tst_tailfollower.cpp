@@ -154,6 +154,17 @@ void TestTailFollower::truncatedAndRegrown_data()
         << QByteArray() << QByteArray("first old line\n") << QByteArray("other first line, longer\n");
     QTest::addRow("shorter than the fingerprint, then grown past it")
         << QByteArray("ab") << Pattern(200) << QByteArray("ab") + Pattern(300, 'c');
+    // The first bytes stay: the bytes before the read position tell.
+    const QByteArray header = QByteArray("# service log, format 3, fields: time level source message").leftJustified(95, ' ') + '\n';
+    QByteArray oldLines, newLines;
+    for (int i = 1; i <= 12; ++i) {
+        oldLines += QByteArray::number(1000 + i) + " old line\n";
+        newLines += QByteArray::number(2000 + i) + " new line, longer\n";
+    }
+    QTest::addRow("fixed header line")
+        << header + oldLines << QByteArray() << header + newLines;
+    QTest::addRow("fixed header line, last read shorter than the mark")
+        << header + oldLines << QByteArray("1013 old\n") << header + newLines;
 }
 
 void TestTailFollower::truncatedAndRegrown()
@@ -216,13 +227,13 @@ void TestTailFollower::fingerprintReadOnlyOnGrowth()
         QVERIFY(AppendFile(Path("log"), "more\n"));
         QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
     }
-    QCOMPARE(follower.m_nReadsAt, 3);
+    QCOMPARE(follower.m_nReadsAt, 6); // two short reads per poll that finds growth
     // A rotation is seen by the identity alone.
     QVERIFY(WriteFile(Path("log.new"), "rotated, and longer than before\n"));
     QVERIFY(::rename(QFile::encodeName(Path("log.new")).constData(), QFile::encodeName(Path("log")).constData()) == 0);
     QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Truncated);
     QCOMPARE(follower.LastReplacement(), CTailFollower::Replacement::Rotated);
-    QCOMPARE(follower.m_nReadsAt, 3);
+    QCOMPARE(follower.m_nReadsAt, 6);
 }
 
 void TestTailFollower::notRegularFiles_data()
