@@ -72,7 +72,9 @@ start_display "$display_first" "$display_last" "$work" || exit 1
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Orvana(주)" "$work/logs" "$work/shown"
-printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\n' "$interval_ms" "$buffer_size" \
+# KEEPROTATED=0: the check below models a display that reloads the tail after
+# a rotation or truncation.
+printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\nKEEPROTATED=0\n' "$interval_ms" "$buffer_size" \
   >"$XDG_CONFIG_HOME/Orvana(주)/Lumvue.ini"
 
 # ---- the writer, rotations and the check, in python3 ------------------------

@@ -167,7 +167,7 @@ private:
     CSetupSettings::Encoding m_encoding = CSetupSettings::Encoding::Cp949;
     bool m_bUtf8 = false; // the encoding taken for the file
     int m_nMaxLines = 0;
-    bool m_bKeepRotated = false;
+    bool m_bKeepRotated = true;
 
     int m_nBufferSize = 0;
     std::unique_ptr<char[]> m_pReadBuf; // m_nBufferSize + 1 bytes

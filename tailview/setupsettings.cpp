@@ -87,7 +87,7 @@ CSetupSettings CSetupSettings::Load(const CProfile *profile)
     settings.nIntervalMs = IntInRange(*profile, kInterval, settings.nIntervalMs, kMinIntervalMs, kMaxIntervalMs);
     settings.encoding = EncodingFromName(profile->GetProfileString(section, kEncoding, EncodingName(settings.encoding)));
     settings.nMaxLines = IntInRange(*profile, kMaxLines, settings.nMaxLines, 0, kMaxMaxLines);
-    settings.bKeepRotated = profile->GetProfileInt(section, kKeepRotated, 0) != 0;
+    settings.bKeepRotated = profile->GetProfileInt(section, kKeepRotated, settings.bKeepRotated ? 1 : 0) != 0;
     settings.bRestoreSession = profile->GetProfileInt(section, kRestoreSession, 0) != 0;
     settings.bBlinkOnFilter = profile->GetProfileInt(section, kBlinkOnFilter, 0) != 0;
     return settings;

@@ -38,7 +38,7 @@ struct CSetupSettings
     int nWrapMode = 1;               // "WRAPMODE": 0 no wrapping, 1 at word boundaries
     Encoding encoding = Encoding::Cp949; // "ENCODING"
     int nMaxLines = 0;               // "MAXLINES": lines kept in the display, 0 all
-    bool bKeepRotated = false;       // "KEEPROTATED": drain a rotated file, mark the change
+    bool bKeepRotated = true;        // "KEEPROTATED": drain a rotated file, mark the change
     // Two for the whole program rather than a view, read where they act:
     bool bRestoreSession = false;    // "RESTORESESSION": reopen the last run's windows at a start without files
     bool bBlinkOnFilter = false;     // "BLINKONFILTER": with the filter on, blink the tray only for lines let through

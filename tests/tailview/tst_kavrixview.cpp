@@ -188,6 +188,7 @@ void TestKavrixView::behindWhileCatchingUp()
 void TestKavrixView::fileComesAndGoes()
 {
     CViewFixture f;
+    f.SetSetup(QStringLiteral("KEEPROTATED"), QStringLiteral("0")); // a truncated file is reloaded
     const QString path = f.Path("log");
     QVERIFY(WriteFile(path, Pattern(500)));
     CKavrixView *view = f.Open(path);

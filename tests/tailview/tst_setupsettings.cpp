@@ -34,7 +34,7 @@ void TestSetupSettings::defaultsWithoutProfile()
     QCOMPARE(settings.nWrapMode, 1);
     QCOMPARE(settings.encoding, CSetupSettings::Encoding::Cp949);
     QCOMPARE(settings.nMaxLines, 0);
-    QCOMPARE(settings.bKeepRotated, false);
+    QCOMPARE(settings.bKeepRotated, true);
     QCOMPARE(settings.bRestoreSession, false);
     QCOMPARE(settings.bBlinkOnFilter, false);
     // An empty profile reads the same.
@@ -75,8 +75,8 @@ void TestSetupSettings::load_data()
     QTest::addRow("line cap negative") << "MAXLINES" << "-5" << "maxlines" << QVariant(0);
     QTest::addRow("line cap beyond any integer") << "MAXLINES" << "1e23" << "maxlines" << QVariant(CSetupSettings::kMaxMaxLines);
     QTest::addRow("line cap not a number") << "MAXLINES" << "many" << "maxlines" << QVariant(0);
-    QTest::addRow("keep rotated") << "KEEPROTATED" << "1" << "rotated" << QVariant(true);
-    QTest::addRow("keep rotated not a number") << "KEEPROTATED" << "yes" << "rotated" << QVariant(false);
+    QTest::addRow("rotated log reloaded") << "KEEPROTATED" << "0" << "rotated" << QVariant(false);
+    QTest::addRow("keep rotated not a number") << "KEEPROTATED" << "no" << "rotated" << QVariant(true);
     QTest::addRow("restore session") << "RESTORESESSION" << "1" << "session" << QVariant(true);
     QTest::addRow("restore session off") << "RESTORESESSION" << "0" << "session" << QVariant(false);
     QTest::addRow("blink on filter") << "BLINKONFILTER" << "1" << "blink" << QVariant(true);
@@ -132,7 +132,7 @@ void TestSetupSettings::saveThenLoad()
     settings.nWrapMode = 0;
     settings.encoding = CSetupSettings::Encoding::Auto;
     settings.nMaxLines = 5000;
-    settings.bKeepRotated = true;
+    settings.bKeepRotated = false; // the default is on
     settings.bRestoreSession = true;
     settings.bBlinkOnFilter = true;
     settings.Save(&profile);
@@ -146,7 +146,7 @@ void TestSetupSettings::saveThenLoad()
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("WRAPMODE")), QStringLiteral("0"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("ENCODING")), QStringLiteral("auto"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("MAXLINES")), QStringLiteral("5000"));
-    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("KEEPROTATED")), QStringLiteral("1"));
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("KEEPROTATED")), QStringLiteral("0"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("RESTORESESSION")), QStringLiteral("1"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("BLINKONFILTER")), QStringLiteral("1"));
     QCOMPARE(profile.ValueNames(setup).size(), 11);

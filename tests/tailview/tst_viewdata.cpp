@@ -11,6 +11,7 @@ class TestViewData : public QObject
 {
     Q_OBJECT
 private slots:
+    void truncatedAndRegrownBetweenPolls_data();
     void truncatedAndRegrownBetweenPolls();
     void encodings_data();
     void encodings();
@@ -26,13 +27,24 @@ const QByteArray kBom = "\xEF\xBB\xBF";
 const QByteArray kMark = "\xEF\xBF\xBD"; // U+FFFD
 } // namespace
 
+void TestViewData::truncatedAndRegrownBetweenPolls_data()
+{
+    QTest::addColumn<QString>("keepRotated"); // empty: the program's default
+    QTest::addRow("by default: old lines kept, the change marked") << QString();
+    QTest::addRow("rotated logs reloaded") << QStringLiteral("0");
+}
+
 void TestViewData::truncatedAndRegrownBetweenPolls()
 {
+    QFETCH(QString, keepRotated);
     CViewFixture f;
+    if (!keepRotated.isEmpty())
+        f.SetSetup(QStringLiteral("KEEPROTATED"), keepRotated);
     const QString log = f.Path("app.log");
-    QVERIFY(WriteFile(log, "12:00:01 old first\n12:00:02 old second\n"));
+    const QByteArray old = "12:00:01 old first\n12:00:02 old second\n";
+    QVERIFY(WriteFile(log, old));
     CKavrixView *view = f.Open(log);
-    QCOMPARE(DisplayText(view), QByteArray("12:00:01 old first\n12:00:02 old second\n"));
+    QCOMPARE(DisplayText(view), old);
 
     // copytruncate: same file, emptied, then written past the old read position.
     QFile file(log);
@@ -42,10 +54,16 @@ void TestViewData::truncatedAndRegrownBetweenPolls()
     QCOMPARE(file.write(fresh), fresh.size());
     file.close();
     CViewFixture::Tick(view);
-    QCOMPARE(DisplayText(view), fresh);
+    QByteArray expected = fresh;
+    if (keepRotated.isEmpty()) {
+        const QByteArray shown = DisplayText(view);
+        QVERIFY2(shown.startsWith(old + "\xE2\x94\x80\xE2\x94\x80 truncated "), shown.constData());
+        expected = shown.left(shown.indexOf('\n', old.size()) + 1) + fresh;
+    }
+    QCOMPARE(DisplayText(view), expected);
     QVERIFY(AppendFile(log, "12:05:02 new third\n"));
     CViewFixture::Tick(view);
-    QCOMPARE(DisplayText(view), fresh + "12:05:02 new third\n");
+    QCOMPARE(DisplayText(view), expected + "12:05:02 new third\n");
 }
 
 void TestViewData::encodings_data()

@@ -42,6 +42,7 @@ void TestViewRotation::rotation()
 {
     QFETCH(QString, mode);
     CViewFixture f;
+    f.SetSetup(QStringLiteral("KEEPROTATED"), QStringLiteral("0")); // a rotated log is reloaded
     const QString log = f.Path("app.log");
     const QString conf = f.Path("logrotate.conf");
     QVERIFY(WriteFile(conf, QStringLiteral("\"%1\" {\n    %2\n    rotate 2\n}\n").arg(log, mode).toUtf8()));
@@ -93,13 +94,12 @@ void TestViewRotation::rotationKept_data()
     QTest::addRow("copytruncate") << "copytruncate";
 }
 
-// With rotated files kept: every line written shows once, in order, with a
-// marker where the file changed.
+// By default rotated files are read to their end: every line written shows
+// once, in order, with a marker where the file changed.
 void TestViewRotation::rotationKept()
 {
     QFETCH(QString, mode);
     CViewFixture f;
-    f.SetSetup(QStringLiteral("KEEPROTATED"), QStringLiteral("1"));
     const QString log = f.Path("app.log");
     const QString conf = f.Path("logrotate.conf");
     QVERIFY(WriteFile(conf, QStringLiteral("\"%1\" {\n    %2\n    rotate 2\n}\n").arg(log, mode).toUtf8()));
