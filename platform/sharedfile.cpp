@@ -27,6 +27,8 @@ CSharedFile::Error ErrorOf(int error)
     case ENODEV:
     case EISDIR:
         return CSharedFile::Error::NotRegular;
+    case ELOOP:
+        return CSharedFile::Error::LinkLoop;
     default:
         return CSharedFile::Error::Other;
     }

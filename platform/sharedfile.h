@@ -22,6 +22,7 @@ public:
         Missing,      // no such file (or a folder on the way is missing)
         NoPermission, // the file or a folder on the way may not be read
         NotRegular,   // a folder, FIFO, device or socket
+        LinkLoop,     // symbolic links that lead back to themselves (or too many in a row)
         Other,        // anything else (too many open files, I/O error, ...)
     };
 

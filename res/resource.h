@@ -114,6 +114,7 @@ inline constexpr unsigned IDS_FILE_MISSING = 0x6601;     // why a display is emp
 inline constexpr unsigned IDS_FILE_NO_PERMISSION = 0x6602; // ... the file may not be read
 inline constexpr unsigned IDS_FILE_NOT_REGULAR = 0x6603; // ... a folder, FIFO, device or socket
 inline constexpr unsigned IDS_FILE_READ_ERROR = 0x6604;  // ... opened, but reading failed
+inline constexpr unsigned IDS_FILE_LINK_LOOP = 0x6605;   // ... symbolic links that lead back to themselves
 inline constexpr unsigned IDS_FIND_WRAPPED = 0x6680;   // a search went on from the top
 inline constexpr unsigned IDS_FIND_NOT_FOUND = 0x6681; // the display does not hold the text
 inline constexpr unsigned IDS_SAVE_AS_TITLE = 0x6690;      // the save dialog's caption

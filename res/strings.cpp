@@ -176,6 +176,7 @@ constexpr Entry kStrings[] = {
     {IDS_FILE_NO_PERMISSION, u"권한 없음"},
     {IDS_FILE_NOT_REGULAR, u"일반 파일이 아님"},
     {IDS_FILE_READ_ERROR, u"읽기 오류"},
+    {IDS_FILE_LINK_LOOP, u"링크 순환"},
     {IDS_FIND_WRAPPED, u"처음부터 다시 검색합니다."},
     {IDS_FIND_NOT_FOUND, u"찾는 검색어가 없습니다."},
     {IDS_SAVE_AS_TITLE, u"다른 이름으로 저장"},

@@ -493,6 +493,8 @@ QString CKavrixView::ProblemText(FileProblem problem)
         return LoadResString(IDS_FILE_NO_PERMISSION);
     case FileProblem::NotRegular:
         return LoadResString(IDS_FILE_NOT_REGULAR);
+    case FileProblem::LinkLoop:
+        return LoadResString(IDS_FILE_LINK_LOOP);
     case FileProblem::ReadError:
         return LoadResString(IDS_FILE_READ_ERROR);
     }

@@ -20,6 +20,8 @@ FileProblem ProblemOf(CSharedFile::Error error)
         return FileProblem::NoPermission;
     case CSharedFile::Error::NotRegular:
         return FileProblem::NotRegular;
+    case CSharedFile::Error::LinkLoop:
+        return FileProblem::LinkLoop;
     case CSharedFile::Error::None:
     case CSharedFile::Error::Other:
         break;

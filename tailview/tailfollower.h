@@ -28,6 +28,7 @@ enum class FileProblem {
     Missing,       // no file at the path
     NoPermission,  // the file may not be read
     NotRegular,    // a folder, FIFO, device or socket
+    LinkLoop,      // symbolic links that never reach a file
     ReadError,     // opened, but the length, a seek or a read failed
 };
 

@@ -43,8 +43,8 @@ private slots:
     void longLineInPieces();
     void longDisplayEndsAtLastLine();
     void closeWithLargeDisplay();
-    void notRegularFileDoesNotBlock_data();
-    void notRegularFileDoesNotBlock();
+    void oddFileSaysWhyWithoutBlocking_data();
+    void oddFileSaysWhyWithoutBlocking();
     void fileBeyondTwoGiB();
     void koreanText_data();
     void koreanText();
@@ -404,20 +404,28 @@ void TestKavrixView::closeWithLargeDisplay()
     QVERIFY(f.m_frame.ChildFrames().isEmpty());
 }
 
-void TestKavrixView::notRegularFileDoesNotBlock_data()
+void TestKavrixView::oddFileSaysWhyWithoutBlocking_data()
 {
-    QTest::addColumn<bool>("fifo");
-    QTest::addRow("fifo") << true;
-    QTest::addRow("directory") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("fifo") << "fifo" << QStringLiteral("일반 파일이 아님");
+    QTest::addRow("directory") << "dir" << QStringLiteral("일반 파일이 아님");
+    QTest::addRow("link loop") << "loop" << QStringLiteral("링크 순환");
 
 }
 
-void TestKavrixView::notRegularFileDoesNotBlock()
+void TestKavrixView::oddFileSaysWhyWithoutBlocking()
 {
-    QFETCH(bool, fifo);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     CViewFixture f;
     const QString path = f.Path("odd");
-    QVERIFY(fifo ? MakeFifo(path) : QDir().mkdir(path));
+    if (kind == "fifo")
+        QVERIFY(MakeFifo(path));
+    else if (kind == "dir")
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(QFile::link(path, path));
     CKavrixView *view = f.Open(path);
     QVERIFY(view);
     QCOMPARE(DisplayText(view), QByteArray());
@@ -425,7 +433,7 @@ void TestKavrixView::notRegularFileDoesNotBlock()
     CViewFixture::Tick(view, 2);
     QVERIFY(view->IsReloadPending());
     QCOMPARE(f.m_frame.m_nSignals, 0);
-    QCOMPARE(f.m_frame.m_fileInfos.last(), QStringLiteral("일반 파일이 아님"));
+    QCOMPARE(f.m_frame.m_fileInfos.last(), reason);
 }
 
 void TestKavrixView::fileBeyondTwoGiB()

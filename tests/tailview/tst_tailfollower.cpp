@@ -249,6 +249,7 @@ void TestTailFollower::notRegularFiles_data()
     QTest::addRow("missing folder on the way") << "nodir/log" << false << FileProblem::Missing;
     QTest::addRow("file in place of a folder") << "file/log" << false << FileProblem::Missing;
     QTest::addRow("dangling link") << "dangling" << false << FileProblem::Missing;
+    QTest::addRow("link loop") << "loop" << false << FileProblem::LinkLoop;
     QTest::addRow("no read permission") << "unreadable" << false << FileProblem::NoPermission;
     QTest::addRow("folder without search permission") << "closed/log" << false << FileProblem::NoPermission;
     QTest::addRow("link to a file") << "link" << true << FileProblem::None;
@@ -283,6 +284,10 @@ void TestTailFollower::notRegularFiles()
         QVERIFY(MakeSocketFile(path));
     else if (kind == "dangling")
         QVERIFY(QFile::link(Path("nowhere"), path));
+    else if (kind == "loop") {
+        QVERIFY(QFile::link(Path("loop.b"), path));
+        QVERIFY(QFile::link(path, Path("loop.b")));
+    }
     else if (kind == "link") {
         QVERIFY(WriteFile(Path("target"), "via link\n"));
         QVERIFY(QFile::link(Path("target"), path));
