@@ -15,12 +15,31 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
+
+namespace {
+
+// The menu bar's titles: without documents only the file and help menus, with
+// one the bookmark and window menus too.
+const QStringList kMenusWithoutDocuments{QStringLiteral("파일(&F)"), QStringLiteral("도움말(&H)")};
+const QStringList kMenusWithDocuments{QStringLiteral("파일(&F)"), QStringLiteral("북마크"), QStringLiteral("창(&W)"),
+                                      QStringLiteral("도움말(&H)")};
+
+QStringList MenuTitles(CMainFrame *frame)
+{
+    QStringList titles;
+    for (const QAction *action : frame->menuBar()->actions())
+        titles.append(action->text());
+    return titles;
+}
+
+} // namespace
 
 class tst_Startup : public QObject
 {
@@ -58,7 +77,7 @@ private slots:
         QVERIFY(frame && frame->isVisible());
         QVERIFY(frame->ChildFrames().isEmpty());
         QCOMPARE(frame->windowTitle(), QStringLiteral("Lumvue v1.7"));
-        QCOMPARE(frame->CurrentMenuId(), 128u);
+        QCOMPARE(MenuTitles(frame), kMenusWithoutDocuments);
     }
 
     void pathOpensOneMaximisedWindow()
@@ -70,7 +89,7 @@ private slots:
         QVERIFY(children[0]->isMaximized());
         QCOMPARE(children[0]->windowTitle(), path);
         QCOMPARE(app.MainFrame()->windowTitle(), QStringLiteral("Lumvue v1.7 - ") + path);
-        QCOMPARE(app.MainFrame()->CurrentMenuId(), 129u);
+        QCOMPARE(MenuTitles(app.MainFrame()), kMenusWithDocuments);
     }
 
     void samePathActivatesExisting_data()
@@ -115,7 +134,7 @@ private slots:
         CKavrixApp &app = Start({path});
         app.MainFrame()->ChildFrames().front()->close();
         QTRY_COMPARE(DocumentCount(), 0);
-        QCOMPARE(app.MainFrame()->CurrentMenuId(), 128u);
+        QCOMPARE(MenuTitles(app.MainFrame()), kMenusWithoutDocuments);
         // The same path opens afresh once closed.
         app.OpenDocumentFile(path);
         QCOMPARE(DocumentCount(), 1);

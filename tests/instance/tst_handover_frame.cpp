@@ -8,6 +8,7 @@
 #include "framefixture.h"
 
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,13 +26,14 @@ private:
     QTemporaryDir m_dir;
     QString m_runtime;
 
-    // The program, started with this test's runtime and configuration folders.
-    std::unique_ptr<QProcess> Lumvue(const QStringList &arguments)
+    // The program, started with this test's runtime folder and a configuration
+    // folder in the test's folder ("config" unless given).
+    std::unique_ptr<QProcess> Lumvue(const QStringList &arguments, const QString &config = QStringLiteral("config"))
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(config));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(m_dir.path());
@@ -49,6 +51,22 @@ private:
                 return false;
         }
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == code;
+    }
+    // Whether a program listens on the socket (one left behind refuses).
+    static bool Listening(const QString &socketPath)
+    {
+        QLocalSocket probe;
+        probe.connectToServer(socketPath);
+        const bool connected = probe.waitForConnected(1000);
+        probe.abort();
+        return connected;
+    }
+    // The first entry of the recent-file list in the profile under this
+    // configuration folder.
+    QString RecentFile(const QString &config) const
+    {
+        CProfile profile(m_dir.filePath(config + QStringLiteral("/" LUMVUE_ORGANIZATION "/Lumvue.ini")));
+        return profile.GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1"));
     }
 
 private slots:
@@ -112,22 +130,25 @@ private slots:
 
         auto running = Lumvue({});
         QVERIFY(running->waitForStarted());
-        // It does not hand over to the dead socket: it keeps running.
-        QTest::qWait(1500);
+        // It does not hand over to the dead socket: it takes the socket and
+        // keeps running.
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(socket), 20000);
         QCOMPARE(running->state(), QProcess::Running);
 
         auto third = Lumvue({late});
         QVERIFY(EndsWith(*third, 0));
         // The running program opened it: its recent-file list says so.
-        CProfile profile(m_dir.filePath(QStringLiteral("config/" LUMVUE_ORGANIZATION "/Lumvue.ini")));
-        QTRY_COMPARE_WITH_TIMEOUT(profile.GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1")),
-                                  late, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecentFile(QStringLiteral("config")), late, 10000);
 
-        // --new-instance starts a program of its own even so.
-        auto separate = Lumvue({QStringLiteral("--new-instance"), late});
+        // --new-instance starts a program of its own even so: with a
+        // configuration of its own, its recent-file list shows that it opened
+        // the file itself.
+        const QString own = MakeFile(m_dir, QStringLiteral("own.log"));
+        auto separate = Lumvue({QStringLiteral("--new-instance"), own}, QStringLiteral("separate-config"));
         QVERIFY(separate->waitForStarted());
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(RecentFile(QStringLiteral("separate-config")), own, 20000);
         QCOMPARE(separate->state(), QProcess::Running);
+        QCOMPARE(RecentFile(QStringLiteral("config")), late);
         for (QProcess *process : {running.get(), separate.get()}) {
             process->terminate();
             QVERIFY(process->waitForFinished(10000));

@@ -268,14 +268,13 @@ void TestMainFrame::menusFollowActiveDocument()
     const QString exit = QStringLiteral("끝내기(&X)");
     const QString rules = QStringLiteral("강조 규칙...");
 
-    QCOMPARE(frame->CurrentMenuId(), 128u);
-    QCOMPARE(ShownMenus(frame),
-             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("환경설정"), rules, QStringLiteral("-"),
-                                  recent, QStringLiteral("-"), exit},
-                                 {help, about}}));
+    const QList<QStringList> withoutDocuments{
+        {QStringLiteral("파일(&F)"), open, QStringLiteral("환경설정"), rules, QStringLiteral("-"), recent,
+         QStringLiteral("-"), exit},
+        {help, about}};
+    QCOMPARE(ShownMenus(frame), withoutDocuments);
 
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("menu.log"), "x\n"));
-    QCOMPARE(frame->CurrentMenuId(), 129u);
     QCOMPARE(ShownMenus(frame),
              (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("닫기(&C)"),
                                   QStringLiteral("다른 이름으로 저장...\tCtrl+S(&A)"), QStringLiteral("환경설정"), rules, QStringLiteral("-"), recent, QStringLiteral("-"), exit},
@@ -308,10 +307,11 @@ void TestMainFrame::menusFollowActiveDocument()
     frame->Commands()->Find(ID_PREV_PANE)->trigger();
     QCOMPARE(frame->MDIGetActive(), second);
 
-    // Exit closes every document without asking; the menu goes back to 128.
+    // Exit closes every document without asking; the menus are those without
+    // documents again.
     frame->Commands()->Find(ID_APP_EXIT)->trigger();
     QVERIFY(frame->ChildFrames().isEmpty());
-    QCOMPARE(frame->CurrentMenuId(), 128u);
+    QCOMPARE(ShownMenus(frame), withoutDocuments);
 }
 
 void TestMainFrame::clearAll()

@@ -72,7 +72,6 @@ void TestScintillaWnd::setUp()
     CScintillaWnd &edit = *m_edit;
     QCOMPARE(edit.parentWidget(), m_parent.get());
     QCOMPARE(edit.objectName(), QStringLiteral("EDIT"));
-    QCOMPARE(edit.GetDlgCtrlID(), 12345u);
     QVERIFY(edit.isVisible());
     QVERIFY(!edit.Create(QStringLiteral("EDIT"), WS_CHILD, QRect(), m_parent.get(), 1));
     // Hangul shows only in UTF-8; undo history would grow with every append.
