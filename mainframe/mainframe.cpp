@@ -3,6 +3,7 @@
 #include "dialogs/highlightedit.h"
 #include "favorites/dlgfavorite.h"
 #include "favorites/favoritepopuphost.h"
+#include "findall/findallcontroller.h"
 #include "mainframe/commandactions.h"
 #include "mainframe/controlstatusbar.h"
 #include "mainframe/frameplacement.h"
@@ -130,6 +131,8 @@ bool CMainFrame::Create()
     SetFrameTitle(LoadResString(IDR_MAINFRAME));
     setWindowIcon(LoadResIcon(IDR_MAINFRAME));
     m_arrAnimIcons = {LoadResIcon(IDR_MAINFRAME), LoadResIcon(IDI_NEWDATA)};
+    m_pFindAll = new CFindAllController(this, Profile());
+    OnCommand(ID_FIND_ALL, [this] { m_pFindAll->ShowPanel(); });
     BuildMenus();
     BuildAccelerators();
     BuildWindowKeys();
@@ -267,7 +270,7 @@ void CMainFrame::BuildMenus()
 {
     for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
                         ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
-                        ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
+                        ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE, ID_FIND_ALL})
         m_pCommands->Action(id, LoadMenuText(id));
 
     // Menus belong to the frame; the menu bar only shows one set at a time.
@@ -277,8 +280,8 @@ void CMainFrame::BuildMenus()
             menu->addAction(m_pCommands->Action(id));
         return menu;
     };
-    m_menus128 = {BuildFileMenu(false), submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
-    m_menus129 = {BuildFileMenu(true),
+    m_menus128 = {BuildFileMenu(false), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}), submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
+    m_menus129 = {BuildFileMenu(true), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}),
                   submenu(IDS_MENU_BOOKMARK, {ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT,
                                               ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL}),
                   submenu(IDS_MENU_WINDOW, {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}),
@@ -286,7 +289,7 @@ void CMainFrame::BuildMenus()
     for (QMenu *menu : m_menus128 + m_menus129)
         connect(menu, &QMenu::aboutToShow, m_pCommands, &CCommandActions::UpdateAll);
     // Below the Window menu's commands, the document windows.
-    m_pWindowList = new CWindowMenuList(m_menus129[2], MdiArea());
+    m_pWindowList = new CWindowMenuList(m_menus129[3], MdiArea());
 }
 
 void CMainFrame::BuildAccelerators()
@@ -299,6 +302,7 @@ void CMainFrame::BuildAccelerators()
         {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
         {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
         {ID_FILE_SAVE_AS, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {ID_FIND_ALL, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}},
         {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
         {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
     };

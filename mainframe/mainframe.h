@@ -20,6 +20,7 @@ class QToolBar;
 class CCommandActions;
 class CControlStatusBar;
 class CDlgFavoriteList;
+class CFindAllController;
 class CFavoritePopupHost;
 class CFileOpener;
 class CLockKeyMonitor;
@@ -79,6 +80,8 @@ public:
     CMdiClientWnd &MdiClient() { return m_wndMdiClient; }
     // The list of document windows in the Window menu.
     CWindowMenuList *WindowList() const { return m_pWindowList; }
+    // Find in all windows: its panel and search; null before Create.
+    CFindAllController *FindAll() const { return m_pFindAll; }
 
     // CFollowerFrame
     int IsFilterChecked() const override;
@@ -186,6 +189,7 @@ private:
     FavoriteMap m_mapFavorites;
     std::shared_ptr<const CHighlightRules> m_pHighlightRules;
     CFavoritePopupHost *m_pFavoritePopups = nullptr;
+    CFindAllController *m_pFindAll = nullptr;
     // Goes before the document area: it stops watching while the windows still exist.
     CMdiClientWnd m_wndMdiClient;
 };

@@ -369,6 +369,7 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
         return;
     DropPendingText();
     m_decoder->Reset();
+    ResetLineCount();
     // SCI_SETTEXT would stop at the first zero byte.
     ClearText();
     m_nLastLineBytes = 0;
@@ -378,6 +379,7 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     // The first slice at once, also on a display not on screen.
     m_replacements.clear();
     m_pendingText = Decode(text, length);
+    NoteAdded(m_pendingText);
     if (m_nMaxLines > 0) {
         m_nPendingLineFeeds = m_pendingText.count('\n');
         TrimPendingToCap();
@@ -459,17 +461,26 @@ long CScintillaWnd::TrimTopLines(long drop, long lines)
     }
     m_bTrimming = true;
     // Scintilla would hand the markers of deleted lines to the first line
-    // that stays; they go with their lines instead.
+    // that stays; they go with their lines instead. The line feeds before
+    // continued lines are the display's, not the file's.
+    long breaks = 0;
     for (long line = Send(SCI_MARKERNEXT, 0, -1L); line >= 0 && line < drop;
-         line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
+         line = Send(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L)) {
+        if (line > 0 && (Send(SCI_MARKERGET, static_cast<unsigned long>(line)) & (1L << kContinuationMarker)))
+            ++breaks;
         Send(SCI_MARKERDELETE, static_cast<unsigned long>(line), -1L);
+    }
+    const auto *removedText = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, 0UL, cut));
+    const qint64 lineFeeds = removedText ? std::count(removedText, removedText + cut, '\n') : drop;
     // The other markers and the selection move with the text that stays.
     const QString removed = CDisplayAccessible::TextToBeRemoved(this, cut);
     Send(SCI_DELETERANGE, 0, cut);
     m_bTrimming = false;
     CDisplayAccessible::NotifyRemoved(this, removed);
     m_nTrimmedBytes += cut;
+    m_nTrimmedLineFeeds += lineFeeds - breaks;
     m_nRulesLine = std::max(0L, m_nRulesLine - drop);
+    emit topTrimmed();
     return cut;
 }
 
@@ -485,6 +496,8 @@ void CScintillaWnd::TrimPendingToCap()
     m_nPendingFrom = 0;
     // What the display holds is older than cap lines that wait.
     m_bClearBeforeFlush = true;
+    m_nTrimmedLineFeeds = m_nAppendedLineFeeds - m_nPendingLineFeeds;
+    emit topTrimmed();
 }
 
 void CScintillaWnd::ClearText()
@@ -620,10 +633,13 @@ void CScintillaWnd::AppendMarkerLine(const QString &text)
     const char last = !m_pendingText.isEmpty() ? m_pendingText.back()
                       : length > 0 ? char(Send(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)))
                                    : '\n';
+    QByteArray added;
     if (last != '\n' && last != '\r')
-        m_pendingText.append('\n');
-    m_pendingText.append(text.toUtf8());
-    m_pendingText.append('\n');
+        added.append('\n');
+    added.append(text.toUtf8());
+    added.append('\n');
+    m_pendingText.append(added);
+    NoteAdded(added);
     if (m_nMaxLines > 0)
         m_nPendingLineFeeds = m_pendingText.count('\n') - m_pendingText.left(m_nPendingFrom).count('\n');
     m_bFlushPending = true;
@@ -643,6 +659,21 @@ void CScintillaWnd::DropPendingText()
     m_nPendingLineFeeds = 0;
     m_bClearBeforeFlush = false;
     m_bFlushPending = false;
+}
+
+void CScintillaWnd::ResetLineCount()
+{
+    ++m_nGeneration;
+    m_nAppendedLineFeeds = 0;
+    m_nTrimmedLineFeeds = 0;
+    emit textReset();
+}
+
+void CScintillaWnd::NoteAdded(const QByteArray &utf8)
+{
+    const qint64 firstLine = m_nAppendedLineFeeds;
+    m_nAppendedLineFeeds += utf8.count('\n');
+    emit textAdded(utf8, firstLine);
 }
 
 QByteArray CScintillaWnd::Decode(const char *text, qsizetype length)
@@ -676,6 +707,7 @@ void CScintillaWnd::AppendText(const char *text, qsizetype length)
         if (!m_pendingText.isEmpty() && needed > m_pendingText.capacity())
             m_pendingText.reserve(std::max(needed, 2 * m_pendingText.capacity()));
         m_pendingText.append(utf8);
+        NoteAdded(utf8);
         if (m_nMaxLines > 0) {
             m_nPendingLineFeeds += utf8.count('\n');
             TrimPendingToCap();
@@ -919,6 +951,7 @@ void CScintillaWnd::ClearAll()
 {
     DropPendingText();
     m_replacements.clear();
+    ResetLineCount();
     ClearText();
     m_nLastLineBytes = 0;
     ClearRuleColours();
@@ -927,18 +960,6 @@ void CScintillaWnd::ClearAll()
 QByteArray CScintillaWnd::GetSelectedFileText() const
 {
     return GetFileText(Send(SCI_GETSELECTIONSTART), Send(SCI_GETSELECTIONEND));
-}
-
-QByteArray CScintillaWnd::GetShownText(QByteArray &replacements) const
-{
-    replacements = m_replacements;
-    const QByteArrayView pending = QByteArrayView(m_pendingText).sliced(m_nPendingFrom);
-    // Pending text that alone fills the cap replaces the display when it comes in.
-    if (m_bClearBeforeFlush)
-        return pending.toByteArray();
-    QByteArray text = GetFileText(0, Send(SCI_GETLENGTH));
-    text.append(pending);
-    return text;
 }
 
 QByteArray CScintillaWnd::GetFileText(long start, long end) const

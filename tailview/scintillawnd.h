@@ -75,6 +75,37 @@ public:
     qint64 TrimmedBytes() const { return m_nTrimmedBytes; }
     // Takes in what AppendText held back.
     void FlushPendingText();
+
+    // For a search over what the window holds. Lines are counted by the
+    // file's line feeds (not the breaks of over-long lines), from the last
+    // time the whole text was replaced or cleared (a new generation).
+    quint64 TextGeneration() const { return m_nGeneration; }
+    // Line feeds that came in, and those taken from the top since (by the
+    // cap; lines that text held back will replace count as taken at once).
+    // The display's first line is line TrimmedLineFeeds().
+    qint64 AppendedLineFeeds() const { return m_nAppendedLineFeeds; }
+    qint64 TrimmedLineFeeds() const { return m_nTrimmedLineFeeds; }
+    // Where a walk over the text shown now begins: the display's text ends at
+    // displayEnd (a position plus TrimmedBytes(), 0 when held-back text
+    // replaces it), and the held-back text follows from line pendingLine.
+    struct TextWalk
+    {
+        quint64 generation = 0;
+        qint64 next = 0; // position plus TrimmedBytes() of the next text
+        qint64 line = 0; // the line there
+        qint64 displayEnd = 0;
+        QByteArray pending;
+        qint64 pendingLine = 0;
+    };
+    TextWalk BeginTextWalk() const;
+    // The display's text from walk.next on, up to a line start about
+    // maxBytes further (or walk.displayEnd), as the file has it; walk.next
+    // and walk.line move past it. Lines the cap took meanwhile are passed
+    // over. Empty at the end, or when the generation changed.
+    QByteArray WalkText(TextWalk &walk, qsizetype maxBytes) const;
+    // Selects bytes [start, start + length) of line (counted as above) and
+    // scrolls to them; false when the display does not hold that line.
+    bool SelectFileLine(qint64 line, qsizetype start, qsizetype length);
     bool HasPendingText() const { return m_bFlushPending; }
     // The size the text buffers were grown to ahead of the text (0: left to
     // Scintilla), and whether blocks for the next size are being made ready.
@@ -176,6 +207,15 @@ public:
     // Ctrl+F: asks for the text (proposing the selection or the last search
     // text) and searches for it; the focus comes back here in every case.
     void OnFind();
+
+signals:
+    // UTF-8 text came in at the end (also while held back), as the file has
+    // it; its first byte belongs to line firstLine.
+    void textAdded(const QByteArray &utf8, qint64 firstLine);
+    // The whole text is being replaced or cleared: a new generation.
+    void textReset();
+    // Lines were taken from the top (TrimmedLineFeeds grew).
+    void topTrimmed();
 
 protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
@@ -287,6 +327,13 @@ private:
     // The decoder's records of what its U+FFFDs stand for, the newest last;
     // the oldest go once the display cannot hold that many U+FFFDs.
     QByteArray m_replacements;
+    quint64 m_nGeneration = 0;
+    qint64 m_nAppendedLineFeeds = 0;
+    qint64 m_nTrimmedLineFeeds = 0;
+    // Starts a new generation of the text.
+    void ResetLineCount();
+    // Counts text that came in and tells who searches it.
+    void NoteAdded(const QByteArray &utf8);
     qsizetype m_nPendingFrom = 0;
     bool m_bFlushQueued = false;
     qsizetype m_nLastLineBytes = 0; // of the display's last line, pending text included

@@ -267,17 +267,21 @@ void TestMainFrame::menusFollowActiveDocument()
     const QString recent = QStringLiteral("최근에 사용한 파일");
     const QString exit = QStringLiteral("끝내기(&X)");
     const QString rules = QStringLiteral("강조 규칙...");
+    const QStringList edit{QStringLiteral("편집(&E)"), QStringLiteral("모든 창에서 찾기...\tCtrl+Shift+F(&F)")};
 
     const QList<QStringList> withoutDocuments{
         {QStringLiteral("파일(&F)"), open, QStringLiteral("환경설정"), rules, QStringLiteral("-"), recent,
          QStringLiteral("-"), exit},
+        edit,
         {help, about}};
     QCOMPARE(ShownMenus(frame), withoutDocuments);
 
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("menu.log"), "x\n"));
     QCOMPARE(ShownMenus(frame),
              (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("닫기(&C)"),
-                                  QStringLiteral("다른 이름으로 저장...\tCtrl+S(&A)"), QStringLiteral("환경설정"), rules, QStringLiteral("-"), recent, QStringLiteral("-"), exit},
+                                  QStringLiteral("다른 이름으로 저장...\tCtrl+S(&A)"), QStringLiteral("환경설정"), rules,
+                                  QStringLiteral("-"), recent, QStringLiteral("-"), exit},
+                                 edit,
                                  {QStringLiteral("북마크"), QStringLiteral("북마크 설정"), QStringLiteral("이전 북마크"),
                                   QStringLiteral("다음 북마크"), QStringLiteral("북마크 삭제"),
                                   QStringLiteral("모든 북마크 삭제")},
