@@ -6,6 +6,7 @@
 #include "findall/findallpanel.h"
 #include "viewfixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -107,6 +108,7 @@ private slots:
     void closedWindowTakesItsResults();
     void stopEndsALongSearch();
     void badExpressionSaysWhy();
+    void panelIsReadAndRemembered();
 };
 
 void TestFindAll::resultsAreGrepOfEachWindow_data()
@@ -290,6 +292,40 @@ void TestFindAll::badExpressionSaysWhy()
     QVERIFY(!f.m_controller.Find({QStringLiteral("(unclosed"), true, false}));
     QVERIFY(!f.m_controller.IsSearching());
     QVERIFY(f.m_controller.Panel()->Status()->text().contains(QStringLiteral("정규식")));
+}
+
+void TestFindAll::panelIsReadAndRemembered()
+{
+    CFindFixture f;
+    CKavrixView *view = f.OpenText(QStringLiteral("app.log"), "x\nrequest 4711 failed\n");
+    QVERIFY(view);
+    f.m_controller.ShowPanel();
+    f.m_controller.Panel()->LiveBox()->setChecked(true);
+    QVERIFY(f.FindAndWait({QStringLiteral("4711"), false, true}));
+
+    // Assistive tools read the window's name and count, then the line.
+    QTreeView *tree = f.m_controller.Panel()->Tree();
+    const auto names = [tree] {
+        QStringList read;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(tree);
+        for (int i = 0; list && i < list->childCount(); ++i)
+            read << list->child(i)->text(QAccessible::Name);
+        return read;
+    };
+    // The tree lays its rows out in a pass of its own.
+    QTRY_VERIFY2(names().contains(QStringLiteral("2줄: request 4711 failed")), qPrintable(names().join(u'|')));
+    QVERIFY(names().contains(QStringLiteral("app.log (1)")));
+
+    // Another main window with the same profile shows the panel and its boxes again.
+    CRecordingFrame other;
+    CFindAllController again(&other, f.Profile());
+    QVERIFY(!again.Dock()->isHidden());
+    QVERIFY(again.Panel()->CaseBox()->isChecked());
+    QVERIFY(again.Panel()->LiveBox()->isChecked());
+    QVERIFY(!again.Panel()->RegexBox()->isChecked());
+    again.Dock()->close();
+    CRecordingFrame third;
+    QVERIFY(CFindAllController(&third, f.Profile()).Dock()->isHidden());
 }
 
 QTEST_MAIN(TestFindAll)
