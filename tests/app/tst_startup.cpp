@@ -27,9 +27,10 @@ namespace {
 
 // The menu bar's titles: without documents only the file and help menus, with
 // one the bookmark and window menus too.
-const QStringList kMenusWithoutDocuments{QStringLiteral("파일(&F)"), QStringLiteral("도움말(&H)")};
-const QStringList kMenusWithDocuments{QStringLiteral("파일(&F)"), QStringLiteral("북마크"), QStringLiteral("창(&W)"),
-                                      QStringLiteral("도움말(&H)")};
+const QStringList kMenusWithoutDocuments{QStringLiteral("파일(&F)"), QStringLiteral("편집(&E)"),
+                                         QStringLiteral("도움말(&H)")};
+const QStringList kMenusWithDocuments{QStringLiteral("파일(&F)"), QStringLiteral("편집(&E)"), QStringLiteral("북마크"),
+                                      QStringLiteral("창(&W)"), QStringLiteral("도움말(&H)")};
 
 QStringList MenuTitles(CMainFrame *frame)
 {
