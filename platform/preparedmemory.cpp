@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -121,7 +123,15 @@ bool CPreparedMemory::IsActive()
 
 void CPreparedMemory::SetActive()
 {
-    g_active.store(true, std::memory_order_relaxed);
+    // Read while static objects are made: getenv needs nothing of Qt.
+    const char *const off = std::getenv("LUMVUE_NO_PREPARED_MEMORY");
+    const bool switchedOff = off && *off && std::strcmp(off, "0") != 0;
+    g_active.store(!switchedOff, std::memory_order_relaxed);
+}
+
+bool CPreparedMemory::SwitchOff()
+{
+    return g_active.exchange(false);
 }
 
 CPreparedMemory::Ticket CPreparedMemory::Prepare(std::size_t bytes, int count)

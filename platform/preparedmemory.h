@@ -18,7 +18,9 @@
 //
 // operator new and delete are replaced only in executables that link
 // preparednew.cpp (target lumvue_prepared_new); elsewhere IsActive() is false,
-// Prepare() does nothing and memory is what it always was.
+// Prepare() does nothing and memory is what it always was. The same holds in
+// a program started with LUMVUE_NO_PREPARED_MEMORY set (to anything but empty
+// or 0), and after SwitchOff().
 class CPreparedMemory
 {
 public:
@@ -26,10 +28,17 @@ public:
 
     enum class State { None, Preparing, Ready, Failed };
 
-    // Whether operator new takes offered blocks (the replacement is linked).
+    // Whether blocks are prepared and offered: the replacement of operator
+    // new is linked, the environment did not turn it off, and it was not
+    // switched off since.
     static bool IsActive();
-    // Called once by the replacement of operator new.
+    // Called once by the replacement of operator new: on, unless the
+    // environment variable LUMVUE_NO_PREPARED_MEMORY is set to anything but
+    // empty or 0. (Tests call it again to turn it back on.)
     static void SetActive();
+    // Off for the rest of the run: Prepare() gives nothing. Blocks already
+    // taken are still given back when deleted. Whether it was on.
+    static bool SwitchOff();
 
     // Blocks are 2 MB aligned; sizes are best a multiple of this.
     static constexpr std::size_t kAlignment = std::size_t(2) << 20;

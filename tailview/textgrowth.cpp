@@ -1,5 +1,7 @@
 #include "tailview/textgrowth.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <atomic>
 
@@ -33,11 +35,31 @@ qsizetype CTextGrowth::Threshold()
 
 bool CTextGrowth::MustWait(qsizetype length, qsizetype incoming)
 {
-    if (!CPreparedMemory::IsActive())
-        return false;
     // The display adds a line feed at each break of an over-long line, and
     // Scintilla grows a buffer once an insertion would fill it.
     const qsizetype after = length + incoming + incoming / 64 + 2;
+    const bool wait = Decide(after);
+    if (!wait)
+        NoteInsertion(length, after);
+    return wait;
+}
+
+void CTextGrowth::NoteInsertion(qsizetype length, qsizetype after)
+{
+    // Below the size the buffers have at least, nothing grows. Otherwise
+    // Scintilla grows a buffer that the text and an insertion would fill: by
+    // the insertion and by less than a third of the buffer's size. (Some
+    // bytes more for text typed into the display.)
+    if (after < m_nCapacity)
+        return;
+    const qsizetype inserted = after - length;
+    m_nLargest = std::max(m_nLargest, after + after / 3 + inserted + (qsizetype(64) << 10));
+}
+
+bool CTextGrowth::Decide(qsizetype after)
+{
+    if (!CPreparedMemory::IsActive())
+        return false;
     if (after < Threshold() || after < m_nNextTryAt)
         return false;
     if (!m_nTicket) {
@@ -66,6 +88,11 @@ bool CTextGrowth::GrowIfReady(const std::function<void(qsizetype)> &allocate)
 {
     if (!m_nTicket)
         return false;
+    if (!CPreparedMemory::IsActive()) {
+        // Switched off meanwhile.
+        Drop();
+        return false;
+    }
     switch (CPreparedMemory::StateOf(m_nTicket)) {
     case CPreparedMemory::State::Preparing:
         return false;
@@ -78,13 +105,23 @@ bool CTextGrowth::GrowIfReady(const std::function<void(qsizetype)> &allocate)
         m_nCapacity = 0;
         return false;
     }
-    CPreparedMemory::Offer(m_nTicket);
+    const int offered = CPreparedMemory::Offer(m_nTicket);
     allocate(m_nPreparing);
-    // Blocks not taken (Scintilla's buffers were that large already) go back.
-    CPreparedMemory::Withdraw(m_nTicket);
+    // Blocks not taken go back. That is right where Scintilla's buffers were
+    // that large already; where they cannot have been, operator new did not
+    // hand out the blocks, and they would only cost time and memory.
+    const int taken = CPreparedMemory::Withdraw(m_nTicket);
     m_nTicket = 0;
     m_waiting.invalidate();
+    if (taken < offered && m_nPreparing > m_nLargest && CPreparedMemory::SwitchOff())
+        qWarning().noquote() << QStringLiteral(
+                                    "Growing a display's text to %1 bytes took %2 of the %3 memory blocks made ready "
+                                    "for it: memory is no longer made ready ahead for large displays.")
+                                    .arg(m_nPreparing)
+                                    .arg(taken)
+                                    .arg(offered);
     m_nCapacity = m_nPreparing;
+    m_nLargest = taken == offered ? m_nPreparing : std::max(m_nLargest, m_nPreparing);
     return true;
 }
 
@@ -92,6 +129,7 @@ void CTextGrowth::Reset()
 {
     Drop();
     m_nCapacity = 0;
+    m_nLargest = 0;
     m_nNextTryAt = 0;
 }
 

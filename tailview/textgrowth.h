@@ -18,6 +18,12 @@
 // and text that would make Scintilla grow them itself waits (a moment, at most
 // kMaxWaitMs) for the blocks. Below the threshold, or where the program has
 // not linked the blocks' operator new, Scintilla grows them as it always did.
+//
+// Each growth checks that the buffers took the blocks where they must have
+// (see GrowIfReady). If they did not, the blocks are of no use here (another
+// Scintilla asking for other sizes, another operator new): that is said once
+// on standard error, and CPreparedMemory is switched off for the rest of the
+// run.
 class CTextGrowth
 {
 public:
@@ -53,7 +59,8 @@ public:
     bool MustWait(qsizetype length, qsizetype incoming);
     // When the blocks are ready, calls allocate(size), which is to grow the
     // buffers to size and nothing else, while operator new hands them out.
-    // Whether it grew.
+    // Whether it grew. Blocks not taken where the buffers cannot have been
+    // that large already switch CPreparedMemory off.
     bool GrowIfReady(const std::function<void(qsizetype)> &allocate);
     bool IsPreparing() const { return m_nTicket != 0; }
     // The size the buffers were last grown to here (0: Scintilla's own).
@@ -63,10 +70,15 @@ public:
     void Reset();
 
 private:
+    // Whether text that would make the display this long waits.
+    bool Decide(qsizetype after);
+    // The bytes went in: they may have made Scintilla grow the buffers.
+    void NoteInsertion(qsizetype length, qsizetype after);
     void Start(qsizetype size);
     void Drop();
 
-    qsizetype m_nCapacity = 0;
+    qsizetype m_nCapacity = 0;  // the buffers hold at least this much
+    qsizetype m_nLargest = 0;   // ...and at most this much (0: nothing went in)
     qsizetype m_nPreparing = 0; // the size the ticket's blocks are for
     CPreparedMemory::Ticket m_nTicket = 0;
     qsizetype m_nNextTryAt = 0; // after a failed preparation, not before this length

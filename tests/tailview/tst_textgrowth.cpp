@@ -9,18 +9,23 @@
 #include <QTest>
 
 // A large display's text buffers grow into memory made ready for them (the
-// program's operator new is linked in): the display still shows the file
-// byte for byte, and no block is left once the display is emptied or closed.
+// program's operator new is linked in, except in sanitizer builds, where
+// Scintilla grows them itself): the display still shows the file byte for
+// byte, and no block is left once the display is emptied or closed.
 class TestTextGrowth : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void growsThroughPreparedSizes_data();
     void growsThroughPreparedSizes();
     void emptiedWhilePreparing_data();
     void emptiedWhilePreparing();
+
+private:
+    bool m_bPrepared = false; // the program's operator new is linked in
 };
 
 namespace {
@@ -46,9 +51,13 @@ QByteArray FileBytes(const QString &path)
 }
 } // namespace
 
+void TestTextGrowth::initTestCase()
+{
+    m_bPrepared = CPreparedMemory::IsActive();
+}
+
 void TestTextGrowth::init()
 {
-    QVERIFY(CPreparedMemory::IsActive());
     CTextGrowth::SetThreshold(kThreshold);
 }
 
@@ -83,8 +92,15 @@ void TestTextGrowth::growsThroughPreparedSizes()
     const QByteArray file = FileBytes(f.Path(QStringLiteral("grow.log")));
     QVERIFY(file.size() > 4 * kThreshold);
     QCOMPARE(DisplayText(view), file);
+    if (!m_bPrepared) {
+        QCOMPARE(edit.GrownCapacity(), 0);
+        QCOMPARE(CPreparedMemory::TakenCount(), takenBefore);
+        return;
+    }
     // Both blocks (text and styles) of at least two sizes were taken (the
-    // first may come after Scintilla grew the buffers past it itself).
+    // first may come after Scintilla grew the buffers past it itself), and
+    // the check at each growth found nothing amiss.
+    QVERIFY(CPreparedMemory::IsActive());
     QTRY_VERIFY_WITH_TIMEOUT(!edit.IsGrowthPreparing(), 10000);
     QVERIFY(edit.GrownCapacity() > file.size());
     QVERIFY2(CPreparedMemory::TakenCount() - takenBefore >= 4,
@@ -104,6 +120,8 @@ void TestTextGrowth::emptiedWhilePreparing_data()
 void TestTextGrowth::emptiedWhilePreparing()
 {
     QFETCH(bool, reload);
+    if (!m_bPrepared)
+        QSKIP("no memory is made ready without the program's operator new");
     CPreparedMemory::SetPreparationDelay(600);
     const int takenBefore = CPreparedMemory::TakenCount();
     CViewFixture f(CSetupSettings::kMaxBufferSize);
