@@ -25,8 +25,8 @@
 
 namespace {
 
-// The menu bar's titles: without documents only the file and help menus, with
-// one the bookmark and window menus too.
+// The menu bar's titles: without documents the file, edit and help menus,
+// with one the bookmark and window menus too.
 const QStringList kMenusWithoutDocuments{QStringLiteral("파일(&F)"), QStringLiteral("편집(&E)"),
                                          QStringLiteral("도움말(&H)")};
 const QStringList kMenusWithDocuments{QStringLiteral("파일(&F)"), QStringLiteral("편집(&E)"), QStringLiteral("북마크"),
