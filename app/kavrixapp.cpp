@@ -12,7 +12,10 @@
 #include "res/version.h"
 #include "tailview/kavrixview.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 
 CKavrixApp::CKavrixApp(std::unique_ptr<CProfile> profile)
@@ -39,6 +42,7 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
     if (!GetProfile())
         SetProfile(std::make_unique<CProfile>(QStringLiteral(LUMVUE_ORGANIZATION), LoadResString(IDS_APP_NAME)));
 
+    LoadQtTranslations();
     LoadStdProfileSettings(12);
 
     // Each view reads its settings from the profile and reports to the main window.
@@ -66,13 +70,29 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
     return true;
 }
 
+void CKavrixApp::LoadQtTranslations()
+{
+    // Where they are not installed, Qt's texts stay English.
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator.get()))
+        m_pQtTranslator = std::move(translator);
+}
+
 void CKavrixApp::RestoreSession(const CSession &session)
 {
     CMainFrame *frame = MainFrame();
     for (const CSession::Window &window : session.windows) {
         // A file that is gone opens a window that waits for it.
-        if (!OpenDocumentFile(window.strPath))
+        CDocument *doc = OpenDocumentFile(window.strPath);
+        if (!doc)
             continue;
+        auto *view = doc->GetViews().isEmpty() ? nullptr : qobject_cast<CKavrixView *>(doc->GetViews().constFirst());
+        if (view && !window.strEncoding.isEmpty()) {
+            CSetupSettings settings = view->CurrentSettings();
+            settings.encoding = CSetupSettings::EncodingFromName(window.strEncoding);
+            view->ApplySettings(settings);
+        }
         if (window.bStopped)
             frame->RouteCommand(ID_STOP);
     }

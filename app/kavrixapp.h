@@ -8,6 +8,7 @@
 #include <memory>
 
 class CInstanceLink;
+class QTranslator;
 class CMainFrame;
 struct CSession;
 
@@ -35,4 +36,9 @@ private:
     void RestoreSession(const CSession &session);
     void OnFileOpen();
     void OnAppAbout();
+    // Qt's own texts (context menus, dialog buttons, reasons an expression
+    // does not compile) in Korean, like the rest of the program.
+    void LoadQtTranslations();
+
+    std::unique_ptr<QTranslator> m_pQtTranslator;
 };

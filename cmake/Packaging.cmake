@@ -25,6 +25,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUMVUE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The SVG icons need Qt's SVG image plug-in; the Korean interface needs a
-# font that covers Hangul.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-nanum")
+# font that covers Hangul, and Qt's Korean translations for Qt's own texts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-nanum, qt6-translations-l10n")
 include(CPack)

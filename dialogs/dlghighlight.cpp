@@ -1,5 +1,6 @@
 #include "dialogs/dlghighlight.h"
 #include "dialogs/highlightedit.h"
+#include "res/fonts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -56,6 +57,13 @@ CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, LoadResS
     AddControl(new QLabel(Label(IDS_HIGHLIGHT_PATTERN)), -1, QRect(7, 84, 40, 10));
     m_pPattern = AddControl(new QLineEdit, IDC_PATTERN, QRect(50, 82, 187, 13));
     m_pPattern->setAccessibleName(LoadResString(IDS_HIGHLIGHT_PATTERN));
+    // The dialog's Korean face may draw a backslash as "₩", which in a
+    // pattern is no small matter; the size stays the dialog's.
+    if (const QString family = BackslashFamily(); !family.isEmpty()) {
+        QFont font;
+        font.setFamilies({family});
+        m_pPattern->setFont(font);
+    }
     AddControl(new QLabel(Label(IDS_HIGHLIGHT_KIND)), -1, QRect(7, 101, 40, 10));
     m_pKind = AddControl(new QComboBox, IDC_KIND, QRect(50, 99, 70, 13));
     m_pKind->addItems({LoadResString(IDS_HIGHLIGHT_KIND_TEXT), LoadResString(IDS_HIGHLIGHT_KIND_REGEX)});
@@ -184,7 +192,9 @@ void CDlgHighlight::ShowRule()
     m_bFilling = false;
     const CHighlightRules compiled(m_rules);
     m_pError->setText(any && !compiled.IsEnabled(row)
-                          ? LoadResString(IDS_HIGHLIGHT_BAD_PATTERN).arg(compiled.ErrorText(row))
+                          ? LoadResString(IDS_HIGHLIGHT_BAD_PATTERN)
+                                .arg(ExpressionErrorText(compiled.ErrorText(row), compiled.ErrorOffset(row),
+                                                         rule.strPattern))
                           : QString());
     UpdatePreview();
 }

@@ -192,8 +192,12 @@ void ShowValidity(const FilterControls &controls)
     CPaneEdit *edit = controls.m_pFilterEdit;
     if (!edit)
         return;
-    const QString error = Mode(controls) == int(FilterMode::Regex) ? CLineFilter::ExpressionError(edit->text())
-                                                                   : QString();
+    const CLineFilter::ExpressionProblem problem = Mode(controls) == int(FilterMode::Regex)
+                                                       ? CLineFilter::ExpressionError(edit->text())
+                                                       : CLineFilter::ExpressionProblem();
+    const QString error = problem.strReason.isEmpty()
+                              ? QString()
+                              : ExpressionErrorText(problem.strReason, problem.nOffset, edit->text());
     QPalette palette = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
     if (!error.isEmpty())
         palette.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xC0));

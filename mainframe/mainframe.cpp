@@ -18,6 +18,7 @@
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tabbar/doctabctrl.h"
+#include "tabbar/freshnesswords.h"
 #include "tabbar/windowmenu.h"
 #include "tailview/filtermode.h"
 #include "tailview/highlightrules.h"
@@ -111,7 +112,8 @@ CSession CMainFrame::CurrentSession() const
         const auto *view = qobject_cast<CKavrixView *>(child->GetActiveView());
         if (child == active)
             session.nActive = int(session.windows.size());
-        session.windows.append({doc->GetPathName(), view && !view->IsRunning()});
+        session.windows.append({doc->GetPathName(), view && !view->IsRunning(),
+                                view ? CSetupSettings::EncodingName(view->CurrentSettings().encoding) : QString()});
     }
     return session;
 }
@@ -516,7 +518,7 @@ void CMainFrame::UpdateFreshnessPane()
     if (index < 0)
         return;
     const auto *view = qobject_cast<const CKavrixView *>(GetActiveView());
-    const QString text = view ? view->Freshness().Describe(QDateTime::currentDateTimeUtc()) : QString();
+    const QString text = view ? view->Freshness().Describe(QDateTime::currentDateTimeUtc(), FreshnessWords()) : QString();
     PaneRecord record;
     if (!m_wndStatusBar->ReadPane(index, record) || record.strText == text)
         return;

@@ -24,16 +24,16 @@ CFreshness::State CFreshness::GetState() const
     return m_bWaiting ? State::Waiting : State::Following;
 }
 
-QString CFreshness::Age(const QDateTime &then, const QDateTime &now)
+QString CFreshness::Age(const QDateTime &then, const QDateTime &now, const CFreshnessWords &words)
 {
     const qint64 seconds = std::max<qint64>(0, then.secsTo(now));
     if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds);
+        return words.strSeconds.arg(seconds);
     if (seconds < 3600)
-        return QStringLiteral("%1 min").arg(seconds / 60);
+        return words.strMinutes.arg(seconds / 60);
     if (seconds < 86400)
-        return QStringLiteral("%1 h").arg(seconds / 3600);
-    return QStringLiteral("%1 d").arg(seconds / 86400);
+        return words.strHours.arg(seconds / 3600);
+    return words.strDays.arg(seconds / 86400);
 }
 
 QDateTime CFreshness::AgeChanges(const QDateTime &then, const QDateTime &now)
@@ -57,17 +57,17 @@ QDateTime CFreshness::WordsChange(const QDateTime &now) const
     return QDateTime();
 }
 
-QString CFreshness::Describe(const QDateTime &now) const
+QString CFreshness::Describe(const QDateTime &now, const CFreshnessWords &words) const
 {
     switch (GetState()) {
     case State::Stopped:
-        return QStringLiteral("stopped");
+        return words.strStopped;
     case State::Waiting:
-        return QStringLiteral("waiting for the file since %1").arg(m_waitingSince.toLocalTime().toString(QStringLiteral("HH:mm")));
+        return words.strWaitingSince.arg(m_waitingSince.toLocalTime().toString(QStringLiteral("HH:mm")));
     case State::Following:
         break;
     }
     if (!m_lastGrowth.isValid())
-        return QStringLiteral("following");
-    return QStringLiteral("following · grew %1 ago").arg(Age(m_lastGrowth, now));
+        return words.strFollowing;
+    return words.strGrew.arg(Age(m_lastGrowth, now, words));
 }

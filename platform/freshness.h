@@ -3,6 +3,19 @@
 #include <QDateTime>
 #include <QString>
 
+// The words CFreshness describes a state in; each %1 is filled in.
+struct CFreshnessWords
+{
+    QString strFollowing;    // "following"
+    QString strGrew;         // "following · grew %1 ago", %1 an age
+    QString strWaitingSince; // "waiting for the file since %1", %1 a clock time
+    QString strStopped;      // "stopped"
+    QString strSeconds;      // "%1 s"
+    QString strMinutes;      // "%1 min"
+    QString strHours;        // "%1 h"
+    QString strDays;         // "%1 d"
+};
+
 // How live one followed file is: following it, waiting for it (missing or
 // unreadable), or stopped; when it was last polled and last grew; whether it
 // got data while its window was not the active one.
@@ -31,12 +44,12 @@ public:
 
     // The state in words as of now: "following · grew 3 s ago", "following",
     // "waiting for the file since 10:02", "stopped".
-    QString Describe(const QDateTime &now) const;
+    QString Describe(const QDateTime &now, const CFreshnessWords &words) const;
     // The first time after now at which Describe reads differently without a
     // poll or a command in between (its age moved on); null when it never does.
     QDateTime WordsChange(const QDateTime &now) const;
     // "3 s", "4 min", "2 h", "5 d": how long ago from now; "0 s" for a time ahead.
-    static QString Age(const QDateTime &then, const QDateTime &now);
+    static QString Age(const QDateTime &then, const QDateTime &now, const CFreshnessWords &words);
     // The first time after now at which Age(then, ...) reads differently.
     static QDateTime AgeChanges(const QDateTime &then, const QDateTime &now);
 

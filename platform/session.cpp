@@ -10,6 +10,7 @@ namespace {
 const QString kSection = QStringLiteral("SESSION");
 QString FileKey(int n) { return QStringLiteral("File%1").arg(n); }
 QString StoppedKey(int n) { return QStringLiteral("Stopped%1").arg(n); }
+QString EncodingKey(int n) { return QStringLiteral("Encoding%1").arg(n); }
 } // namespace
 
 bool CSession::IsRestoreEnabled(const CProfile *profile)
@@ -37,7 +38,8 @@ CSession CSession::Load(const CProfile &profile)
         auto it = indexOf.find(path);
         if (it == indexOf.end()) {
             it = indexOf.insert(path, int(session.windows.size()));
-            session.windows.append({path, profile.GetProfileInt(kSection, StoppedKey(n), 0) != 0});
+            session.windows.append({path, profile.GetProfileInt(kSection, StoppedKey(n), 0) != 0,
+                                    profile.GetProfileString(kSection, EncodingKey(n))});
         }
         if (n == active)
             session.nActive = *it;
@@ -52,6 +54,7 @@ void CSession::Save(CProfile &profile) const
     for (int i = 0; i < count; ++i) {
         profile.WriteProfileString(kSection, FileKey(i + 1), windows[i].strPath);
         profile.WriteProfileInt(kSection, StoppedKey(i + 1), windows[i].bStopped ? 1 : 0);
+        profile.WriteProfileString(kSection, EncodingKey(i + 1), windows[i].strEncoding);
     }
     profile.WriteProfileInt(kSection, QStringLiteral("Active"), nActive >= 0 && nActive < count ? nActive + 1 : 0);
     profile.WriteProfileInt(kSection, QStringLiteral("Count"), count);
@@ -60,6 +63,7 @@ void CSession::Save(CProfile &profile) const
         for (int n = count + 1; n <= std::min(oldCount, kMaxWindows) && key.IsOpen(); ++n) {
             key.DeleteValue(FileKey(n));
             key.DeleteValue(StoppedKey(n));
+            key.DeleteValue(EncodingKey(n));
         }
     }
 }

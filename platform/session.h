@@ -8,14 +8,24 @@ class CProfile;
 
 // The document windows open when the program ended, kept in the profile
 // section "SESSION" ("Count", "File1".."FileN", "Stopped1".."StoppedN",
-// "Active", 1-based, 0 for none) so that the next start can open them again.
+// "Encoding1".."EncodingN", "Active", 1-based, 0 for none) so that the next
+// start can open them again.
 // Whether it does is the "SETUP" value "RESTORESESSION" (default 0).
 struct CSession
 {
     struct Window
     {
+        Window() = default;
+        Window(const QString &path, bool stopped = false, const QString &encoding = QString())
+            : strPath(path), bStopped(stopped), strEncoding(encoding)
+        {
+        }
+
         QString strPath;
         bool bStopped = false;
+        // How the window read its file ("SETUP" "ENCODING" names); empty:
+        // as the settings say.
+        QString strEncoding;
         bool operator==(const Window &) const = default;
     };
     // More are not kept: a start opens no more windows than this.

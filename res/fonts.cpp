@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
 
 #include <initializer_list>
@@ -38,6 +40,39 @@ QString KoreanDialogFamily()
 {
     static const QString family =
         ChooseKoreanFamily({u"NanumGothic", u"NanumBarunGothic", u"Noto Sans CJK KR", u"UnDotum"}, false);
+    return family;
+}
+
+bool DrawsBackslash(const QString &family)
+{
+    QFont font(family);
+    font.setPixelSize(32);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid() || raw.familyName().compare(family, Qt::CaseInsensitive) != 0)
+        return false;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUtf16(u"\\\u20A9\u00A5"));
+    if (glyphs.size() != 3 || glyphs[0] == 0)
+        return false;
+    const QPainterPath backslash = raw.pathForGlyph(glyphs[0]);
+    for (const quint32 other : {glyphs[1], glyphs[2]})
+        if (other != 0 && (other == glyphs[0] || raw.pathForGlyph(other) == backslash))
+            return false;
+    return true;
+}
+
+QString BackslashFamily()
+{
+    static const QString family = [] {
+        QStringList candidates{KoreanFixedFamily(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                               QStringLiteral("DejaVu Sans Mono")};
+        for (const QString &name : QFontDatabase::families())
+            if (QFontDatabase::isFixedPitch(name))
+                candidates.append(name);
+        for (const QString &name : std::as_const(candidates))
+            if (!name.isEmpty() && DrawsBackslash(name))
+                return name;
+        return QString();
+    }();
     return family;
 }
 

@@ -15,3 +15,12 @@ void InstallFontSubstitutions();
 // installed family writes Korean.
 QString KoreanFixedFamily();
 QString KoreanDialogFamily();
+
+// A fixed-width family for text in which a backslash must look like one
+// (regular expressions): Korean and Japanese faces often draw "\" as "₩"
+// or "¥". The Korean fixed family when it draws a backslash, else the
+// desktop's fixed font or another fixed-width family that does; empty
+// when no installed family does.
+QString BackslashFamily();
+// Whether family draws "\" as a glyph of its own, not as its "₩" or "¥".
+bool DrawsBackslash(const QString &family);

@@ -37,6 +37,8 @@ inline constexpr unsigned IDS_FILTER_MODE_REGEX = 0x6182;
 inline constexpr unsigned IDS_FILTER_MODE_NOT_CONTAINS = 0x6183;
 inline constexpr unsigned IDS_FILTER_TIP = 0x6184;            // the filter text's tool tip; %1 the mode
 inline constexpr unsigned IDS_FILTER_BAD_EXPRESSION = 0x6185; // ... for an expression that does not compile; %1 why
+inline constexpr unsigned IDS_EXPRESSION_ERROR_AT = 0x618A;     // why, and where: %1 the reason, %2 the character (from 1)
+inline constexpr unsigned IDS_EXPRESSION_ERROR_AT_END = 0x618B; // ... at the expression's end; %1 the reason
 inline constexpr unsigned IDS_FILTER_CHECK = 0x6190;      // the filter check box's caption
 inline constexpr unsigned IDS_FILTER_TEXT_NAME = 0x6191;  // what assistive technology calls the filter text box
 inline constexpr unsigned IDS_FILTER_COUNT_NAME = 0x6192; // ... and the count box
@@ -107,6 +109,14 @@ inline constexpr unsigned IDS_MORE_WINDOWS = 0x6401;  // the Window menu's entry
 inline constexpr unsigned IDS_SELECT_WINDOW = 0x6402; // the caption of the list of all windows
 inline constexpr unsigned IDS_SELECT_WINDOW_LABEL = 0x6403;
 inline constexpr unsigned IDS_TAB_NEW_DATA = 0x6404; // after a tab's freshness in its tool tip: data not yet seen
+inline constexpr unsigned IDS_FRESH_FOLLOWING = 0x6410; // a window's freshness in words (CFreshnessWords)
+inline constexpr unsigned IDS_FRESH_GREW = 0x6411;      // %1 how long ago
+inline constexpr unsigned IDS_FRESH_WAITING = 0x6412;   // %1 since when (HH:mm)
+inline constexpr unsigned IDS_FRESH_STOPPED = 0x6413;
+inline constexpr unsigned IDS_AGE_SECONDS = 0x6414;     // %1 the number
+inline constexpr unsigned IDS_AGE_MINUTES = 0x6415;
+inline constexpr unsigned IDS_AGE_HOURS = 0x6416;
+inline constexpr unsigned IDS_AGE_DAYS = 0x6417;
 // tray/ from 0x6500
 // tailview/
 inline constexpr unsigned IDS_FILE_INFO = 0x6600;        // the file length in the status bar; %1 the bytes

@@ -3,6 +3,7 @@
 #include "res/resource.h"
 #include "res/version.h"
 
+#include <QList>
 #include <QStringView>
 
 #include <cstddef>
@@ -93,6 +94,8 @@ constexpr Entry kStrings[] = {
     {IDS_FILTER_MODE_NOT_CONTAINS, u"포함하지 않음"},
     {IDS_FILTER_TIP, u"필터: %1"},
     {IDS_FILTER_BAD_EXPRESSION, u"잘못된 정규식: %1"},
+    {IDS_EXPRESSION_ERROR_AT, u"%1 (%2번째 글자)"},
+    {IDS_EXPRESSION_ERROR_AT_END, u"%1 (식의 끝)"},
     {IDS_FILTER_CHECK, u"Filter :"},
     {IDS_FILTER_TEXT_NAME, u"Filter"},
     {IDS_FILTER_COUNT_NAME, u"Filter count"},
@@ -166,7 +169,15 @@ constexpr Entry kStrings[] = {
     {IDS_MORE_WINDOWS, u"창 더 보기(&M)..."},
     {IDS_SELECT_WINDOW, u"창 선택"},
     {IDS_SELECT_WINDOW_LABEL, u"활성화할 창(&W):"},
-    {IDS_TAB_NEW_DATA, u" · new data"},
+    {IDS_TAB_NEW_DATA, u" · 새 데이터"},
+    {IDS_FRESH_FOLLOWING, u"추적 중"},
+    {IDS_FRESH_GREW, u"추적 중 · %1 전에 늘어남"},
+    {IDS_FRESH_WAITING, u"%1부터 파일을 기다리는 중"},
+    {IDS_FRESH_STOPPED, u"중지됨"},
+    {IDS_AGE_SECONDS, u"%1초"},
+    {IDS_AGE_MINUTES, u"%1분"},
+    {IDS_AGE_HOURS, u"%1시간"},
+    {IDS_AGE_DAYS, u"%1일"},
 
     // tray/
 
@@ -251,4 +262,14 @@ QString CommandPrompt(unsigned id)
 QString CommandToolTip(unsigned id)
 {
     return LoadResString(id).section(QLatin1Char('\n'), 1, 1);
+}
+
+QString ExpressionErrorText(const QString &reason, qsizetype offset, const QString &pattern)
+{
+    if (offset < 0)
+        return reason;
+    if (offset >= pattern.size())
+        return LoadResString(IDS_EXPRESSION_ERROR_AT_END).arg(reason);
+    // Characters, as the user counts them, not UTF-16 units.
+    return LoadResString(IDS_EXPRESSION_ERROR_AT).arg(reason).arg(QStringView(pattern).first(offset).toUcs4().size() + 1);
 }

@@ -10,3 +10,8 @@ QString LoadMenuText(unsigned commandId);
 // A command string is "prompt\ntool tip"; either part may be empty.
 QString CommandPrompt(unsigned id);
 QString CommandToolTip(unsigned id);
+
+// Why an expression does not compile, with where: reason as Qt gives it,
+// offset into pattern in UTF-16 units as Qt gives it (-1: nowhere in
+// particular), told as a character position or the pattern's end.
+QString ExpressionErrorText(const QString &reason, qsizetype offset, const QString &pattern);

@@ -3,7 +3,7 @@
 # any is missing. Runs apt-get as root, or through sudo.
 set -euo pipefail
 
-build_pkgs=(g++ cmake make qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 libx11-dev libxcb1-dev libxcb-xkb-dev fonts-nanum)
+build_pkgs=(g++ cmake make qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 libx11-dev libxcb1-dev libxcb-xkb-dev fonts-nanum qt6-translations-l10n)
 test_pkgs=(xvfb xdotool xclip icewm trayer x11-utils x11-xserver-utils logrotate dpkg-dev python3)
 
 wanted=()

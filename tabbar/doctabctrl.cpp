@@ -1,4 +1,5 @@
 #include "tabbar/doctabctrl.h"
+#include "tabbar/freshnesswords.h"
 
 #include "platform/docview.h"
 #include "platform/freshness.h"
@@ -247,7 +248,7 @@ void CDocTabCtrl::ShowFreshness()
                  freshness.WordsChange(now)};
         // The words go in the tool tip, which is also the tab's accessible
         // description; its accessible name stays the file name.
-        QString words = freshness.Describe(now);
+        QString words = freshness.Describe(now, FreshnessWords());
         if (freshness.IsUnseen())
             words += LoadResString(IDS_TAB_NEW_DATA);
         const QString base = m_tabs.Items()[i].strToolTip;

@@ -4,6 +4,8 @@
 #include "tailview/iconvhandle.h"
 #include "tailview/linefilter.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -126,26 +128,53 @@ QString DecodeCp949Line(std::string_view line)
     return converter.Convert(line);
 }
 
-CLineFilter::CLineFilter(FilterMode mode, const QString &text, bool utf8)
-    : m_mode(mode), m_strText(text), m_bUtf8(utf8)
+CLineFilter::CLineFilter(FilterMode mode, const QString &text, LineEncoding encoding)
+    : m_mode(mode), m_strText(text), m_encoding(encoding)
 {
     if (mode == FilterMode::Regex) {
         m_regex.setPattern(text);
         if (m_regex.isValid())
             m_regex.optimize();
         else
-            m_strError = ExpressionError(text);
-    } else {
-        m_bytes = EncodeFilterText(text, utf8);
+            m_error = ExpressionError(text);
+        return;
+    }
+    m_bytes = EncodeFilterText(text, encoding == LineEncoding::Utf8);
+    if (encoding == LineEncoding::PerLine && text.isValidUtf16()) {
+        const QByteArray utf8 = text.toUtf8();
+        if (!m_bytes)
+            m_bytes = utf8; // only UTF-8 lines can hold it
+        else if (*m_bytes != utf8)
+            m_utf8 = utf8;
     }
 }
 
-QString CLineFilter::ExpressionError(const QString &text)
+bool CLineFilter::Holds(std::string_view line) const
+{
+    const std::string_view first(m_bytes->constData(), size_t(m_bytes->size()));
+    if (line.find(first) != std::string_view::npos)
+        return true;
+    return !m_utf8.isEmpty() && line.find(std::string_view(m_utf8.constData(), size_t(m_utf8.size()))) != std::string_view::npos;
+}
+
+QString CLineFilter::DecodeLine(std::string_view line) const
+{
+    const bool utf8 = m_encoding == LineEncoding::Utf8
+                      || (m_encoding == LineEncoding::PerLine && !IsAscii(line)
+                          && QByteArrayView(line.data(), qsizetype(line.size())).isValidUtf8());
+    if (!utf8)
+        return DecodeCp949Line(line);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+CLineFilter::ExpressionProblem CLineFilter::ExpressionError(const QString &text)
 {
     const QRegularExpression regex(text);
     if (regex.isValid())
-        return QString();
-    return QStringLiteral("%1 (%2)").arg(regex.errorString()).arg(regex.patternErrorOffset());
+        return {};
+    return {regex.errorString(), regex.patternErrorOffset()};
 }
 
 size_t CLineFilter::Apply(char *chunk, size_t length, int count) const
@@ -159,27 +188,18 @@ size_t CLineFilter::Apply(char *chunk, size_t length, int count) const
                 chunk[0] = '\0';
             return 0;
         }
-        return FilterLines(chunk, length, *m_bytes, count);
-    case FilterMode::NotContains: {
+        if (m_utf8.isEmpty())
+            return FilterLines(chunk, length, *m_bytes, count);
+        return FilterLinesIf(chunk, length, [this](std::string_view line) { return Holds(line); }, count);
+    case FilterMode::NotContains:
         if (!m_bytes)
             return length;
-        const std::string_view needle(m_bytes->constData(), size_t(m_bytes->size()));
-        return FilterLinesIf(
-            chunk, length, [needle](std::string_view line) { return line.find(needle) == std::string_view::npos; },
-            0);
-    }
+        return FilterLinesIf(chunk, length, [this](std::string_view line) { return !Holds(line); }, 0);
     case FilterMode::Regex:
-        if (!m_strError.isEmpty())
+        if (!m_error.strReason.isEmpty())
             return length;
         return FilterLinesIf(
-            chunk, length,
-            [this](std::string_view line) {
-                if (!m_bUtf8)
-                    return m_regex.match(DecodeCp949Line(line)).hasMatch();
-                if (!line.empty() && line.back() == '\r')
-                    line.remove_suffix(1);
-                return m_regex.match(QString::fromUtf8(line.data(), qsizetype(line.size()))).hasMatch();
-            },
+            chunk, length, [this](std::string_view line) { return m_regex.match(DecodeLine(line)).hasMatch(); },
             count);
     }
     return length;

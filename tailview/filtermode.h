@@ -11,6 +11,10 @@
 // How the filter text selects lines; stored as the number.
 enum class FilterMode { Contains = 0, Regex = 1, NotContains = 2 };
 
+// How a file's lines are read: all CP949, all UTF-8, or each line by itself
+// (UTF-8 where the line is valid UTF-8, CP949 otherwise).
+enum class LineEncoding { Cp949, Utf8, PerLine };
+
 // A stored mode; anything unknown reads as Contains.
 FilterMode FilterModeFromStored(int stored);
 
@@ -37,28 +41,41 @@ QString DecodeCp949Line(std::string_view line);
 class CLineFilter
 {
 public:
-    // utf8: the file is UTF-8 rather than CP949 (the text's bytes and the
-    // decoded lines follow it).
-    CLineFilter(FilterMode mode, const QString &text, bool utf8 = false);
+    // encoding: how the file's lines are read (the text's bytes and the
+    // decoded lines follow it; read line by line, a line holds the text in
+    // either encoding).
+    CLineFilter(FilterMode mode, const QString &text, LineEncoding encoding = LineEncoding::Cp949);
 
     FilterMode Mode() const { return m_mode; }
     const QString &Text() const { return m_strText; }
-    bool IsUtf8() const { return m_bUtf8; }
+    LineEncoding Encoding() const { return m_encoding; }
     // Why the filter keeps every line although it was meant to select some
     // (an expression that does not compile); empty otherwise.
-    const QString &ErrorText() const { return m_strError; }
+    const QString &ErrorText() const { return m_error.strReason; }
 
     // Cuts chunk[0, length) down in place; returns the new length.
     size_t Apply(char *chunk, size_t length, int count) const;
 
-    // Why text does not compile as a filter expression; empty when it does.
-    static QString ExpressionError(const QString &text);
+    // Why text does not compile as a filter expression, as Qt words it (in
+    // the language of the translations the program loaded), and the offset in
+    // text (UTF-16 units) where that was found; an empty reason when it compiles.
+    struct ExpressionProblem
+    {
+        QString strReason;
+        qsizetype nOffset = -1;
+    };
+    static ExpressionProblem ExpressionError(const QString &text);
 
 private:
     FilterMode m_mode;
+    // Whether line holds the text in one of its encodings.
+    bool Holds(std::string_view line) const;
+    QString DecodeLine(std::string_view line) const;
+
     QString m_strText;
-    bool m_bUtf8 = false;
-    std::optional<QByteArray> m_bytes; // the text in the file's encoding
+    LineEncoding m_encoding = LineEncoding::Cp949;
+    std::optional<QByteArray> m_bytes; // the text in the file's encoding (per line: CP949)
+    QByteArray m_utf8;                 // per line, and not ASCII: its UTF-8 bytes
     QRegularExpression m_regex;
-    QString m_strError;
+    ExpressionProblem m_error;
 };

@@ -93,9 +93,8 @@ CHighlightRules::CHighlightRules(const QList<CHighlightRule> &rules) : m_rules(r
                                         : QRegularExpression::escape(rule.strPattern);
             compiled.regex = QRegularExpression(pattern, options);
             if (!compiled.regex.isValid()) {
-                compiled.strError = QStringLiteral("%1 (%2)")
-                                        .arg(compiled.regex.errorString())
-                                        .arg(compiled.regex.patternErrorOffset());
+                compiled.strError = compiled.regex.errorString();
+                compiled.nErrorOffset = compiled.regex.patternErrorOffset();
             } else {
                 // Compiles (with the JIT where there is one) now rather than
                 // at the first line.
@@ -153,6 +152,11 @@ bool CHighlightRules::IsEnabled(qsizetype index) const
 QString CHighlightRules::ErrorText(qsizetype index) const
 {
     return index >= 0 && index < m_compiled.size() ? m_compiled[index].strError : QString();
+}
+
+qsizetype CHighlightRules::ErrorOffset(qsizetype index) const
+{
+    return index >= 0 && index < m_compiled.size() ? m_compiled[index].nErrorOffset : -1;
 }
 
 CHighlightRules::Match CHighlightRules::MatchLine(QStringView line) const

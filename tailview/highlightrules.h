@@ -42,9 +42,12 @@ public:
 
     const QList<CHighlightRule> &Rules() const { return m_rules; }
     bool IsEmpty() const { return m_rules.isEmpty(); }
-    // Whether rule index takes part in matching; ErrorText says why not.
+    // Whether rule index takes part in matching; ErrorText says why not (as
+    // Qt words it for an expression that does not compile), ErrorOffset where
+    // in the pattern (UTF-16 units; -1 for no place in it).
     bool IsEnabled(qsizetype index) const;
     QString ErrorText(qsizetype index) const;
+    qsizetype ErrorOffset(qsizetype index) const;
 
     struct Range
     {
@@ -77,6 +80,7 @@ private:
     {
         QRegularExpression regex; // for Regex rules
         QString strError;         // empty while the rule is enabled
+        qsizetype nErrorOffset = -1;
     };
     void BuildCombined();
     // The first enabled rule in [index, below) that matches line.

@@ -261,7 +261,7 @@ char *CKavrixView::ChunkText(qint64 &length) const
 {
     length = m_follower.ChunkLength();
     char *chunk = m_pReadBuf.get();
-    if (m_bUtf8 && m_follower.ChunkOffset() == 0) {
+    if (m_lineEncoding == LineEncoding::Utf8 && m_follower.ChunkOffset() == 0) {
         const int bom = Utf8BomLength(chunk, length);
         chunk += bom;
         length -= bom;
@@ -273,17 +273,22 @@ void CKavrixView::ChooseEncoding(const char *chunk, qint64 length)
 {
     switch (m_encoding) {
     case CSetupSettings::Encoding::Cp949:
-        m_bUtf8 = false;
+        m_lineEncoding = LineEncoding::Cp949;
         break;
     case CSetupSettings::Encoding::Utf8:
-        m_bUtf8 = true;
+        m_lineEncoding = LineEncoding::Utf8;
         break;
     case CSetupSettings::Encoding::Auto:
-        m_bUtf8 = (m_follower.ChunkOffset() == 0 && Utf8BomLength(chunk, length) > 0)
-                  || LooksLikeUtf8(chunk, length);
+        // A log may hold lines of both (a program that changed how it
+        // writes, a CP949 log whose first lines are ASCII): each line is
+        // read by itself, unless a byte-order mark says what the file is.
+        m_lineEncoding = m_follower.ChunkOffset() == 0 && Utf8BomLength(chunk, length) > 0 ? LineEncoding::Utf8
+                                                                                          : LineEncoding::PerLine;
         break;
     }
-    m_wndEdit.SetEncoding(m_bUtf8 ? "UTF-8" : "CP949");
+    m_wndEdit.SetEncoding(m_lineEncoding == LineEncoding::Utf8    ? "UTF-8"
+                          : m_lineEncoding == LineEncoding::Cp949 ? "CP949"
+                                                                  : "auto");
 }
 
 qint64 CKavrixView::FilterChunk(char *chunk, qint64 length)
@@ -296,8 +301,8 @@ qint64 CKavrixView::FilterChunk(char *chunk, qint64 length)
     const FilterMode mode = FilterModeFromStored(frame->GetFilterMode());
     const QString text = frame->GetFilterText();
     if (!m_pLineFilter || m_pLineFilter->Mode() != mode || m_pLineFilter->Text() != text
-        || m_pLineFilter->IsUtf8() != m_bUtf8)
-        m_pLineFilter = std::make_unique<CLineFilter>(mode, text, m_bUtf8);
+        || m_pLineFilter->Encoding() != m_lineEncoding)
+        m_pLineFilter = std::make_unique<CLineFilter>(mode, text, m_lineEncoding);
     return qint64(m_pLineFilter->Apply(chunk, size_t(length), frame->GetFilterCount()));
 }
 
@@ -313,17 +318,20 @@ void CKavrixView::ReloadTail(bool fromPoll)
     }
     UpdateCaption();
     CFollowerFrame *frame = GetFollowerFrame();
-    // The filter's words are coloured where lines contain them; an
-    // expression or an excluded text is no list of words.
-    if (frame)
-        m_wndEdit.SetHighlightWords(FilterModeFromStored(frame->GetFilterMode()) == FilterMode::Contains
-                                        ? frame->GetFilterText()
-                                        : QString());
     ChooseEncoding(m_pReadBuf.get(), m_follower.ChunkLength());
     qint64 length = 0;
     char *chunk = ChunkText(length);
     length = FilterChunk(chunk, length);
     m_wndEdit.SetAllText(chunk, length);
+    // The filter's words, or its expression's matches, are coloured where
+    // lines hold them; an excluded text is coloured nowhere. Set after the
+    // new text, they are looked for in its first slice only, not in the
+    // text it replaced.
+    if (frame) {
+        const FilterMode mode = FilterModeFromStored(frame->GetFilterMode());
+        m_wndEdit.SetHighlightWords(mode == FilterMode::Contains ? frame->GetFilterText() : QString());
+        m_wndEdit.SetHighlightExpression(mode == FilterMode::Regex ? frame->GetFilterText() : QString());
+    }
     m_nFileLength = m_follower.FileLength();
     m_nBacklog = m_follower.Backlog();
     UpdateFileInfo();
@@ -477,8 +485,13 @@ void CKavrixView::UpdateFileInfo()
     QString text = LoadResString(IDS_FILE_INFO).arg(m_nFileLength);
     if (m_nBacklog > 0)
         text += BehindText(m_nBacklog);
-    if (m_encoding == CSetupSettings::Encoding::Auto)
-        text += EncodingPaneText(m_bUtf8);
+    if (m_lineEncoding == LineEncoding::PerLine) {
+        // What came in so far; nothing while every line is ASCII.
+        const unsigned found = m_wndEdit.FoundEncodings();
+        text += EncodingPaneText(found & CTextDecoder::FoundUtf8, found & CTextDecoder::FoundCp949);
+    } else {
+        text += EncodingPaneText(m_lineEncoding == LineEncoding::Utf8, m_lineEncoding == LineEncoding::Cp949);
+    }
     frame->SetFileInfoText(text);
 }
 

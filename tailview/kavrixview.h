@@ -90,8 +90,9 @@ public:
     int GetBufferSize() const { return m_nBufferSize; }
     qint64 GetReadPos() const { return m_follower.ReadPos(); }
     qint64 GetFileLength() const { return m_nFileLength; }
-    // Whether the file is read as UTF-8 (as CP949 otherwise).
-    bool IsUtf8() const { return m_bUtf8; }
+    // How the file's lines are read: with "auto", line by line unless the
+    // file starts with a UTF-8 byte-order mark.
+    LineEncoding GetLineEncoding() const { return m_lineEncoding; }
     // Bytes of the file not yet shown (0 once the display has caught up).
     qint64 GetBacklog() const { return m_nBacklog; }
     // How long a tick may read on (0: one read per tick).
@@ -138,7 +139,8 @@ private:
     // Runs the line filter over the chunk when the frame has it switched on;
     // returns the chunk's new length.
     qint64 FilterChunk(char *chunk, qint64 length);
-    // Decides how the chunk of a full reload is read ("auto": from its bytes).
+    // Decides how the chunk of a full reload is read ("auto": line by line,
+    // or UTF-8 after a byte-order mark).
     void ChooseEncoding(const char *chunk, qint64 length);
     int IntervalMs() const;
     // Empties the display and says why, in the status bar and the window's caption.
@@ -165,7 +167,7 @@ private:
     bool m_bMsgWhenFindEnd = false;
     int m_nWrapMode = 1;
     CSetupSettings::Encoding m_encoding = CSetupSettings::Encoding::Cp949;
-    bool m_bUtf8 = false; // the encoding taken for the file
+    LineEncoding m_lineEncoding = LineEncoding::Cp949; // the encoding taken for the file
     int m_nMaxLines = 0;
     bool m_bKeepRotated = true;
 

@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tailview/displayaccessible.h"
+#include "tailview/expressionmarks.h"
 #include "tailview/highlightrules.h"
 #include "tailview/longlines.h"
 #include "tailview/setupsettings.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPalette>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QKeyEvent>
@@ -38,6 +40,8 @@ constexpr long kHighlightColour = 0x0000FF; // the filter words' style
 constexpr unsigned long kHighlightIndicator = QsciScintillaBase::INDIC_CONTAINER;
 // The highlight rules' matched text, in the colour each range carries as its value.
 constexpr unsigned long kRuleIndicator = QsciScintillaBase::INDIC_CONTAINER + 1;
+// The filter expression's matches, drawn as the highlight words are.
+constexpr unsigned long kExpressionIndicator = QsciScintillaBase::INDIC_CONTAINER + 2;
 // SC_INDICFLAG_VALUEFORE, spelt SC_INDICFLAG_VALUEBEFORE in QScintilla 2.13's header.
 constexpr long kIndicFlagValueFore = 1;
 
@@ -89,6 +93,20 @@ constexpr long kStyleColours[][2] = {
     {SCE_C_UUID, 0xFFFF00},     {SCE_C_OPERATOR, 0x000000},    {SCE_C_PREPROCESSOR, 0x799182},
     {SCE_C_WORD, 0xFF0000},     {SCE_C_WORD2, kHighlightColour}, {-1, 0},
 };
+// The same styles on a dark background (0xBBGGRR), where the colours above
+// would be too dark to read; the operator takes the palette's text colour.
+constexpr long kDarkHighlightColour = 0x6060FF;
+constexpr long kDarkStyleColours[][2] = {
+    {SCE_C_COMMENT, 0x55996A},  {SCE_C_COMMENTLINE, 0x55996A}, {SCE_C_COMMENTDOC, 0x55996A},
+    {SCE_C_NUMBER, 0xC086C5},   {SCE_C_STRING, 0x7891CE},      {SCE_C_CHARACTER, 0x7891CE},
+    {SCE_C_UUID, 0xFFFF00},     {SCE_C_PREPROCESSOR, 0x8FB09B}, {SCE_C_WORD, 0xD69C56},
+    {SCE_C_WORD2, kDarkHighlightColour}, {-1, 0},
+};
+
+long ToBgr(const QColor &colour)
+{
+    return long((unsigned(colour.blue()) << 16) | (unsigned(colour.green()) << 8) | unsigned(colour.red()));
+}
 
 #if QT_CONFIG(accessibility)
 // QScintilla's own accessible (2.11 to at least 2.14) is created even when no
@@ -243,6 +261,10 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     setParent(parent);
     setObjectName(windowName);
     setFrameShape(QFrame::StyledPanel); // the sunken client edge
+    // QScintilla 2.13 gives the control a palette of its own, a copy of the
+    // one in force when it was made: without it the control follows the
+    // program's palette (see ApplyColours).
+    setPalette(QPalette());
     setGeometry(rect);
     m_nCtrlId = id;
     m_bCreated = true;
@@ -263,12 +285,11 @@ bool CScintillaWnd::Create(const QString &windowName, unsigned style, const QRec
     Send(SCI_SETSELBACK, 1, 0x4DE6F7);
     Send(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(Margin::Symbols), 16);
     Send(SCI_SETCARETLINEVISIBLE, 1);
-    Send(SCI_SETCARETLINEBACK, 0xFFEEE0);
     // The display is never saved, and undo history would grow with every
     // appended chunk for as long as the file is followed.
     Send(SCI_SETUNDOCOLLECTION, 0);
     Send(SCI_INDICSETSTYLE, kHighlightIndicator, INDIC_TEXTFORE);
-    Send(SCI_INDICSETFORE, kHighlightIndicator, kHighlightColour);
+    Send(SCI_INDICSETSTYLE, kExpressionIndicator, INDIC_TEXTFORE);
     Send(SCI_INDICSETSTYLE, kRuleIndicator, INDIC_TEXTFORE);
     Send(SCI_INDICSETFLAGS, kRuleIndicator, kIndicFlagValueFore);
     // QScintilla (2.11 to at least 2.14) answers every change notification by
@@ -337,16 +358,48 @@ bool CScintillaWnd::WrapPendingLines(int budgetMs)
 void CScintillaWnd::InitStyles()
 {
     Send(SCI_SETLEXER, SCLEX_CPP);
-    Send(SCI_STYLESETFORE, STYLE_DEFAULT, 0L);
-    Send(SCI_STYLESETBACK, STYLE_DEFAULT, kWhite);
     Send(SCI_STYLESETSIZE, STYLE_DEFAULT, 9);
     Send(SCI_STYLESETFONT, STYLE_DEFAULT, CSetupSettings::DefaultFontName().toUtf8().constData());
-    for (const auto *pair = kStyleColours; pair[0][0] != -1; ++pair) {
-        Send(SCI_STYLESETFORE, static_cast<unsigned long>((*pair)[0]), (*pair)[1]);
-        Send(SCI_STYLESETBACK, static_cast<unsigned long>((*pair)[0]), kWhite);
+    ApplyColours();
+}
+
+bool CScintillaWnd::IsDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
+void CScintillaWnd::ApplyColours()
+{
+    // Black on white as the log viewer always was, unless the program's
+    // palette is dark: then the palette's own background and text, and
+    // lighter colours for the lexer's styles.
+    const QPalette &colours = palette();
+    const bool dark = IsDark(colours);
+    const long back = dark ? ToBgr(colours.color(QPalette::Base)) : kWhite;
+    const long text = dark ? ToBgr(colours.color(QPalette::Text)) : 0L;
+    Send(SCI_STYLESETFORE, STYLE_DEFAULT, text);
+    Send(SCI_STYLESETBACK, STYLE_DEFAULT, back);
+    // Every style the lexer gives, then the coloured ones.
+    for (unsigned long style = 0; style < STYLE_DEFAULT; ++style) {
+        Send(SCI_STYLESETFORE, style, text);
+        Send(SCI_STYLESETBACK, style, back);
     }
-    Send(SCI_STYLESETFORE, STYLE_LINENUMBER, 0x808000);
-    Send(SCI_STYLESETBACK, STYLE_LINENUMBER, 0xEFEFEF);
+    for (const auto *pair = dark ? kDarkStyleColours : kStyleColours; pair[0][0] != -1; ++pair)
+        Send(SCI_STYLESETFORE, static_cast<unsigned long>((*pair)[0]), (*pair)[1]);
+    Send(SCI_STYLESETFORE, SCE_C_OPERATOR, text);
+    if (dark) {
+        Send(SCI_STYLESETFORE, STYLE_LINENUMBER, ToBgr(colours.color(QPalette::PlaceholderText)));
+        Send(SCI_STYLESETBACK, STYLE_LINENUMBER, ToBgr(colours.color(QPalette::Window)));
+        Send(SCI_SETCARETLINEBACK, ToBgr(colours.color(QPalette::Base).lighter(160)));
+    } else {
+        Send(SCI_STYLESETFORE, STYLE_LINENUMBER, 0x808000);
+        Send(SCI_STYLESETBACK, STYLE_LINENUMBER, 0xEFEFEF);
+        Send(SCI_SETCARETLINEBACK, 0xFFEEE0);
+    }
+    Send(SCI_SETCARETFORE, text);
+    const long highlight = dark ? kDarkHighlightColour : kHighlightColour;
+    Send(SCI_INDICSETFORE, kHighlightIndicator, highlight);
+    Send(SCI_INDICSETFORE, kExpressionIndicator, highlight);
 }
 
 void CScintillaWnd::SetEncoding(const char *encoding)
@@ -368,7 +421,8 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     if (!text || !m_bCreated)
         return;
     DropPendingText();
-    m_decoder->Reset();
+    // A decoder of its own, which has found nothing in the new text yet.
+    m_decoder = std::make_unique<CTextDecoder>(m_encoding.constData());
     ResetLineCount();
     // SCI_SETTEXT would stop at the first zero byte.
     ClearText();
@@ -376,6 +430,8 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     ClearRuleColours();
     if (!m_arrIndicatorWords.isEmpty())
         MarkHighlightWords(0);
+    if (m_pHighlightExpression)
+        MarkHighlightExpression(0);
     // The first slice at once, also on a display not on screen.
     m_replacements.clear();
     m_pendingText = Decode(text, length);
@@ -790,6 +846,8 @@ void CScintillaWnd::FlushPendingText()
         // A word may have begun at the end of the text before.
         if (!m_arrIndicatorWords.isEmpty())
             MarkHighlightWords(std::max(0L, end - m_nLongestIndicatorWord));
+        if (m_pHighlightExpression)
+            MarkHighlightExpression(end);
     }
     // The next pass wraps the new lines and takes the rest.
     if (m_bFlushPending || m_nPassBytes > 0)
@@ -894,6 +952,42 @@ void CScintillaWnd::SetHighlightWords(const QString &words)
         m_nLongestIndicatorWord = std::max(m_nLongestIndicatorWord, long(bytes.size()));
     }
     MarkHighlightWords(0);
+}
+
+void CScintillaWnd::SetHighlightExpression(const QString &pattern)
+{
+    const bool had = m_pHighlightExpression != nullptr;
+    if (had && m_pHighlightExpression->pattern() == pattern)
+        return;
+    m_pHighlightExpression.reset();
+    if (!pattern.isEmpty()) {
+        auto expression = std::make_unique<QRegularExpression>(pattern);
+        if (expression->isValid()) {
+            expression->optimize();
+            m_pHighlightExpression = std::move(expression);
+        }
+    }
+    if (!m_bCreated || (!had && !m_pHighlightExpression))
+        return;
+    MarkHighlightExpression(0);
+}
+
+void CScintillaWnd::MarkHighlightExpression(long from)
+{
+    // A line may have gone on since it was marked: it is matched again whole.
+    const long start =
+        Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(from))));
+    const long end = Send(SCI_GETLENGTH);
+    Send(SCI_SETINDICATORCURRENT, kExpressionIndicator);
+    Send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
+    if (!m_pHighlightExpression || end <= start)
+        return;
+    QByteArray utf8(end - start + 1, Qt::Uninitialized); // and the zero byte behind
+    Send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    Send(SCI_GETTARGETTEXT, 0, utf8.data());
+    utf8.truncate(end - start);
+    for (const CByteRange &range : ExpressionMatches(*m_pHighlightExpression, utf8))
+        Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + range.nStart), long(range.nLength));
 }
 
 void CScintillaWnd::MarkHighlightWords(long from)
@@ -1353,6 +1447,10 @@ bool CScintillaWnd::viewportEvent(QEvent *e)
 bool CScintillaWnd::event(QEvent *e)
 {
     switch (e->type()) {
+    case QEvent::PaletteChange:
+        if (m_bCreated)
+            ApplyColours();
+        break;
     case QEvent::KeyPress:
     case QEvent::FocusIn:
     case QEvent::InputMethod:
@@ -1611,13 +1709,35 @@ void CScintillaWnd::ShowKeysHeld(bool held)
     }
 }
 
+bool CScintillaWnd::IsCommandKey(const QKeyEvent *e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    // Cut and paste by the keys that go with Shift.
+    return (e->modifiers() & Qt::ShiftModifier) && (e->key() == Qt::Key_Insert || e->key() == Qt::Key_Delete);
+}
+
 void CScintillaWnd::HandleKey(QKeyEvent *e)
 {
     if (PreTranslateKey(e)) {
         e->accept();
         return;
     }
-    QsciScintillaBase::keyPressEvent(e);
+    if (!IsCommandKey(e)) {
+        QsciScintillaBase::keyPressEvent(e);
+        return;
+    }
+    // Scintilla types the text of any key it has no command for, Alt+B as
+    // "b" (QScintilla 2.13), and its commands under Ctrl cut, paste, delete
+    // words or lines and change case. Such keys only move, select or copy
+    // here: the key goes in without its text, and the document is read-only
+    // while Scintilla runs its command.
+    QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                   e->nativeModifiers(), QString(), e->isAutoRepeat(), e->count());
+    Send(SCI_SETREADONLY, 1);
+    QsciScintillaBase::keyPressEvent(&bare);
+    Send(SCI_SETREADONLY, 0);
+    e->setAccepted(bare.isAccepted());
 }
 
 void CScintillaWnd::ReplayHeldKeys()

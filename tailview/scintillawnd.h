@@ -23,6 +23,8 @@ class CHighlightRules;
 
 class CFileTextMime;
 class QMimeData;
+class QPalette;
+class QRegularExpression;
 class QTimer;
 
 // Window styles the view passes to Create.
@@ -48,11 +50,25 @@ public:
     unsigned GetDlgCtrlID() const { return m_nCtrlId; }
 
     void InitStyles();
+    // Whether palette is a dark one, which the display's colours follow.
+    static bool IsDark(const QPalette &palette);
 
     // The encoding of the bytes that come in ("CP949", "UTF-8"); a change
     // forgets a held-back partial character.
     void SetEncoding(const char *encoding);
     const QByteArray &Encoding() const { return m_encoding; }
+    // With "auto": the encodings found since the last whole new text
+    // (CTextDecoder::FoundEncodings).
+    unsigned FoundEncodings() const { return m_decoder->FoundEncodings(); }
+    // The encoding the shown text is written back in: the one set, or with
+    // "auto" CP949 when every line beyond ASCII was read as CP949, else UTF-8
+    // (lines of both come back as UTF-8).
+    QByteArray ShownEncoding() const
+    {
+        if (m_encoding != "auto")
+            return m_encoding;
+        return FoundEncodings() == CTextDecoder::FoundCp949 ? QByteArray("CP949") : QByteArray("UTF-8");
+    }
 
     // Replaces the whole text with length bytes of the file (zero bytes
     // included) and shows the last line. Does nothing for a null text.
@@ -149,6 +165,10 @@ public:
     static constexpr int kRuleMarkerCount = 20;
     // Words shown in the highlight colour (space-separated).
     void SetHighlightWords(const QString &words);
+    // Matches of a regular expression (with case, on each line, as the line
+    // filter matches) shown in the same colour; the empty pattern, or one that
+    // does not compile, marks nothing.
+    void SetHighlightExpression(const QString &pattern);
     void SetFontName(const QString &name);
     // Sizes outside what can be read (a stored 0, or 5000) are shown at the
     // nearest of these bounds.
@@ -227,6 +247,8 @@ protected:
 private:
     enum class Margin : unsigned long { LineNumbers = 0, Symbols = 1 };
     static bool IsOwnKey(const QKeyEvent *e);
+    // The styles' colours, for the palette the display has now.
+    void ApplyColours();
     // Where the continued lines (kContinuationMarker) between positions start
     // and end begin, in order.
     QList<qsizetype> ContinuedLineStarts(long start, long end) const;
@@ -266,6 +288,9 @@ private:
     long DisplayLineBound(long caret, bool end);
     // Shows whether keys wait for the lines to be wrapped (a busy pointer).
     void ShowKeysHeld(bool held);
+    // Keys with Ctrl, Alt or Super, and Shift+Insert or Shift+Delete: they
+    // never change the text, however Scintilla binds them.
+    static bool IsCommandKey(const QKeyEvent *e);
     void HandleKey(QKeyEvent *e);
     void ReplayHeldKeys();
     void CatchWrapTimer();
@@ -303,6 +328,9 @@ private:
     // Colours the highlight words that the lexer cannot (those with non-ASCII
     // letters) from position from to the end of the text.
     void MarkHighlightWords(long from);
+    // Colours the highlight expression's matches from the start of the line
+    // that holds position from to the end of the text.
+    void MarkHighlightExpression(long from);
     // Colours the lines from m_nRulesLine up to, not including, the last
     // (which has no line end yet) by the highlight rules.
     void ColourNewLines();
@@ -321,6 +349,7 @@ private:
     std::unique_ptr<CTextDecoder> m_decoder = std::make_unique<CTextDecoder>("CP949");
     QList<QByteArray> m_arrIndicatorWords; // UTF-8
     long m_nLongestIndicatorWord = 0;
+    std::unique_ptr<QRegularExpression> m_pHighlightExpression; // null: none
     int m_nCaretPeriod = 0; // Scintilla's blink period while in use
     QBasicTimer m_caretRestTimer;
     QByteArray m_pendingText; // UTF-8 not yet in the display, from m_nPendingFrom on

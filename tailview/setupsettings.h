@@ -21,7 +21,7 @@ struct CSetupSettings
     enum class Encoding {
         Cp949, // "CP949"
         Utf8,  // "UTF-8"
-        Auto,  // "auto": UTF-8 or CP949, decided at each full reload
+        Auto,  // "auto": each line as UTF-8 where it is valid UTF-8, else as CP949
     };
     static QString EncodingName(Encoding encoding);
     // The stored name (case does not matter); CP949 for anything else.
@@ -36,7 +36,7 @@ struct CSetupSettings
     int nFontSize = 9;               // "FONTSIZE": points
     bool bMsgWhenFindEnd = false;    // "MSGSHOWWHENFINDEND": tell when a search wraps
     int nWrapMode = 1;               // "WRAPMODE": 0 no wrapping, 1 at word boundaries
-    Encoding encoding = Encoding::Cp949; // "ENCODING"
+    Encoding encoding = Encoding::Auto; // "ENCODING"
     int nMaxLines = 0;               // "MAXLINES": lines kept in the display, 0 all
     bool bKeepRotated = true;        // "KEEPROTATED": drain a rotated file, mark the change
     // Two for the whole program rather than a view, read where they act:

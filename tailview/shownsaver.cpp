@@ -50,7 +50,7 @@ bool CShownTextSaver::Save(const QString &path, const QString &followedPath)
         return false;
     QByteArray replacements;
     QByteArray text = m_pDisplay->GetShownText(replacements);
-    const QByteArray encoding = m_pDisplay->Encoding();
+    const QByteArray encoding = m_pDisplay->ShownEncoding();
     auto error = std::make_shared<QString>();
     auto ok = std::make_shared<bool>(false);
     m_pThread = QThread::create([=, text = std::move(text)] {

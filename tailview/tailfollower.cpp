@@ -317,9 +317,13 @@ QString BehindText(qint64 behind)
     return QStringLiteral(" \u00b7 %1 behind").arg(behind);
 }
 
-QString EncodingPaneText(bool utf8)
+QString EncodingPaneText(bool utf8, bool cp949)
 {
-    return utf8 ? QStringLiteral(" \u00b7 UTF-8") : QStringLiteral(" \u00b7 CP949");
+    if (utf8 && cp949)
+        return QStringLiteral(" \u00b7 UTF-8, CP949");
+    if (utf8)
+        return QStringLiteral(" \u00b7 UTF-8");
+    return cp949 ? QStringLiteral(" \u00b7 CP949") : QString();
 }
 
 QString ReplacedMarkerText(CTailFollower::Replacement why, const QTime &time)

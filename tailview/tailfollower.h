@@ -172,6 +172,7 @@ QString SkipMarkerText(qint64 skippedBytes);
 // What follows the file size in the status bar while the display is behind
 // the file: " · 1550000 behind".
 QString BehindText(qint64 behind);
-// What follows the file size in the status bar when the encoding is chosen
-// per file: " · UTF-8" or " · CP949".
-QString EncodingPaneText(bool utf8);
+// What follows the file size in the status bar: the encoding the file is
+// read in, " · UTF-8" or " · CP949", or both (" · UTF-8, CP949") where lines
+// are read each by itself and both came in; empty for neither.
+QString EncodingPaneText(bool utf8, bool cp949);

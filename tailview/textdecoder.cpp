@@ -133,10 +133,11 @@ int Utf8BomLength(const char *data, qsizetype length)
 
 CTextDecoder::CTextDecoder(const char *encoding)
     : m_bUtf8(qstricmp(encoding, "UTF-8") == 0 || qstricmp(encoding, "UTF8") == 0),
-      m_bAsciiAsIs(qstricmp(encoding, "CP949") == 0)
+      m_bPerLine(qstricmp(encoding, "auto") == 0),
+      m_bAsciiAsIs(qstricmp(encoding, "CP949") == 0 || m_bPerLine)
 {
     if (!m_bUtf8)
-        m_iconv.emplace("UTF-8", encoding);
+        m_iconv.emplace("UTF-8", m_bPerLine ? "CP949" : encoding);
 }
 
 bool CTextDecoder::IsValid() const
@@ -179,6 +180,89 @@ QByteArray CTextDecoder::DecodeUtf8(const char *data, qsizetype length)
     return out;
 }
 
+QByteArray CTextDecoder::DecodePerLine(const char *data, qsizetype length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    QByteArray out;
+    out.reserve(length);
+    // Lines go out in runs: [runStart, at) is ASCII and UTF-8 lines, copied
+    // as they are, or (runCp949) ASCII and CP949 lines, converted in one go.
+    qsizetype runStart = 0;
+    bool runCp949 = false;
+    const auto flush = [&](qsizetype end) {
+        if (end <= runStart)
+            return;
+        if (!runCp949) {
+            out.append(data + runStart, end - runStart);
+            return;
+        }
+        QByteArray converted;
+        m_iconv->Reset();
+        m_carry = Convert(m_iconv->Get(), data + runStart, size_t(end - runStart), 3, converted, "\xEF\xBF\xBD",
+                          m_replacements);
+        out.append(converted);
+    };
+    qsizetype at = 0;
+    while (at < length) {
+        const auto *lineFeed = static_cast<const char *>(memchr(data + at, '\n', size_t(length - at)));
+        const qsizetype end = lineFeed ? lineFeed - data + 1 : length;
+        // Whether the line is UTF-8, and where a character the end cuts starts.
+        bool multiByte = false;
+        bool utf8 = true;
+        qsizetype cut = -1;
+        int ownMarks = 0; // the file's own U+FFFDs, should it be UTF-8
+        for (qsizetype i = at; i < end;) {
+            if (bytes[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            const int size = Utf8SequenceLength(bytes + i, end - i);
+            if (size == 3 && bytes[i] == 0xEF && bytes[i + 1] == 0xBF && bytes[i + 2] == 0xBD)
+                ++ownMarks;
+            if (size == 0 || (size < 0 && lineFeed)) {
+                utf8 = false;
+                break;
+            }
+            if (size < 0) {
+                cut = i;
+                break;
+            }
+            multiByte = true;
+            i += size;
+        }
+        if (!multiByte && utf8 && cut < 0) {
+            // ASCII: the same in either run.
+        } else if (utf8) {
+            // A line whose only character beyond ASCII is cut is not yet known.
+            if (multiByte)
+                m_nFound |= FoundUtf8;
+            if (runCp949) {
+                flush(at);
+                runStart = at;
+                runCp949 = false;
+            }
+            // After the records of the lines before it.
+            for (int mark = 0; mark < ownMarks; ++mark)
+                m_replacements.append("\0\0\0", 3);
+            if (cut >= 0) {
+                flush(cut);
+                m_carry = QByteArray(data + cut, length - cut);
+                return out;
+            }
+        } else {
+            m_nFound |= FoundCp949;
+            if (!runCp949) {
+                flush(at);
+                runStart = at;
+                runCp949 = true;
+            }
+        }
+        at = end;
+    }
+    flush(length);
+    return out;
+}
+
 void CTextDecoder::Reset()
 {
     m_carry.clear();
@@ -206,6 +290,8 @@ QByteArray CTextDecoder::Decode(const char *data, qsizetype length)
     // Most reads of a log are ASCII alone, which CP949 keeps byte for byte.
     if (m_bAsciiAsIs && IsAscii(data, length))
         return QByteArray(data, length);
+    if (m_bPerLine)
+        return DecodePerLine(data, length);
     QByteArray out;
     // A double-byte character becomes at most three bytes, and so does a
     // single invalid byte (U+FFFD).

@@ -16,6 +16,10 @@ class CTextDecoder
 public:
     // encoding is an iconv name such as "CP949"; "UTF-8" is checked here
     // (overlong forms, surrogates and code points beyond U+10FFFF are invalid).
+    // "auto" reads each line by itself: as UTF-8 where the line is valid
+    // UTF-8, as CP949 otherwise (CP949 text with Hangul is never valid UTF-8).
+    // A line cut by the end of a chunk is read as far as it goes; a
+    // character that may continue is held back.
     explicit CTextDecoder(const char *encoding);
 
     // False when the system cannot convert from the encoding; bytes then
@@ -35,12 +39,20 @@ public:
     static constexpr qsizetype kReplacementRecord = 3;
     QByteArray TakeReplacements() { return std::exchange(m_replacements, QByteArray()); }
 
+    // The encodings "auto" found in lines that are not ASCII alone since it
+    // was made (always none for a fixed encoding).
+    enum Found : unsigned { FoundNone = 0, FoundUtf8 = 1, FoundCp949 = 2 };
+    unsigned FoundEncodings() const { return m_nFound; }
+
 private:
     QByteArray DecodeUtf8(const char *data, qsizetype length);
+    QByteArray DecodePerLine(const char *data, qsizetype length);
 
     std::optional<CIconv> m_iconv; // none for UTF-8
     bool m_bUtf8 = false;
+    bool m_bPerLine = false; // "auto"
     bool m_bAsciiAsIs = false; // bytes below 0x80 are the same characters in UTF-8
+    unsigned m_nFound = FoundNone;
     QByteArray m_carry;
     QByteArray m_replacements;
 };

@@ -71,9 +71,12 @@ private slots:
         const QString gone = MakeFile(m_dir, QStringLiteral("gone.log"));
         auto app = Start({a, b, gone});
         CMainFrame *frame = app->MainFrame();
-        // b stopped, a active at exit.
+        // b stopped and read as CP949, a active at exit.
         app->OpenDocumentFile(b);
         QVERIFY(frame->RouteCommand(ID_STOP));
+        CSetupSettings cp949 = ViewOf(*frame, 1)->CurrentSettings();
+        cp949.encoding = CSetupSettings::Encoding::Cp949;
+        ViewOf(*frame, 1)->ApplySettings(cp949);
         app->OpenDocumentFile(a);
         QCOMPARE(frame->GetActiveDocument()->GetPathName(), a);
         if (hideOnClose) {
@@ -92,6 +95,10 @@ private slots:
         QVERIFY(ViewOf(*frame, 0)->IsRunning());
         QVERIFY(!ViewOf(*frame, 1)->IsRunning());
         QVERIFY(ViewOf(*frame, 2)->IsRunning());
+        // Each window reads its file as it did.
+        QCOMPARE(ViewOf(*frame, 0)->CurrentSettings().encoding, CSetupSettings::Encoding::Auto);
+        QCOMPARE(ViewOf(*frame, 1)->CurrentSettings().encoding, CSetupSettings::Encoding::Cp949);
+        QCOMPARE(ViewOf(*frame, 1)->GetLineEncoding(), LineEncoding::Cp949);
         // The file that went waits for its return, as any missing file.
         QCOMPARE(ViewOf(*frame, 2)->GetFileProblem(), FileProblem::Missing);
 

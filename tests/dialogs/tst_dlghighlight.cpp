@@ -2,9 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +35,7 @@ class TestDlgHighlight : public QObject
 private slots:
     void editRules();
     void invalidPatternIsMarked();
+    void patternShowsBackslash();
 };
 
 void TestDlgHighlight::editRules()
@@ -89,7 +93,8 @@ void TestDlgHighlight::invalidPatternIsMarked()
     dlg.show();
     auto *list = Item<QListWidget>(dlg, CDlgHighlight::IDC_RULE_LIST);
     auto *error = Item<QLabel>(dlg, CDlgHighlight::IDC_ERROR);
-    QVERIFY(!error->text().isEmpty());
+    // Where it went wrong: the pattern's end.
+    QVERIFY2(error->text().endsWith(QStringLiteral("(식의 끝)")), qPrintable(error->text()));
     QVERIFY(list->item(0)->text().contains(QStringLiteral("(open")));
     QVERIFY(list->item(0)->text() != QStringLiteral("(open"));
     QVERIFY(Item<QPlainTextEdit>(dlg, CDlgHighlight::IDC_PREVIEW)->extraSelections().isEmpty());
@@ -101,6 +106,33 @@ void TestDlgHighlight::invalidPatternIsMarked()
     QVERIFY(error->text().isEmpty());
     QCOMPARE(list->item(0)->text(), QStringLiteral("(open|ERROR)"));
     QCOMPARE(Item<QPlainTextEdit>(dlg, CDlgHighlight::IDC_PREVIEW)->extraSelections().size(), 1);
+}
+
+void TestDlgHighlight::patternShowsBackslash()
+{
+    // Drawn in the pattern's font, a backslash must not look like the won
+    // (or yen) sign, as it does in the common Korean proportional faces.
+    const auto draw = [](const QFont &font, const QString &text) {
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont big = font;
+        big.setPixelSize(32);
+        painter.setFont(big);
+        painter.setPen(Qt::black);
+        painter.drawText(8, 40, text);
+        return image;
+    };
+    CDlgHighlight dlg;
+    dlg.m_rules = {{CHighlightRule::Kind::Regex, false, CHighlightRule::Target::Match, 0xFF0000,
+                    QStringLiteral("\\d+ 오류")}};
+    dlg.show();
+    const QFont font = Item<QLineEdit>(dlg, CDlgHighlight::IDC_PATTERN)->font();
+    const QImage backslash = draw(font, QStringLiteral("\\"));
+    QVERIFY(backslash != draw(font, QString::fromUtf16(u"\u20A9")));
+    QVERIFY(backslash != draw(font, QString::fromUtf16(u"\u00A5")));
+    // The size is the dialog's.
+    QCOMPARE(QFontInfo(font).pixelSize(), QFontInfo(dlg.font()).pixelSize());
 }
 
 QTEST_MAIN(TestDlgHighlight)

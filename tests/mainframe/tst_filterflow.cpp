@@ -170,7 +170,7 @@ private slots:
         const QColor normalBase = filter.m_pFilterEdit->palette().color(QPalette::Base);
         filter.m_pFilterEdit->setText(QStringLiteral("(error"));
         QVERIFY(filter.m_pFilterEdit->palette().color(QPalette::Base) != normalBase);
-        QVERIFY(filter.m_pFilterEdit->toolTip().contains(CLineFilter::ExpressionError(QStringLiteral("(error"))));
+        QVERIFY(filter.m_pFilterEdit->toolTip().contains(CLineFilter::ExpressionError(QStringLiteral("(error")).strReason));
         QVERIFY(view->OnReloadRequest());
         QCOMPARE(DisplayText(view->GetEditCtrl()), content);
 
@@ -185,6 +185,32 @@ private slots:
         m_fixture->Quit();
         frame = StartWith({});
         QCOMPARE(frame->GetFilterMode(), 2);
+    }
+
+    void expressionErrorInKoreanWithItsPlace_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("place");
+        QTest::addRow("open group") << QStringLiteral("(error") << QStringLiteral("(식의 끝)");
+        QTest::addRow("closing parenthesis alone") << QStringLiteral("a)b") << QStringLiteral("(2번째 글자)");
+        QTest::addRow("after Korean text") << QStringLiteral("오류)") << QStringLiteral("(3번째 글자)");
+        QTest::addRow("quantifier out of order") << QStringLiteral("x{2,1}") << QStringLiteral("(6번째 글자)");
+    }
+    void expressionErrorInKoreanWithItsPlace()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, place);
+        CMainFrame *frame = StartWith({});
+        const FilterControls &filter = frame->FilterBarControls();
+        frame->SetFilterMode(int(FilterMode::Regex));
+        filter.m_pFilterEdit->setText(expression);
+        const QString tip = filter.m_pFilterEdit->toolTip();
+        QVERIFY2(tip.startsWith(QStringLiteral("잘못된 정규식: ")), qPrintable(tip));
+        QVERIFY2(tip.endsWith(place), qPrintable(tip));
+        // Qt's reason in Korean too: no Latin word in the whole tip.
+        QVERIFY2(!tip.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))), qPrintable(tip));
+        // So are Qt's own texts elsewhere (the text box's context menu, dialog buttons).
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
     }
 
     void modeListAndMenuAgree()

@@ -4,6 +4,12 @@
 
 using State = CFreshness::State;
 
+// Words of the program's kind, each with the place of its number.
+static const CFreshnessWords kWords{QStringLiteral("추적 중"), QStringLiteral("추적 중 · %1 전에 늘어남"),
+                                    QStringLiteral("%1부터 기다림"), QStringLiteral("중지됨"),
+                                    QStringLiteral("%1초"), QStringLiteral("%1분"),
+                                    QStringLiteral("%1시간"), QStringLiteral("%1일")};
+
 // Local time nine hours ahead of UTC, whatever the machine's zone, so that a
 // clock time kept in UTC and one shown in local time differ.
 static void UseZoneAheadOfUtc()
@@ -24,11 +30,11 @@ private slots:
     {
         CFreshness f;
         QCOMPARE(f.GetState(), State::Following);
-        QCOMPARE(f.Describe(t0), QStringLiteral("following"));
+        QCOMPARE(f.Describe(t0, kWords), QStringLiteral("추적 중"));
 
         f.OnPoll(t0, true, true);
         QCOMPARE(f.LastGrowth(), t0);
-        QCOMPARE(f.Describe(t0.addSecs(3)), QStringLiteral("following · grew 3 s ago"));
+        QCOMPARE(f.Describe(t0.addSecs(3), kWords), QStringLiteral("추적 중 · 3초 전에 늘어남"));
         // A poll that finds nothing new keeps the time of the last growth.
         f.OnPoll(t0.addSecs(10), true, false);
         QCOMPARE(f.LastPoll(), t0.addSecs(10));
@@ -39,18 +45,18 @@ private slots:
         f.OnPoll(t0.addSecs(200), false, false);
         QCOMPARE(f.GetState(), State::Waiting);
         QCOMPARE(f.WaitingSince(), t0.addSecs(20));
-        QCOMPARE(f.Describe(t0.addSecs(300)), QStringLiteral("waiting for the file since 10:02"));
+        QCOMPARE(f.Describe(t0.addSecs(300), kWords), QStringLiteral("10:02부터 기다림"));
         // Polled in UTC, as the program does: the clock time is still local,
         // and an age counts across the two.
         CFreshness utc;
         utc.OnPoll(t0.toUTC(), true, true);
-        QCOMPARE(utc.Describe(t0.addSecs(5)), QStringLiteral("following · grew 5 s ago"));
+        QCOMPARE(utc.Describe(t0.addSecs(5), kWords), QStringLiteral("추적 중 · 5초 전에 늘어남"));
         utc.OnPoll(t0.addSecs(20).toUTC(), false, false);
-        QCOMPARE(utc.Describe(t0.addSecs(300).toUTC()), QStringLiteral("waiting for the file since 10:02"));
+        QCOMPARE(utc.Describe(t0.addSecs(300).toUTC(), kWords), QStringLiteral("10:02부터 기다림"));
 
         // Stopped wins over waiting, and starting again goes back to it.
         f.OnStop();
-        QCOMPARE(f.Describe(t0), QStringLiteral("stopped"));
+        QCOMPARE(f.Describe(t0, kWords), QStringLiteral("중지됨"));
         f.OnStart();
         QCOMPARE(f.GetState(), State::Waiting);
         f.OnPoll(t0.addSecs(400), true, true);
@@ -76,13 +82,13 @@ private slots:
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("age");
         QTest::addColumn<int>("changesAt"); // seconds after t0 when the age reads otherwise
-        QTest::addRow("now") << 0 << QStringLiteral("0 s") << 1;
-        QTest::addRow("clock set back") << -30 << QStringLiteral("0 s") << 1;
-        QTest::addRow("59 s") << 59 << QStringLiteral("59 s") << 60;
-        QTest::addRow("a minute") << 60 << QStringLiteral("1 min") << 120;
-        QTest::addRow("just under an hour") << 3599 << QStringLiteral("59 min") << 3600;
-        QTest::addRow("hours") << 7300 << QStringLiteral("2 h") << 3 * 3600;
-        QTest::addRow("days") << 3 * 86400 + 5 << QStringLiteral("3 d") << 4 * 86400;
+        QTest::addRow("now") << 0 << QStringLiteral("0초") << 1;
+        QTest::addRow("clock set back") << -30 << QStringLiteral("0초") << 1;
+        QTest::addRow("59 s") << 59 << QStringLiteral("59초") << 60;
+        QTest::addRow("a minute") << 60 << QStringLiteral("1분") << 120;
+        QTest::addRow("just under an hour") << 3599 << QStringLiteral("59분") << 3600;
+        QTest::addRow("hours") << 7300 << QStringLiteral("2시간") << 3 * 3600;
+        QTest::addRow("days") << 3 * 86400 + 5 << QStringLiteral("3일") << 4 * 86400;
     }
     void age()
     {
@@ -90,12 +96,12 @@ private slots:
         QFETCH(QString, age);
         QFETCH(int, changesAt);
         const QDateTime now = t0.addSecs(seconds);
-        QCOMPARE(CFreshness::Age(t0, now), age);
+        QCOMPARE(CFreshness::Age(t0, now, kWords), age);
         // What is shown can stay until then, and no longer.
         const QDateTime change = CFreshness::AgeChanges(t0, now);
         QCOMPARE(change, t0.addSecs(changesAt));
-        QCOMPARE(CFreshness::Age(t0, change.addMSecs(-1)), age);
-        QVERIFY(CFreshness::Age(t0, change) != age);
+        QCOMPARE(CFreshness::Age(t0, change.addMSecs(-1), kWords), age);
+        QVERIFY(CFreshness::Age(t0, change, kWords) != age);
     }
 
     void wordsChangeOnlyWithAnAge()

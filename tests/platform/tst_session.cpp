@@ -15,7 +15,8 @@ char *toString(const CSession &session)
 {
     QStringList parts;
     for (const Window &window : session.windows)
-        parts << window.strPath + (window.bStopped ? QStringLiteral(" (stopped)") : QString());
+        parts << window.strPath + (window.bStopped ? QStringLiteral(" (stopped)") : QString())
+                     + (window.strEncoding.isEmpty() ? QString() : QStringLiteral(" in ") + window.strEncoding);
     return qstrdup(qPrintable(parts.join(QStringLiteral(", ")) + QStringLiteral("; active %1").arg(session.nActive)));
 }
 } // namespace QTest
@@ -43,6 +44,9 @@ private slots:
         QTest::addRow("order, stopped, active in the middle")
             << CSession{{{QStringLiteral("/c.log"), false}, {QStringLiteral("/a.log"), true}, {QStringLiteral("/b.log"), false}}, 1};
         QTest::addRow("none active") << CSession{{{QStringLiteral("/a.log"), true}}, -1};
+        QTest::addRow("encodings")
+            << CSession{{{QStringLiteral("/a.log"), false, QStringLiteral("CP949")}, {QStringLiteral("/b.log"), true},
+                         {QStringLiteral("/c.log"), false, QStringLiteral("auto")}}, 0};
         QTest::addRow("names to keep exactly")
             << CSession{{{QStringLiteral("/로그/a=b;c.log"), false}, {PathFromBytes("/tmp/\xb5.log"), true}}, 1};
     }
@@ -55,11 +59,13 @@ private slots:
 
     void shorterSessionReplacesLonger()
     {
-        CSession{{{QStringLiteral("/a"), true}, {QStringLiteral("/b"), true}, {QStringLiteral("/c"), true}}, 2}.Save(*m_profile);
+        CSession{{{QStringLiteral("/a"), true}, {QStringLiteral("/b"), true}, {QStringLiteral("/c"), true, QStringLiteral("UTF-8")}}, 2}
+            .Save(*m_profile);
         const CSession shorter{{{QStringLiteral("/d"), false}}, 0};
         shorter.Save(*m_profile);
         QCOMPARE(CSession::Load(*m_profile), shorter);
         QVERIFY(!m_profile->ValueNames(QStringLiteral("SESSION")).contains(QStringLiteral("File3")));
+        QVERIFY(!m_profile->ValueNames(QStringLiteral("SESSION")).contains(QStringLiteral("Encoding3")));
     }
 
     void storedValuesAreCheckedOnLoad_data()

@@ -27,6 +27,7 @@ public:
     int IsFilterChecked() const override { return m_bFilter; }
     QString GetFilterText() const override { return m_strFilter; }
     int GetFilterCount() const override { return m_nFilterCount; }
+    int GetFilterMode() const override { return m_nFilterMode; }
     void SetFileInfoText(const QString &text) override
     {
         m_strFileInfo = text;
@@ -45,6 +46,7 @@ public:
     bool m_bFilter = false;
     QString m_strFilter;
     int m_nFilterCount = 0;
+    int m_nFilterMode = 0; // FilterMode
     bool m_bKeepFileInfos = true; // off where a long run would pile them up
     QStringList m_fileInfos;
     QString m_strFileInfo;        // the last one

@@ -60,33 +60,33 @@ private slots:
     {
         const QStringList paths = StartWith({QStringLiteral("a.log"), QStringLiteral("b.log")});
         QTRY_COMPARE(Row()->count(), 2);
-        QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\nfollowing")));
+        QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\n추적 중")));
         QVERIFY(Row()->tabToolTip(0).startsWith(paths[0]));
         const QImage following = MarkImage(Row(), 0);
         QVERIFY(!following.isNull());
-        QTRY_COMPARE(Frame()->FreshnessText(), QStringLiteral("following"));
+        QTRY_COMPARE(Frame()->FreshnessText(), QStringLiteral("추적 중"));
 
         // Growth in the window behind: its tab says so and carries the unseen mark.
         QVERIFY(Append(paths[0], "more\n"));
         View(0)->OnTick();
-        QTRY_VERIFY(Row()->tabToolTip(0).contains(QStringLiteral("following · grew ")));
-        QVERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral(" · new data")));
+        QTRY_VERIFY(Row()->tabToolTip(0).contains(QStringLiteral(" 전에 늘어남")));
+        QVERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral(" · 새 데이터")));
         // With nothing else going on, the age in the words moves on.
         const QString grewNow = Row()->tabToolTip(0);
         QTRY_VERIFY_WITH_TIMEOUT(Row()->tabToolTip(0) != grewNow, 3000);
-        QVERIFY(Row()->tabToolTip(0).contains(QStringLiteral("following · grew ")));
+        QVERIFY(Row()->tabToolTip(0).contains(QStringLiteral(" 전에 늘어남")));
         const QImage unseen = MarkImage(Row(), 0);
         QVERIFY(unseen != following);
         // The active window's growth is seen as it comes.
         QVERIFY(Append(paths[1], "more\n"));
         View(1)->OnTick();
-        QTRY_VERIFY(Frame()->FreshnessText().startsWith(QStringLiteral("following · grew ")));
+        QTRY_VERIFY(Frame()->FreshnessText().startsWith(QStringLiteral("추적 중 · ")));
         QVERIFY(!View(1)->Freshness().IsUnseen());
 
         // The active window's file goes: it waits, and the status bar says so too.
         QVERIFY(QFile::remove(paths[1]));
         View(1)->OnTick();
-        const QString waiting = QStringLiteral("waiting for the file since %1")
+        const QString waiting = QStringLiteral("%1부터 파일을 기다리는 중")
                                     .arg(View(1)->Freshness().WaitingSince().toLocalTime().toString(QStringLiteral("HH:mm")));
         QTRY_VERIFY(Row()->tabToolTip(1).endsWith(waiting));
         QTRY_COMPARE(Frame()->FreshnessText(), waiting);
@@ -94,25 +94,25 @@ private slots:
 
         // Activated, the first window's unseen mark goes; stopped, it says so.
         Frame()->MdiArea()->setActiveSubWindow(Frame()->ChildFrames()[0]);
-        QTRY_VERIFY(!Row()->tabToolTip(0).endsWith(QStringLiteral(" · new data")));
+        QTRY_VERIFY(!Row()->tabToolTip(0).endsWith(QStringLiteral(" · 새 데이터")));
         QCOMPARE(MarkImage(Row(), 0), following);
         QVERIFY(Frame()->RouteCommand(ID_STOP));
-        QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\nstopped")));
-        QTRY_COMPARE(Frame()->FreshnessText(), QStringLiteral("stopped"));
+        QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\n중지됨")));
+        QTRY_COMPARE(Frame()->FreshnessText(), QStringLiteral("중지됨"));
         const QImage stopped = MarkImage(Row(), 0);
         // Three marks, each its own.
         QVERIFY(stopped != following && stopped != waitingMark && waitingMark != following);
 
         // Assistive tools read the file name as the tab's name, the state as its description.
         QCOMPARE(AccessibleTabText(Row(), 0, QAccessible::Name), QStringLiteral("a.log"));
-        QVERIFY(AccessibleTabText(Row(), 0, QAccessible::Description).endsWith(QStringLiteral("stopped")));
+        QVERIFY(AccessibleTabText(Row(), 0, QAccessible::Description).endsWith(QStringLiteral("중지됨")));
         QVERIFY(AccessibleTabText(Row(), 1, QAccessible::Description).endsWith(waiting));
 
         // The missing file comes back while its window is behind: new data too.
         QVERIFY(Append(paths[1], "back\n"));
         View(1)->OnTick();
-        QTRY_VERIFY(Row()->tabToolTip(1).endsWith(QStringLiteral(" · new data")));
-        QVERIFY(Row()->tabToolTip(1).contains(QStringLiteral("following · grew ")));
+        QTRY_VERIFY(Row()->tabToolTip(1).endsWith(QStringLiteral(" · 새 데이터")));
+        QVERIFY(Row()->tabToolTip(1).contains(QStringLiteral(" 전에 늘어남")));
     }
 
     void marksDrawnAgainForANewPalette()

@@ -27,6 +27,7 @@ const QByteArray kWarnKo("\xb0\xe6\xb0\xed");
 } // namespace
 
 Q_DECLARE_METATYPE(FilterMode)
+Q_DECLARE_METATYPE(LineEncoding)
 
 // The filter modes on chunks of a CP949 file: which lines each mode keeps,
 // with its after-context, for plain and Korean text and for expressions that
@@ -100,19 +101,32 @@ void TestFilterMode::applyUtf8_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("chunk");
     QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<LineEncoding>("encoding");
     const auto C = FilterMode::Contains;
     const auto R = FilterMode::Regex;
     const auto N = FilterMode::NotContains;
+    const auto U = LineEncoding::Utf8;
+    const auto P = LineEncoding::PerLine;
     // A UTF-8 file: the text's UTF-8 bytes, lines decoded from UTF-8.
     const QByteArray utf8 = QStringLiteral("12:00 오류 disk é\n12:01 fine\n12:02 경고 slow\n").toUtf8();
-    QTest::addRow("UTF-8, contains Korean") << C << "오류" << 0 << utf8 << QStringLiteral("12:00 오류 disk é\n").toUtf8() << true;
+    QTest::addRow("UTF-8, contains Korean") << C << "오류" << 0 << utf8 << QStringLiteral("12:00 오류 disk é\n").toUtf8() << U;
     QTest::addRow("UTF-8, contains a character outside CP949") << C << "é" << 0 << utf8
-                                                               << QStringLiteral("12:00 오류 disk é\n").toUtf8() << true;
-    QTest::addRow("UTF-8, regex") << R << "경고 \\w+$" << 0 << utf8 << QStringLiteral("12:02 경고 slow\n").toUtf8() << true;
+                                                               << QStringLiteral("12:00 오류 disk é\n").toUtf8() << U;
+    QTest::addRow("UTF-8, regex") << R << "경고 \\w+$" << 0 << utf8 << QStringLiteral("12:02 경고 slow\n").toUtf8() << U;
     QTest::addRow("UTF-8, not contains") << N << "오류" << 0 << utf8
-                                         << QStringLiteral("12:01 fine\n12:02 경고 slow\n").toUtf8() << true;
-    QTest::addRow("CP949 bytes of a UTF-8 text") << C << "오류" << 0 << utf8 << QByteArray() << false;
+                                         << QStringLiteral("12:01 fine\n12:02 경고 slow\n").toUtf8() << U;
+    QTest::addRow("CP949 bytes of a UTF-8 text") << C << "오류" << 0 << utf8 << QByteArray() << LineEncoding::Cp949;
+    // Line by line: a UTF-8 line and a CP949 line hold the text alike.
+    const QByteArray u = QStringLiteral("u 오류 é\n").toUtf8();
+    const QByteArray c = "c " + kErrorKo + " " + kWarnKo + "\n";
+    const QByteArray mixed = u + "plain\n" + c;
+    QTest::addRow("per line, contains Korean") << C << "오류" << 0 << mixed << u + c << P;
+    QTest::addRow("per line, contains, context") << C << "오류" << 1 << "x\n" + c + "after\ny\n" << c + "after\n" << P;
+    QTest::addRow("per line, contains ASCII") << C << "plain" << 0 << mixed << QByteArray("plain\n") << P;
+    QTest::addRow("per line, outside CP949") << C << "é" << 0 << mixed << u << P;
+    QTest::addRow("per line, regex") << R << "^\\w 오류" << 0 << mixed << u + c << P;
+    QTest::addRow("per line, regex on CP949 lines") << R << "경고$" << 0 << mixed << c << P;
+    QTest::addRow("per line, not contains") << N << "오류" << 0 << mixed << QByteArray("plain\n") << P;
 }
 
 void TestFilterMode::apply()
@@ -134,9 +148,9 @@ void TestFilterMode::applyUtf8()
     QFETCH(int, count);
     QFETCH(QByteArray, chunk);
     QFETCH(QByteArray, expected);
-    QFETCH(bool, utf8);
-    const CLineFilter filter(mode, text, utf8);
-    QCOMPARE(filter.IsUtf8(), utf8);
+    QFETCH(LineEncoding, encoding);
+    const CLineFilter filter(mode, text, encoding);
+    QCOMPARE(filter.Encoding(), encoding);
     QCOMPARE(Apply(filter, chunk, count), expected);
 }
 
@@ -172,13 +186,14 @@ void TestFilterMode::invalidExpression()
 {
     const CLineFilter filter(FilterMode::Regex, QStringLiteral("(ERROR"));
     QVERIFY(!filter.ErrorText().isEmpty());
-    QCOMPARE(filter.ErrorText(), CLineFilter::ExpressionError(QStringLiteral("(ERROR")));
+    QCOMPARE(filter.ErrorText(), CLineFilter::ExpressionError(QStringLiteral("(ERROR")).strReason);
+    QCOMPARE(CLineFilter::ExpressionError(QStringLiteral("(ERROR")).nOffset, 6);
     const QByteArray chunk("a ERROR\nb\n(ERROR c\n");
     QCOMPARE(Apply(filter, chunk, 0), chunk);
     // The same text is fine for the byte modes.
     QVERIFY(CLineFilter(FilterMode::Contains, QStringLiteral("(ERROR")).ErrorText().isEmpty());
     QCOMPARE(Apply(CLineFilter(FilterMode::Contains, QStringLiteral("(ERROR")), chunk, 0), QByteArray("(ERROR c\n"));
-    QVERIFY(CLineFilter::ExpressionError(QStringLiteral("a+")).isEmpty());
+    QVERIFY(CLineFilter::ExpressionError(QStringLiteral("a+")).strReason.isEmpty());
 }
 
 void TestFilterMode::storedMode()

@@ -61,6 +61,8 @@ private slots:
     void applySettingsToOpenView();
     void inertWithoutDisplay();
     void focusAndResize();
+    void onlyPlainKeysChangeText_data();
+    void onlyPlainKeysChangeText();
 };
 
 void TestKavrixView::initTestCase()
@@ -831,6 +833,62 @@ void TestKavrixView::focusAndResize()
 
     a->resize(321, 123);
     QCOMPARE(a->GetEditCtrl().geometry(), QRect(0, 0, 321, 123));
+}
+
+void TestKavrixView::onlyPlainKeysChangeText_data()
+{
+    // Keys as X11 gives them: Alt+B comes with the text "b", Ctrl+B with a
+    // control character. The second line is selected before the key.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("shown");
+    const QByteArray log = "connection timeout\nsecond line\n";
+    const int alt = Qt::AltModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::addRow("Alt+B") << int(Qt::Key_B) << alt << QStringLiteral("b") << log;
+    QTest::addRow("Alt+Q") << int(Qt::Key_Q) << alt << QStringLiteral("q") << log;
+    QTest::addRow("Alt+Shift+Z") << int(Qt::Key_Z) << (alt | shift) << QStringLiteral("Z") << log;
+    QTest::addRow("Ctrl+Alt+E") << int(Qt::Key_E) << (ctrl | alt) << QStringLiteral("e") << log;
+    QTest::addRow("Super+W") << int(Qt::Key_W) << int(Qt::MetaModifier) << QStringLiteral("w") << log;
+    QTest::addRow("Ctrl+V") << int(Qt::Key_V) << ctrl << QStringLiteral("\x16") << log;
+    QTest::addRow("Ctrl+X") << int(Qt::Key_X) << ctrl << QStringLiteral("\x18") << log;
+    QTest::addRow("Shift+Delete") << int(Qt::Key_Delete) << shift << QString() << log;
+    QTest::addRow("Shift+Insert") << int(Qt::Key_Insert) << shift << QString() << log;
+    QTest::addRow("Ctrl+L") << int(Qt::Key_L) << ctrl << QStringLiteral("\x0c") << log;
+    QTest::addRow("Ctrl+D") << int(Qt::Key_D) << ctrl << QStringLiteral("\x04") << log;
+    QTest::addRow("Ctrl+T") << int(Qt::Key_T) << ctrl << QStringLiteral("\x14") << log;
+    QTest::addRow("Ctrl+Shift+U") << int(Qt::Key_U) << (ctrl | shift) << QStringLiteral("\x15") << log;
+    QTest::addRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << ctrl << QString() << log;
+    QTest::addRow("Alt+Backspace") << int(Qt::Key_Backspace) << alt << QString() << log;
+    QTest::addRow("Ctrl+Delete") << int(Qt::Key_Delete) << ctrl << QString() << log;
+    // A plain character is typed, as it always was (over the selection).
+    QTest::addRow("plain b") << int(Qt::Key_B) << 0 << QStringLiteral("b")
+                             << QByteArray("connection timeout\nb\n");
+}
+
+void TestKavrixView::onlyPlainKeysChangeText()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, shown);
+    CViewFixture f;
+    QVERIFY(WriteFile(f.Path("log"), "connection timeout\nsecond line\n"));
+    CKavrixView *view = f.Open(f.Path("log"));
+    CScintillaWnd &edit = view->GetEditCtrl();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    edit.SendScintilla(Sci::SCI_SETSEL, 19UL, 30L);
+
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(&edit, &press);
+    QApplication::sendEvent(&edit, &release);
+    QCOMPARE(DisplayText(view), shown);
+    // Keys that move still move.
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(CaretPos(edit), 0);
 }
 
 QTEST_MAIN(TestKavrixView)

@@ -56,6 +56,16 @@ void TestSaveShown::roundTrip_data()
                                          << QByteArray("\x98\xA4 \xC0\xAF\n") << QString() << QByteArray();
     QTest::addRow("over-long line") << "UTF-8" << QByteArray(1200, 'x') + "\xFF\n" << QByteArray(700, 'y') + '\n'
                                     << QString() << QByteArray();
+    // Read line by line: written back in the encoding the lines were read in.
+    QTest::addRow("auto, CP949 after ASCII lines") << "auto" << QByteArray("first line\nplain\n")
+                                                   << QByteArray("\xBF\xC0\xB7\xF9 at 10:00\n") << QString()
+                                                   << QByteArray();
+    QTest::addRow("auto, UTF-8") << "auto" << kUtf8Lines << kUtf8Lines << QString() << QByteArray();
+    QTest::addRow("auto, CP949 invalid bytes") << "auto" << QByteArray("a\x81\nb\xA2\xE8 c\xFF\xFE\n\xBF")
+                                               << QByteArray("\xC0\xB7\xF9 \x80\n") << QString() << QByteArray();
+    // The file's own U+FFFD in a UTF-8 line, and a line that is neither.
+    QTest::addRow("auto, lines of both") << "auto" << QByteArray("a\xEF\xBF\xBD \xEC\x98\xA4\n")
+                                         << QByteArray("\xFF x\n") << QString() << QByteArray();
     QTest::addRow("CP949 filtered") << "CP949" << kCp949Lines + "x\xFF\xBF\xC0\xB7\xF9\n" << kCp949Lines
                                     << QStringLiteral("오류")
                                     << QByteArray("\xBF\xC0\xB7\xF9 at 10:00\nx\xFF\xBF\xC0\xB7\xF9\n"

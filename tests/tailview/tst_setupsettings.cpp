@@ -32,7 +32,7 @@ void TestSetupSettings::defaultsWithoutProfile()
     QCOMPARE(settings.nFontSize, 9);
     QCOMPARE(settings.bMsgWhenFindEnd, false);
     QCOMPARE(settings.nWrapMode, 1);
-    QCOMPARE(settings.encoding, CSetupSettings::Encoding::Cp949);
+    QCOMPARE(settings.encoding, CSetupSettings::Encoding::Auto);
     QCOMPARE(settings.nMaxLines, 0);
     QCOMPARE(settings.bKeepRotated, true);
     QCOMPARE(settings.bRestoreSession, false);

@@ -13,6 +13,8 @@ private slots:
     void resetDropsHeldByte();
     void decodeUtf8_data();
     void decodeUtf8();
+    void decodeLineByLine_data();
+    void decodeLineByLine();
     void looksLikeUtf8_data();
     void looksLikeUtf8();
 };
@@ -117,6 +119,56 @@ void TestTextDecoder::decodeUtf8()
         out += decoder.Decode(chunk.constData(), chunk.size());
     QCOMPARE(out, expected);
     QCOMPARE(decoder.Pending(), pending);
+}
+
+void TestTextDecoder::decodeLineByLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<unsigned>("found");
+    const QByteArray han = "\xED\x95\x9C"; // 한, CP949 C7 D1
+    const QByteArray ga = "\xEA\xB0\x80";  // 가, CP949 B0 A1
+    const QByteArray mark = "\xEF\xBF\xBD";
+    const unsigned none = CTextDecoder::FoundNone;
+    const unsigned utf8 = CTextDecoder::FoundUtf8;
+    const unsigned cp949 = CTextDecoder::FoundCp949;
+    QTest::addRow("ASCII") << QList<QByteArray>{"abc\n", "d"} << QByteArray("abc\nd") << 0 << none;
+    QTest::addRow("UTF-8") << QList<QByteArray>{"a " + han + "\n"} << "a " + han + "\n" << 0 << utf8;
+    QTest::addRow("CP949 after ASCII lines") << QList<QByteArray>{"one\ntwo\n", "three \xC7\xD1\n"}
+                                             << "one\ntwo\nthree " + han + "\n" << 0 << cp949;
+    QTest::addRow("UTF-8 and CP949 lines") << QList<QByteArray>{"u " + han + "\nc \xC7\xD1\nu " + ga + "\n"}
+                                           << "u " + han + "\nc " + han + "\nu " + ga + "\n" << 0 << (utf8 | cp949);
+    QTest::addRow("UTF-8 character cut") << QList<QByteArray>{"a \xED\x95", "\x9C\n"} << "a " + han + "\n" << 0
+                                         << utf8;
+    QTest::addRow("UTF-8 line in two reads") << QList<QByteArray>{"x " + han, han + "\n"} << "x " + han + han + "\n"
+                                             << 0 << utf8;
+    // C7 may begin a UTF-8 character: held until the next read says.
+    QTest::addRow("CP949 character cut") << QList<QByteArray>{"a \xC7", "\xD1\n"} << "a " + han + "\n" << 0
+                                         << cp949;
+    QTest::addRow("CP949 lead byte last") << QList<QByteArray>{"\xB0\xA1 \xC7"} << ga + " " << 1 << cp949;
+    QTest::addRow("CP949 line cut, then its rest")
+        << QList<QByteArray>{"\xB0\xA1 \xC7", "\xD1\n"} << ga + " " + han + "\n" << 0 << cp949;
+    QTest::addRow("invalid in both") << QList<QByteArray>{"a\xFF\nb\n"} << "a" + mark + "\nb\n" << 0 << cp949;
+    QTest::addRow("zero bytes") << QList<QByteArray>{QByteArray("a\0 ", 3) + han + "\n"}
+                                << QByteArray("a\0 ", 3) + han + "\n" << 0 << utf8;
+}
+
+void TestTextDecoder::decodeLineByLine()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, pending);
+    QFETCH(unsigned, found);
+
+    CTextDecoder decoder("auto");
+    QVERIFY(decoder.IsValid());
+    QByteArray out;
+    for (const QByteArray &chunk : chunks)
+        out += decoder.Decode(chunk.constData(), chunk.size());
+    QCOMPARE(out, expected);
+    QCOMPARE(decoder.Pending(), pending);
+    QCOMPARE(decoder.FoundEncodings(), found);
 }
 
 void TestTextDecoder::looksLikeUtf8_data()

@@ -1,6 +1,8 @@
 #include "filewriter.h"
 #include "viewfixture.h"
 
+#include "tailview/filtermode.h"
+
 #include <QTest>
 
 using Sci = QsciScintillaBase;
@@ -73,21 +75,32 @@ void TestViewData::encodings_data()
     QTest::addColumn<QByteArray>("appended");
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QString>("pane");
-    QTest::addRow("CP949 by default") << QString() << "a " + kHangulCp949 + "\n" << QByteArray("b\n")
-                                      << "a " + kHangulUtf8 + "\nb\n" << "9 bytes";
+    // "auto" (the default) reads each line by itself: a CP949 log whose
+    // first lines are ASCII still shows its Korean, read as CP949.
+    QTest::addRow("CP949 after ASCII lines, by default")
+        << QString() << QByteArray("a\n") << "x" + kHangulCp949 + "\n"
+        << "a\nx" + kHangulUtf8 + "\n" << QString::fromUtf8("8 bytes \u00b7 CP949");
+    QTest::addRow("UTF-8 after ASCII lines, by default")
+        << QString() << QByteArray("a\n") << kHangulUtf8 + "\n" << "a\n" + kHangulUtf8 + "\n"
+        << QString::fromUtf8("9 bytes \u00b7 UTF-8");
+    QTest::addRow("CP949") << "CP949" << "a " + kHangulCp949 + "\n" << QByteArray("b\n")
+                           << "a " + kHangulUtf8 + "\nb\n" << QString::fromUtf8("9 bytes \u00b7 CP949");
     QTest::addRow("UTF-8") << "UTF-8" << "a " + kHangulUtf8 + "\n" << "b " + kHangulUtf8 + "\n"
-                           << "a " + kHangulUtf8 + "\nb " + kHangulUtf8 + "\n" << "18 bytes";
+                           << "a " + kHangulUtf8 + "\nb " + kHangulUtf8 + "\n" << QString::fromUtf8("18 bytes \u00b7 UTF-8");
     QTest::addRow("UTF-8, byte-order mark skipped") << "UTF-8" << kBom + kHangulUtf8 + "\n" << QByteArray("x\n")
-                                                    << kHangulUtf8 + "\nx\n" << "12 bytes";
+                                                    << kHangulUtf8 + "\nx\n" << QString::fromUtf8("12 bytes \u00b7 UTF-8");
     QTest::addRow("UTF-8, invalid bytes marked") << "UTF-8" << QByteArray("a\xFF\xC7\xD1\n") << QByteArray()
-                                                 << "a" + kMark + kMark + kMark + "\n" << "5 bytes";
+                                                 << "a" + kMark + kMark + kMark + "\n" << QString::fromUtf8("5 bytes \u00b7 UTF-8");
     QTest::addRow("auto on CP949") << "auto" << "a " + kHangulCp949 + "\n" << QByteArray()
                                    << "a " + kHangulUtf8 + "\n" << QString::fromUtf8("7 bytes \u00b7 CP949");
     QTest::addRow("auto on UTF-8") << "auto" << "a " + kHangulUtf8 + "\n" << kHangulUtf8 + "\n"
                                    << "a " + kHangulUtf8 + "\n" + kHangulUtf8 + "\n"
                                    << QString::fromUtf8("16 bytes \u00b7 UTF-8");
+    QTest::addRow("auto on lines of both") << "auto" << "a " + kHangulCp949 + "\n" << kHangulUtf8 + "\n"
+                                           << "a " + kHangulUtf8 + "\n" + kHangulUtf8 + "\n"
+                                           << QString::fromUtf8("14 bytes \u00b7 UTF-8, CP949");
     QTest::addRow("auto on ASCII") << "auto" << QByteArray("plain\n") << QByteArray()
-                                   << QByteArray("plain\n") << QString::fromUtf8("6 bytes \u00b7 CP949");
+                                   << QByteArray("plain\n") << QStringLiteral("6 bytes");
     QTest::addRow("auto on a byte-order mark alone") << "auto" << kBom + "plain\n" << QByteArray()
                                                      << QByteArray("plain\n") << QString::fromUtf8("9 bytes \u00b7 UTF-8");
 }
@@ -126,7 +139,7 @@ void TestViewData::koreanFilterInUtf8File()
     f.m_frame.m_bFilter = true;
     f.m_frame.m_strFilter = QString::fromUtf8(error);
     CKavrixView *view = f.Open(log);
-    QVERIFY(view->IsUtf8());
+    QCOMPARE(view->GetLineEncoding(), LineEncoding::PerLine);
     QCOMPARE(DisplayText(view), "2 " + error + " disk\n");
     QVERIFY(AppendFile(log, "4 ok\n5 " + error + " net\n"));
     CViewFixture::Tick(view);

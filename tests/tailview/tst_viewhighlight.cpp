@@ -1,6 +1,8 @@
 #include "filewriter.h"
 #include "viewfixture.h"
 
+#include "tailview/filtermode.h"
+
 #include <QTest>
 
 namespace {
@@ -37,6 +39,25 @@ long MarkerBack(const CScintillaWnd &edit, int marker)
                               static_cast<unsigned long>(CScintillaWnd::kFirstRuleMarker + marker));
 }
 
+// Whether the text at a byte position shows in the filter's highlight
+// colour: the lexer's keyword style for ASCII words, an indicator of the
+// same colour for other words and for an expression's matches.
+bool FilterMarked(CScintillaWnd &edit, long pos)
+{
+    edit.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    if (edit.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)) == 16)
+        return true;
+    const long indicators = edit.SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR, static_cast<unsigned long>(pos));
+    for (const unsigned long indicator : {0UL + QsciScintillaBase::INDIC_CONTAINER, 2UL + QsciScintillaBase::INDIC_CONTAINER}) {
+        if (!(indicators & (1L << indicator)))
+            continue;
+        if (edit.SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, indicator) == QsciScintillaBase::INDIC_TEXTFORE
+            && edit.SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, indicator) == 0x0000FF)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Highlight rules on a real view following a real file: lines coloured as
@@ -48,6 +69,8 @@ class TestViewHighlight : public QObject
 private slots:
     void linesColouredAsTheyArrive();
     void noRulesColourNothing();
+    void filterMatchesMarked_data();
+    void filterMatchesMarked();
 };
 
 void TestViewHighlight::linesColouredAsTheyArrive()
@@ -114,6 +137,61 @@ void TestViewHighlight::noRulesColourNothing()
     for (int line = 0; line < 4; ++line)
         QCOMPARE(edit.SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)), 0L);
     QCOMPARE(edit.SendScintilla(QsciScintillaBase::SCI_INDICATOREND, kRuleIndicator, 0L), 0L);
+}
+
+void TestViewHighlight::filterMatchesMarked_data()
+{
+    // The log comes in two reads, the second finishing a line the first
+    // began. marked: what shows in the highlight colour (each occurrence in
+    // the display); plain: what does not.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QByteArrayList>("marked");
+    QTest::addColumn<QByteArrayList>("plain");
+    const int contains = int(FilterMode::Contains);
+    const int regex = int(FilterMode::Regex);
+    QTest::addRow("text") << contains << QStringLiteral("timeout") << QByteArrayList{"timeout"}
+                          << QByteArrayList{"timer", "conn"};
+    QTest::addRow("expression") << regex << QStringLiteral("time\\w+") << QByteArrayList{"timeout", "timer"}
+                                << QByteArrayList{"conn", "tim "};
+    QTest::addRow("Korean expression") << regex << QStringLiteral("오류|경고") << QByteArrayList{"오류", "경고"}
+                                       << QByteArrayList{"timeout"};
+    QTest::addRow("with case") << regex << QStringLiteral("Timeout") << QByteArrayList{}
+                               << QByteArrayList{"timeout"};
+    QTest::addRow("expression that does not compile") << regex << QStringLiteral("(time") << QByteArrayList{}
+                                                       << QByteArrayList{"timeout", "timer"};
+    QTest::addRow("excluded text") << int(FilterMode::NotContains) << QStringLiteral("timeout") << QByteArrayList{}
+                                   << QByteArrayList{"timeout"};
+}
+
+void TestViewHighlight::filterMatchesMarked()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, filter);
+    QFETCH(QByteArrayList, marked);
+    QFETCH(QByteArrayList, plain);
+    CViewFixture f;
+    f.m_frame.m_strFilter = filter;
+    f.m_frame.m_nFilterMode = mode;
+    // "경고" and "오류" in CP949.
+    const QString log = f.Path("app.log");
+    QVERIFY(WriteFile(log, "conn timeout \xb0\xe6\xb0\xed\ntim "));
+    CKavrixView *view = f.Open(log);
+    QVERIFY(AppendFile(log, "timer " + kErrorKo + "\n"));
+    CViewFixture::Tick(view);
+    CScintillaWnd &edit = view->GetEditCtrl();
+    const QByteArray text = DisplayText(view);
+    QCOMPARE(text, QByteArray("conn timeout 경고\ntim timer 오류\n"));
+
+    for (const QByteArray &word : marked) {
+        for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+            QVERIFY2(FilterMarked(edit, long(at)), word.constData());
+            QVERIFY2(FilterMarked(edit, long(at + word.size() - 1)), word.constData());
+            QVERIFY2(!FilterMarked(edit, long(at + word.size())), word.constData());
+        }
+    }
+    for (const QByteArray &word : plain)
+        QVERIFY2(!FilterMarked(edit, long(text.indexOf(word))), word.constData());
 }
 
 QTEST_MAIN(TestViewHighlight)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/freshness.h"
+
+// The words a window's freshness is shown in, from the string table.
+const CFreshnessWords &FreshnessWords();
