@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype &lineBytes,
-                          QList<qsizetype> &breaks)
+QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype continuedLimit, qsizetype &lineBytes,
+                          bool &continued, QList<qsizetype> &breaks)
 {
     breaks.clear();
     const char *const begin = utf8.constData();
     const char *const end = begin + utf8.size();
     QByteArray out;
-    out.reserve(utf8.size() + (limit > 0 ? utf8.size() / limit + 1 : 0));
+    out.reserve(utf8.size() + (continuedLimit > 0 ? utf8.size() / continuedLimit + 1 : 0));
     const char *p = begin;
     while (p < end) {
         // Up to the next line end, or the whole rest.
@@ -17,7 +17,7 @@ QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype &li
         while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
             ++lineEnd;
         while (p < lineEnd) {
-            const qsizetype room = limit - lineBytes;
+            const qsizetype room = (continued ? continuedLimit : limit) - lineBytes;
             if (room > 0 || limit <= 0) {
                 const qsizetype take = limit <= 0 ? lineEnd - p : std::min<qsizetype>(room, lineEnd - p);
                 out.append(p, take);
@@ -35,10 +35,12 @@ QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype &li
             out.append('\n');
             breaks.append(out.size());
             lineBytes = 0;
+            continued = true;
         }
         if (p < end) {
             out.append(*p++); // the line end itself
             lineBytes = 0;
+            continued = false;
         }
     }
     return out;

@@ -4,16 +4,18 @@
 #include <QList>
 
 // Breaks over-long lines of UTF-8 text into display lines of at most about
-// `limit` bytes, so that laying out one line never costs more than laying out
-// `limit` bytes. A break goes only before the first byte of a character and
-// never between a carriage return and what follows it.
+// `limit` bytes, and the display lines that continue one of at most about
+// `continuedLimit` bytes, so that laying out one line never costs more than
+// laying out that many bytes. A break goes only before the first byte of a
+// character and never between a carriage return and what follows it.
 //
-// lineBytes carries the length of the text's unfinished last line from one
-// call to the next (0 for a new text). Returns the text with a line feed
+// lineBytes and continued carry the length of the text's unfinished last
+// display line, and whether it continues a broken line, from one call to the
+// next (0 and false for a new text). Returns the text with a line feed
 // inserted at each break; breaks receives, for each one, the offset in the
 // result at which the continued line begins.
-QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype &lineBytes,
-                          QList<qsizetype> &breaks);
+QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype continuedLimit, qsizetype &lineBytes,
+                          bool &continued, QList<qsizetype> &breaks);
 
 // The inverse for one stretch of display text that starts at display
 // position `from`: removes the line feeds that BreakLongLines inserted, given

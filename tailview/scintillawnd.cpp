@@ -427,6 +427,7 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     // SCI_SETTEXT would stop at the first zero byte.
     ClearText();
     m_nLastLineBytes = 0;
+    m_bLastLineContinued = false;
     ClearRuleColours();
     if (!m_arrIndicatorWords.isEmpty())
         MarkHighlightWords(0);
@@ -586,7 +587,8 @@ long CScintillaWnd::InsertAtEnd(const QByteArray &utf8)
     if (utf8.isEmpty())
         return 0;
     QList<qsizetype> breaks;
-    const QByteArray shown = BreakLongLines(utf8, kMaxLineBytes, m_nLastLineBytes, breaks);
+    const QByteArray shown = BreakLongLines(utf8, kMaxLineBytes, kContinuedLineBytes, m_nLastLineBytes,
+                                             m_bLastLineContinued, breaks);
     long cut = m_nMaxLines > 0 ? TrimBeforeInsert(shown) : 0;
     const long end = Send(SCI_GETLENGTH);
     Send(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
@@ -785,6 +787,8 @@ void CScintillaWnd::FlushPendingText()
         ClearText();
         m_nTrimmedBytes += length;
         m_nLastLineBytes = 0;
+        m_bLastLineContinued = false;
+    m_bLastLineContinued = false;
         ClearRuleColours();
     }
     // A selection the user made survives, as it does an append on screen.
@@ -1048,6 +1052,7 @@ void CScintillaWnd::ClearAll()
     ResetLineCount();
     ClearText();
     m_nLastLineBytes = 0;
+    m_bLastLineContinued = false;
     ClearRuleColours();
 }
 

@@ -195,6 +195,12 @@ public:
     // Scintilla wraps a fixed number of lines per idle pass, however long.
     // Copy gives the text without the inserted breaks.
     static constexpr qsizetype kMaxLineBytes = 500;
+    // The display lines that continue a broken line are shorter: one of
+    // Scintilla's idle wrap passes lays out a screenful and 100 lines
+    // whatever their length, and a line of many megabytes would otherwise
+    // make every pass lay out 500 bytes a line, too long for one event-loop
+    // pass on a busy machine. Lines of ordinary logs stay whole.
+    static constexpr qsizetype kContinuedLineBytes = 200;
     static constexpr int kContinuationMarker = 1;
     // Puts the selected text, as the file holds it, on the clipboard.
     void CopySelection();
@@ -366,6 +372,7 @@ private:
     qsizetype m_nPendingFrom = 0;
     bool m_bFlushQueued = false;
     qsizetype m_nLastLineBytes = 0; // of the display's last line, pending text included
+    bool m_bLastLineContinued = false; // it continues a broken line
     bool m_bFlushPending = false;
     int m_nMaxLines = 0;
     qint64 m_nTrimmedBytes = 0;

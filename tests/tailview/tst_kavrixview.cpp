@@ -292,9 +292,11 @@ void TestKavrixView::longLineInPieces_data()
     QTest::addRow("Korean line, characters cut") << korean + "\n" << 4097;
     const auto line = [](int n, const char *end) { return QByteArray(n, 'x') + end; };
     const qsizetype limit = CScintillaWnd::kMaxLineBytes;
+    const qsizetype continued = CScintillaWnd::kContinuedLineBytes;
     QTest::addRow("lines around the limit")
         << line(limit - 1, "\n") + line(limit, "\n") + line(limit + 1, "\r\n") + line(limit, "\r\n")
-               + line(2 * limit, "\n") + line(2 * limit + 1, "")
+               + line(2 * limit, "\n") + line(2 * limit + 1, "") + "\n" + line(limit + continued, "\n")
+               + line(limit + continued + 1, "\r\n")
         << 1000;
 }
 
@@ -316,25 +318,29 @@ void TestKavrixView::longLineInPieces()
     CTextDecoder decoder("CP949");
     const QByteArray expected = decoder.Decode(content.constData(), content.size());
 
-    // No display line is much longer than the limit, and a line continues on
-    // the next display line only when it filled its own.
+    // No display line is much longer than its limit (shorter for the lines
+    // that continue one), and a line continues on the next display line only
+    // when it filled its own.
     const QByteArray shown = DisplayText(view);
     const QList<QByteArray> lines = shown.split('\n');
-    const qsizetype limit = CScintillaWnd::kMaxLineBytes;
     QByteArray joined;
+    bool previousContinued = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray text = lines[i];
         if (text.endsWith('\r'))
             text.chop(1);
-        QVERIFY2(text.size() <= limit + 3, qPrintable(QStringLiteral("line %1: %2 bytes").arg(i).arg(text.size())));
         const bool continued = edit.SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(i))
                                & (1 << CScintillaWnd::kContinuationMarker);
+        const qsizetype limit = continued ? CScintillaWnd::kContinuedLineBytes : CScintillaWnd::kMaxLineBytes;
+        QVERIFY2(text.size() <= limit + 3, qPrintable(QStringLiteral("line %1: %2 bytes").arg(i).arg(text.size())));
         if (continued) {
-            QVERIFY2(i > 0 && lines[i - 1].size() >= limit && !lines[i - 1].endsWith('\r'), qPrintable(QString::number(i)));
+            const qsizetype filled = previousContinued ? CScintillaWnd::kContinuedLineBytes : CScintillaWnd::kMaxLineBytes;
+            QVERIFY2(i > 0 && lines[i - 1].size() >= filled && !lines[i - 1].endsWith('\r'), qPrintable(QString::number(i)));
             joined += lines[i];
         } else {
             joined += (i ? "\n" : "") + lines[i];
         }
+        previousContinued = continued;
     }
     QCOMPARE(joined, expected);
 
@@ -350,8 +356,9 @@ void TestKavrixView::longLineInPieces()
         if (edit.SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(i)) & (1 << CScintillaWnd::kContinuationMarker))
             breaks.append(start - 1);
     const auto textPos = [&](long p) { return p - std::count_if(breaks.begin(), breaks.end(), [p](qsizetype b) { return b < p; }); };
-    const long from = edit.SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(limit / 2 + 1));
-    const long to = edit.SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(shown.size() - limit / 2 + 1));
+    const qsizetype inside = CScintillaWnd::kContinuedLineBytes / 2 + 1;
+    const long from = edit.SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(inside));
+    const long to = edit.SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(shown.size() - inside));
     edit.SetSelection(from, to);
     QCOMPARE(edit.GetSelectedFileText(), expected.mid(textPos(from), textPos(to) - textPos(from)));
 }
