@@ -166,7 +166,7 @@ void CFindAllController::Attach(CKavrixView *view)
     window.view = view;
     window.walk = display->BeginTextWalk();
     window.phase = Window::Phase::Display;
-    m_nTotalBytes += window.walk.displayEnd - window.walk.next + window.walk.pending.size();
+    m_nTotalBytes += window.walk.displayEnd - window.walk.next + window.walk.pending.size() - window.walk.pendingFrom;
     m_order.append(key);
     m_pModel->AddWindow(key, WindowName(view), window.walk.generation, display->TrimmedLineFeeds());
     window.connections = {
@@ -341,8 +341,8 @@ void CFindAllController::Pump()
             // The text held back to show follows, then what came meanwhile.
             const bool current = window.walk.generation == display.TextGeneration();
             if (current)
-                m_pWorker->Add(key, window.walk.generation, window.walk.pendingLine, std::move(window.walk.pending),
-                               !live);
+                m_pWorker->AddEndingAt(key, window.walk.generation, window.walk.pendingEndLine,
+                                       std::move(window.walk.pending), window.walk.pendingFrom, !live);
             window.walk.pending.clear();
             if (current && live && !window.backlog.isEmpty())
                 m_pWorker->Add(key, window.walk.generation, window.backlogLine, std::move(window.backlog));

@@ -1,8 +1,14 @@
 #include "findall/findallworker.h"
 
+#include "tailview/longlines.h"
+
+#include <algorithm>
+
 CFindAllWorker::CFindAllWorker(std::function<void()> wake) : m_wake(std::move(wake))
 {
-    m_thread = std::thread([this] { Run(); });
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
+    for (int i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { Run(); });
 }
 
 CFindAllWorker::~CFindAllWorker()
@@ -13,7 +19,8 @@ CFindAllWorker::~CFindAllWorker()
         m_tasks.clear();
     }
     m_cv.notify_all();
-    m_thread.join();
+    for (std::thread &thread : m_threads)
+        thread.join();
 }
 
 void CFindAllWorker::Start(std::shared_ptr<const CLineSearch> search)
@@ -55,13 +62,27 @@ void CFindAllWorker::Add(WindowKey window, quint64 generation, qint64 firstLine,
     m_cv.notify_all();
 }
 
+void CFindAllWorker::AddEndingAt(WindowKey window, quint64 generation, qint64 endLine, QByteArray text,
+                                 qsizetype from, bool final)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pSearch)
+            return;
+        from = std::clamp<qsizetype>(from, 0, text.size());
+        m_nQueued += text.size() - from;
+        m_tasks.push_back(Task{window, generation, endLine, std::move(text), final, false, true, from});
+    }
+    m_cv.notify_all();
+}
+
 void CFindAllWorker::Forget(WindowKey window)
 {
     {
         std::lock_guard lock(m_mutex);
         for (auto it = m_tasks.begin(); it != m_tasks.end();) {
             if (it->window == window && !it->forget) {
-                m_nQueued -= it->text.size();
+                m_nQueued -= it->text.size() - it->from;
                 it = m_tasks.erase(it);
             } else {
                 ++it;
@@ -95,67 +116,89 @@ qint64 CFindAllWorker::QueuedBytes() const
 bool CFindAllWorker::IsIdle() const
 {
     std::lock_guard lock(m_mutex);
-    return m_tasks.empty() && !m_bBusy;
+    return m_tasks.empty() && m_busy.empty();
+}
+
+std::deque<CFindAllWorker::Task>::iterator CFindAllWorker::NextTask()
+{
+    const auto busy = [this](WindowKey window) {
+        return std::find(m_busy.begin(), m_busy.end(), window) != m_busy.end() || (window != 0 && !m_busy.empty() && m_busy.front() == 0);
+    };
+    std::vector<WindowKey> passed; // windows with a task held back before here
+    for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
+        if (it->forget && it->window == 0)
+            return it == m_tasks.begin() && m_busy.empty() ? it : m_tasks.end();
+        if (!busy(it->window) && std::find(passed.begin(), passed.end(), it->window) == passed.end())
+            return it;
+        passed.push_back(it->window);
+    }
+    return m_tasks.end();
 }
 
 void CFindAllWorker::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_cv.wait(lock, [this] { return m_bQuit || !m_tasks.empty(); });
+        auto next = m_tasks.end();
+        m_cv.wait(lock, [this, &next] { return m_bQuit || (next = NextTask()) != m_tasks.end(); });
         if (m_bQuit)
             return;
-        Task task = std::move(m_tasks.front());
-        m_tasks.pop_front();
-        m_nQueued -= task.text.size();
-        m_bBusy = true;
+        Task task = std::move(*next);
+        m_tasks.erase(next);
+        m_nQueued -= task.text.size() - task.from;
+        m_busy.push_back(task.window);
         const std::shared_ptr<const CLineSearch> search = m_pSearch;
         const quint64 epoch = m_nEpoch;
-        lock.unlock();
+        Carry *carry = nullptr;
         if (task.forget) {
             if (task.window == 0)
                 m_carries.clear();
             else
                 m_carries.erase(task.window);
-        } else if (search) {
-            Process(task, *search, epoch);
+        } else {
+            carry = &m_carries[task.window];
         }
+        lock.unlock();
+        if (carry && search)
+            Process(task, *carry, *search, epoch);
         lock.lock();
-        m_bBusy = false;
-        if (m_tasks.empty()) {
-            lock.unlock();
+        m_busy.erase(std::find(m_busy.begin(), m_busy.end(), task.window));
+        const bool idle = m_tasks.empty() && m_busy.empty();
+        lock.unlock();
+        m_cv.notify_all(); // the window's next text may go on now
+        if (idle)
             m_wake();
-            lock.lock();
-        }
+        lock.lock();
     }
 }
 
-void CFindAllWorker::Process(Task &task, const CLineSearch &search, quint64 epoch)
+void CFindAllWorker::Process(Task &task, Carry &carry, const CLineSearch &search, quint64 epoch)
 {
-    Carry &carry = m_carries[task.window];
-    if (carry.generation != task.generation) {
+    QByteArrayView body = QByteArrayView(task.text).sliced(task.from);
+    if (task.lineAtEnd)
+        task.firstLine -= CountLineFeeds(body);
+    if (carry.generation != task.generation)
         carry = Carry{task.generation, task.firstLine, QByteArray()};
-    }
     qint64 firstLine = task.firstLine;
-    QByteArray text;
+    QByteArray joined; // an unfinished line and what completes it
     if (!carry.text.isEmpty()) {
         firstLine = carry.line;
-        text = carry.text + task.text;
-    } else {
-        text = std::move(task.text);
+        joined = carry.text;
+        joined.append(body);
+        body = joined;
     }
     carry.text.clear();
     // The unfinished last line waits for its rest, unless this is the end.
-    qsizetype complete = text.size();
+    qsizetype complete = body.size();
     if (!task.final) {
-        complete = text.lastIndexOf('\n') + 1;
-        if (complete < text.size()) {
-            carry.text = text.sliced(complete);
-            carry.line = firstLine + text.first(complete).count('\n');
+        complete = body.lastIndexOf('\n') + 1;
+        if (complete < body.size()) {
+            carry.text = body.sliced(complete).toByteArray();
+            carry.line = firstLine + CountLineFeeds(body.first(complete));
         }
     }
     std::vector<Found> found;
-    search.Search(QByteArrayView(text).first(complete), firstLine, [&](LineMatch &&match) {
+    search.Search(body.first(complete), firstLine, [&](LineMatch &&match) {
         found.push_back(Found{task.window, task.generation, std::move(match)});
     });
     m_nSearched += complete;

@@ -1,5 +1,7 @@
 #include "findall/linesearch.h"
 
+#include "tailview/longlines.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -130,7 +132,7 @@ void CLineSearch::Search(QByteArrayView text, qint64 firstLine, const std::funct
     qint64 line = firstLine;
     qsizetype counted = 0; // line feeds before here are in line
     const auto report = [&](qsizetype lineStart, qsizetype lineEnd, qsizetype start, qsizetype length) {
-        line += std::count(data + counted, data + lineStart, '\n');
+        line += CountLineFeeds(QByteArrayView(data + counted, lineStart - counted));
         counted = lineStart;
         LineMatch match;
         match.nLine = line;

@@ -15,8 +15,12 @@
 #       seconds, and for P9 the seconds until the last line is shown. These run
 #       in-process (bench/bench_stall, offscreen), each in both wrap modes
 #       unless --wrap; an event-loop watchdog inside measures the stalls.
+#   P11 find in all windows: 20 windows of 50 MB, a word on 0.1 % of lines;
+#       the time to the first result and to the last, against grep -c over
+#       the same bytes in the same run, and the longest user-interface stall
+#       (bench/bench_findall, offscreen, with and without case).
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9] [--seconds N] [--runs N] [--wrap 0|1]
+#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P11] [--seconds N] [--runs N] [--wrap 0|1]
 #                    [--set KEY=VALUE]... [--rules] [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
@@ -32,7 +36,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-only="P1,P2,P3,P6,P7,P8,P9"
+only="P1,P2,P3,P6,P7,P8,P9,P11"
 seconds=60
 runs=3
 build_it=yes
@@ -50,7 +54,7 @@ while [[ $# -gt 0 ]]; do
     --set)
       [[ $2 =~ ^[A-Za-z]+=[^[:cntrl:]]*$ ]] || { echo "--set wants KEY=VALUE: $2" >&2; exit 2; }
       setup_values+=("$2"); shift 2 ;;
-    -h|--help) sed -n '2,32p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,36p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -67,7 +71,7 @@ big_size=$((4 * 1024 * 1024 * 1024))
 build=${LUMVUE_BUILD_DIR:-$root/build-bench}
 if [[ $build_it == yes ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target lumvue bench_stall bench_highlight -j2 >/dev/null
+  cmake --build "$build" --target lumvue bench_stall bench_highlight bench_findall -j2 >/dev/null
 fi
 lumvue=$build/lumvue
 [[ -x "$lumvue" ]] || { echo "No $lumvue; build it or drop --no-build." >&2; exit 1; }
@@ -460,6 +464,18 @@ if ((${#stall_sections[@]})); then
   echo
   echo "P7 longline, P8 navigate, P9 burst (bench_stall; busy = longest stretch of user-interface thread CPU)"
   QT_QPA_PLATFORM=offscreen "$build/bench/bench_stall" "${stall_sections[@]}" ${wrap:+--wrap "$wrap"}
+fi
+
+# ---- P11 ---------------------------------------------------------------------
+if wants P11; then
+  [[ -x "$build/bench/bench_findall" ]] || { echo "No $build/bench/bench_findall; build it or drop --no-build." >&2; exit 1; }
+  echo
+  echo "P11 find in all windows (bench_findall; goal: last result within 2x grep -c, first within 200 ms, no stall over 100 ms)"
+  for case_flag in "" --ignore-case; do
+    QT_QPA_PLATFORM=offscreen "$build/bench/bench_findall" --windows 20 --mb 50 $case_flag \
+      || failures+=("P11${case_flag:+ $case_flag}: the results differ from grep -c")
+  done
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
 
 if ((${#failures[@]})); then

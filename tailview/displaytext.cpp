@@ -1,5 +1,7 @@
 #include "tailview/scintillawnd.h"
 
+#include "tailview/longlines.h"
+
 // What searches and "save as" read of the display: its text as the file has
 // it, walked in pieces, and a line of the file found again.
 
@@ -21,8 +23,9 @@ CScintillaWnd::TextWalk CScintillaWnd::BeginTextWalk() const
 {
     TextWalk walk;
     walk.generation = m_nGeneration;
-    walk.pending = m_nPendingFrom == 0 ? m_pendingText : m_pendingText.sliced(m_nPendingFrom);
-    walk.pendingLine = m_nAppendedLineFeeds - walk.pending.count('\n');
+    walk.pending = m_pendingText;
+    walk.pendingFrom = m_nPendingFrom;
+    walk.pendingEndLine = m_nAppendedLineFeeds;
     if (!m_bClearBeforeFlush) {
         walk.next = m_nTrimmedBytes;
         walk.line = m_nTrimmedLineFeeds;
@@ -57,7 +60,7 @@ QByteArray CScintillaWnd::WalkText(TextWalk &walk, qsizetype maxBytes) const
     }
     const QByteArray text = GetFileText(pos, stop);
     walk.next = stop + m_nTrimmedBytes;
-    walk.line += text.count('\n');
+    walk.line += CountLineFeeds(text);
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "tailview/longlines.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 QByteArray BreakLongLines(const QByteArray &utf8, qsizetype limit, qsizetype continuedLimit, qsizetype &lineBytes,
@@ -84,4 +86,27 @@ qsizetype CutForCap(const QByteArray &text, qsizetype from, qsizetype lineFeeds,
         --drop;
     }
     return at;
+}
+
+qsizetype CountLineFeeds(QByteArrayView text)
+{
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype count = 0;
+    qsizetype at = 0;
+    constexpr quint64 kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        memcpy(&word, data + at, sizeof word);
+        const quint64 x = word ^ kLineFeeds; // a zero byte where a line feed was
+        // The high bit of each byte that is zero, and of no other; summed
+        // by a multiplication (without a popcount instruction in the
+        // baseline x86-64 set, the builtin is a library call).
+        const quint64 zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        count += qsizetype(((zero >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; at < size; ++at)
+        count += data[at] == '\n' ? 1 : 0;
+    return count;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 // Breaks over-long lines of UTF-8 text into display lines of at most about
@@ -30,3 +31,7 @@ qsizetype LinesOverCap(qsizetype lineCount, bool endsWithLineFeed, qsizetype cap
 // Where to cut the front of pending text [from, end) that holds lineFeeds line
 // feeds so that its last cap lines stay; from when nothing needs to go.
 qsizetype CutForCap(const QByteArray &text, qsizetype from, qsizetype lineFeeds, qsizetype cap);
+
+// How many line feeds text holds; a word at a time, several times faster than
+// a byte at a time over a large text.
+qsizetype CountLineFeeds(QByteArrayView text);

@@ -528,7 +528,7 @@ long CScintillaWnd::TrimTopLines(long drop, long lines)
         Send(SCI_MARKERDELETE, static_cast<unsigned long>(line), -1L);
     }
     const auto *removedText = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, 0UL, cut));
-    const qint64 lineFeeds = removedText ? std::count(removedText, removedText + cut, '\n') : drop;
+    const qint64 lineFeeds = removedText ? CountLineFeeds(QByteArrayView(removedText, cut)) : drop;
     // The other markers and the selection move with the text that stays.
     const QString removed = CDisplayAccessible::TextToBeRemoved(this, cut);
     Send(SCI_DELETERANGE, 0, cut);

@@ -103,15 +103,17 @@ public:
     qint64 TrimmedLineFeeds() const { return m_nTrimmedLineFeeds; }
     // Where a walk over the text shown now begins: the display's text ends at
     // displayEnd (a position plus TrimmedBytes(), 0 when held-back text
-    // replaces it), and the held-back text follows from line pendingLine.
+    // replaces it), and the held-back text follows; its end is on line
+    // pendingEndLine (its line feeds are not counted here: it may be large).
     struct TextWalk
     {
         quint64 generation = 0;
         qint64 next = 0; // position plus TrimmedBytes() of the next text
         qint64 line = 0; // the line there
         qint64 displayEnd = 0;
-        QByteArray pending;
-        qint64 pendingLine = 0;
+        QByteArray pending; // from pendingFrom on (shared, not copied)
+        qsizetype pendingFrom = 0;
+        qint64 pendingEndLine = 0;
     };
     TextWalk BeginTextWalk() const;
     // The display's text from walk.next on, up to a line start about
