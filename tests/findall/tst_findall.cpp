@@ -202,15 +202,17 @@ void TestFindAll::overLongLinesAndSteps()
     f.m_controller.ShowPanel();
     QTreeView *tree = f.m_controller.Panel()->Tree();
     tree->setCurrentIndex(QModelIndex());
-    const std::pair<CKavrixView *, QByteArray> expected[] = {
-        {first, "needle"}, {first, "needle"}, {second, "needle"}, {first, "needle"}};
-    const long expectedLines[] = {3, 5, 0, 3}; // display lines: the long line takes four
-    for (int i = 0; i < 4; ++i) {
+    // Where each match is in the display, whatever length it breaks lines at.
+    const QByteArray shown = DisplayText(first);
+    const long inLongLine = long(shown.indexOf(" needle ")) + 1;
+    QVERIFY(LineOf(first->GetEditCtrl(), inLongLine) > 1);
+    const std::pair<CKavrixView *, long> expected[] = {
+        {first, inLongLine}, {first, long(shown.indexOf("needle at 3"))}, {second, 0L}, {first, inLongLine}};
+    for (const auto &[view, start] : expected) {
         emit f.m_controller.Panel()->stepRequested(true);
-        const auto &[view, text] = expected[i];
         QCOMPARE(f.m_frame.MdiArea()->activeSubWindow(), view->parentWidget());
-        QCOMPARE(Selected(view), text);
-        QCOMPARE(LineOf(view->GetEditCtrl(), CaretPos(view->GetEditCtrl())), expectedLines[i]);
+        QCOMPARE(Selected(view), QByteArray("needle"));
+        QCOMPARE(view->GetEditCtrl().SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), start);
     }
     emit f.m_controller.Panel()->stepRequested(false);
     QCOMPARE(f.m_frame.MdiArea()->activeSubWindow(), second->parentWidget());
