@@ -1449,6 +1449,20 @@ bool CScintillaWnd::viewportEvent(QEvent *e)
     return QsciScintillaBase::viewportEvent(e);
 }
 
+void CScintillaWnd::resizeEvent(QResizeEvent *e)
+{
+    // A display that follows its newest line keeps it in view at any size:
+    // text set while the window was small or not yet laid out (several files
+    // opened at once) would otherwise leave it below the bottom edge.
+    const long caret = m_bCreated ? Send(SCI_GETCURRENTPOS) : -1;
+    const bool following = caret >= 0 && Send(SCI_GETANCHOR) == caret
+                           && Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret))
+                                  == Send(SCI_GETLINECOUNT) - 1;
+    QsciScintillaBase::resizeEvent(e);
+    if (following)
+        Send(SCI_SCROLLCARET);
+}
+
 bool CScintillaWnd::event(QEvent *e)
 {
     switch (e->type()) {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -244,6 +245,55 @@ private slots:
         QCOMPARE(driver.Pending(), 0);
         QCOMPARE(title, QStringLiteral("Lumvue 정보"));
         QVERIFY(text.contains(QStringLiteral("Lumvue Version 1.7|")));
+    }
+
+    void everyWindowShowsItsNewestLine_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("handedOver"); // to a program started without files, else on its command line
+
+        QTest::addRow("three on the command line") << 3 << false;
+        QTest::addRow("ten handed over") << 10 << true;
+    }
+
+    void everyWindowShowsItsNewestLine()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, handedOver);
+
+        QStringList paths;
+        for (int i = 0; i < files; ++i) {
+            QByteArray text;
+            for (int line = 1; line <= 200; ++line)
+                text += "file " + QByteArray::number(i) + " line " + QByteArray::number(line) + '\n';
+            paths.append(MakeFile(m_dir, QStringLiteral("n%1.log").arg(i), text));
+        }
+        CKavrixApp &app = Start(handedOver ? QStringList() : paths);
+        if (handedOver)
+            app.OpenHandedOver(paths);
+        CMainFrame *frame = app.MainFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QCOMPARE(frame->ChildFrames().size(), files);
+
+        // Each window, brought forward, shows its last line whole, the caret on it.
+        for (CMDIChildWnd *child : frame->ChildFrames()) {
+            frame->MdiArea()->setActiveSubWindow(child);
+            CScintillaWnd &edit = static_cast<CKavrixView *>(child->GetActiveView())->GetEditCtrl();
+            const QString name = child->GetActiveDocument()->GetPathName();
+            QTRY_COMPARE(DisplayText(edit).size(), QFileInfo(name).size());
+            const auto send = [&edit](unsigned message, unsigned long arg = 0) {
+                return edit.SendScintilla(message, arg);
+            };
+            const long lastLine = send(QsciScintillaBase::SCI_GETLINECOUNT) - 1; // empty, after the last line feed
+            const long newest = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lastLine - 1);
+            const long below = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lastLine);
+            QTRY_VERIFY2(send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) <= newest
+                             && below < send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)
+                                            + send(QsciScintillaBase::SCI_LINESONSCREEN),
+                         qPrintable(name));
+            QCOMPARE(send(QsciScintillaBase::SCI_LINEFROMPOSITION, send(QsciScintillaBase::SCI_GETCURRENTPOS)),
+                     lastLine);
+        }
     }
 
     void recentFilesKeepTwelveNewestFirst()
