@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 // ---- CDocument
 
@@ -92,6 +95,30 @@ void CView::AttachDocument(CDocument *doc)
 CMDIChildWnd::CMDIChildWnd(QWidget *parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        constexpr Qt::WindowStates kSized = Qt::WindowMaximized | Qt::WindowMinimized;
+        if ((before & kSized) && !(now & kSized))
+            GiveSizeOfItsOwn();
+    });
+}
+
+void CMDIChildWnd::GiveSizeOfItsOwn()
+{
+    // A window opened maximised has never had a size of its own; restored,
+    // it would shrink to its title bar. It takes a cascade's place instead:
+    // two thirds of the area, a title bar lower and further right than the
+    // window before it.
+    QMdiArea *area = mdiArea();
+    const QWidget *content = widget();
+    if (!area || !content || content->height() >= 3 * fontMetrics().height())
+        return;
+    const QRect room = area->viewport()->rect();
+    const QSize size = (room.size() * 2 / 3).expandedTo(minimumSizeHint()).boundedTo(room.size());
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const qsizetype index = area->subWindowList(QMdiArea::CreationOrder).indexOf(this);
+    const int places = std::max(1, std::min(room.width() - size.width(), room.height() - size.height()) / std::max(1, step) + 1);
+    const int offset = int(std::max<qsizetype>(0, index) % places) * step;
+    setGeometry(QRect(room.topLeft() + QPoint(offset, offset), size));
 }
 
 CMDIChildWnd::~CMDIChildWnd()

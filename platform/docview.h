@@ -106,6 +106,10 @@ public:
 
 private:
     friend class CDocumentArea;
+    // Restored from maximised or minimised without a usable size: a place
+    // in a cascade over the document area.
+    void GiveSizeOfItsOwn();
+
     CDocumentArea *m_pArea = nullptr; // while the window is in a document area
     int m_nWindow = 0;
 };

@@ -110,6 +110,50 @@ private slots:
         QTRY_COMPARE(Frame()->ChildFrames(), QList<CMDIChildWnd *>{survivor});
     }
 
+    void restoredWindowsGetUsableSizes_data()
+    {
+        QTest::addColumn<bool>("byDoubleClick"); // on the active tab, else the window's own restore
+
+        QTest::addRow("double-click on the active tab") << true;
+        QTest::addRow("the window restored itself") << false;
+    }
+
+    void restoredWindowsGetUsableSizes()
+    {
+        QFETCH(bool, byDoubleClick);
+
+        StartWith({QStringLiteral("a.log"), QStringLiteral("b.log"), QStringLiteral("c.log")});
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        QTRY_COMPARE(Selected(), QStringLiteral("c.log"));
+        CMDIChildWnd *active = Frame()->MDIGetActive();
+        QVERIFY(active->isMaximized());
+        if (byDoubleClick)
+            QTest::mouseDClick(Row(), Qt::LeftButton, {}, Row()->tabRect(Row()->currentIndex()).center());
+        else
+            active->showNormal();
+        QVERIFY(!active->isMaximized());
+
+        // None shrinks to its title bar: each window shows its text, inside
+        // the area, and no two lie exactly on top of each other.
+        const QRect room = Frame()->MdiArea()->viewport()->rect();
+        QList<QPoint> corners;
+        for (CMDIChildWnd *child : Frame()->ChildFrames()) {
+            Frame()->MdiArea()->setActiveSubWindow(child);
+            QVERIFY(!child->isMaximized());
+            const QString name = child->windowTitle();
+            QVERIFY2(child->width() >= room.width() / 2 && child->height() >= room.height() / 2, qPrintable(name));
+            QVERIFY2(room.contains(child->geometry()), qPrintable(name));
+            QVERIFY2(!corners.contains(child->pos()), qPrintable(name));
+            corners.append(child->pos());
+        }
+        // A size the user gave a window is its own: it keeps it.
+        const QRect chosen(room.topLeft() + QPoint(5, 5), room.size() / 2);
+        active->setGeometry(chosen);
+        active->showMaximized();
+        active->showNormal();
+        QCOMPARE(active->geometry(), chosen);
+    }
+
     void windowMenuListsWindows()
     {
         QStringList names;
