@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QToolTip>
 #include <qdrawutil.h>
 
 using namespace StatusBarMetrics;
@@ -186,6 +187,15 @@ bool CControlStatusBar::WritePane(int index, const PaneRecord &record)
     return true;
 }
 
+void CControlStatusBar::SetPaneMinWidth(int index, int width)
+{
+    if (!m_model.IsValidIndex(index) || m_model.GetPaneMinWidth(index) == width)
+        return;
+    m_model.SetPaneMinWidth(index, width);
+    update();
+    LayoutControls();
+}
+
 void CControlStatusBar::SetPaneWidth(int index, int width)
 {
     PaneRecord record;
@@ -304,9 +314,43 @@ void CControlStatusBar::paintEvent(QPaintEvent *)
             continue;
         const QRect textRect = rect.adjusted(kPanePadding / 2, 1, -kPanePadding / 2, -1);
         painter.setClipRect(textRect);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_model.GetPaneText(i));
+        // A pane the bar had to narrow ends its text in an ellipsis; its tool
+        // tip and assistive technology have the whole text.
+        const QString text = fontMetrics().elidedText(m_model.GetPaneText(i), Qt::ElideRight, textRect.width());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter.setClipping(false);
     }
+}
+
+QString CControlStatusBar::PaneToolTip(int index) const
+{
+    const QRect rect = m_model.GetItemRect(index);
+    const QString text = m_model.GetPaneText(index);
+    if (rect.isNull() || (m_model.GetPaneStyle(index) & SBPS_DISABLED))
+        return QString();
+    return fontMetrics().horizontalAdvance(text) > rect.width() - kPanePadding ? text : QString();
+}
+
+bool CControlStatusBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        SyncGeometry();
+        const auto *help = static_cast<QHelpEvent *>(event);
+        for (int i = 0; i < GetCount(); ++i) {
+            const QRect rect = m_model.GetItemRect(i);
+            if (!rect.contains(help->pos()))
+                continue;
+            const QString tip = PaneToolTip(i);
+            if (tip.isEmpty())
+                break;
+            QToolTip::showText(help->globalPos(), tip, this, rect);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QStatusBar::event(event);
 }
 
 void CControlStatusBar::resizeEvent(QResizeEvent *event)

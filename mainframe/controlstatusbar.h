@@ -72,6 +72,13 @@ public:
     // Moves every bound window onto its pane in one batch.
     void LayoutControls();
 
+    // Narrows the pane at index down to width when the bar is short of room
+    // (see CStatusPaneModel::SetPaneMinWidth).
+    void SetPaneMinWidth(int index, int width);
+    // The whole text of a pane the bar had to narrow, shown as its tool tip;
+    // empty while the text fits.
+    QString PaneToolTip(int index) const;
+
     const CStatusPaneModel &Model() const { return m_model; }
     const QList<PaneControl> &Controls() const { return m_controls; }
 
@@ -83,6 +90,7 @@ signals:
     void paneChanged(int index);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;

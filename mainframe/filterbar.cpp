@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 
+#include <climits>
+
 namespace {
 
 const QString kSection = QStringLiteral("상태바");
@@ -63,7 +65,12 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
     edit->clear();
     edit->SetLimitToWidth(true);
     controls.m_pFilterEdit = edit;
-    PlaceInPane(bar, edit, ID_PANE_FILTER_TEXT, 1, 300);
+    // A narrow window narrows the text box too; it then scrolls, and takes
+    // as much text as at its full width (the pane less its edges).
+    if (PlaceInPane(bar, edit, ID_PANE_FILTER_TEXT, 1, 300)) {
+        bar.SetPaneMinWidth(bar.CommandToIndex(ID_PANE_FILTER_TEXT), 6 * edit->fontMetrics().averageCharWidth());
+        edit->SetFullWidth(300 + StatusBarMetrics::kPanePadding - 2 * StatusBarMetrics::kCxEdge);
+    }
 
     auto *count = new CPaneEdit(&bar);
     count->setObjectName(QStringLiteral("filterCount"));
@@ -72,7 +79,10 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
     count->setText(QStringLiteral("0"));
     count->setReadOnly(true);
     controls.m_pCountEdit = count;
-    PlaceInPane(bar, count, ID_PANE_FILTER_COUNT, 2, 13);
+    // 13 pixels, or what the highest count needs whole in this font (the
+    // box is the pane less its edges, its text inset as in every edit box).
+    const int countText = count->fontMetrics().horizontalAdvance(QString::number(kMaxCount));
+    PlaceInPane(bar, count, ID_PANE_FILTER_COUNT, 2, qMax(13, countText + 4));
 
     auto *spin = new CPaneSpin(&bar);
     spin->setObjectName(QStringLiteral("filterSpin"));
@@ -92,7 +102,16 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
     for (const FilterMode each : {FilterMode::Contains, FilterMode::Regex, FilterMode::NotContains})
         mode->addItem(ModeName(int(each)), int(each));
     controls.m_pModeCombo = mode;
-    PlaceInPane(bar, mode, ID_PANE_FILTER_MODE, 4, mode->sizeHint().width());
+    // Narrowed, the list still shows its shortest name whole.
+    int longest = 0;
+    int shortest = INT_MAX;
+    for (int i = 0; i < mode->count(); ++i) {
+        const int width = mode->fontMetrics().horizontalAdvance(mode->itemText(i));
+        longest = qMax(longest, width);
+        shortest = qMin(shortest, width);
+    }
+    if (PlaceInPane(bar, mode, ID_PANE_FILTER_MODE, 4, mode->sizeHint().width()))
+        bar.SetPaneMinWidth(bar.CommandToIndex(ID_PANE_FILTER_MODE), mode->sizeHint().width() - (longest - shortest));
 }
 
 int CountFromStored(int stored)

@@ -66,6 +66,14 @@ QSize DefaultSize(const QWidget *window)
     return screen->availableGeometry().size() * 3 / 4;
 }
 
+QRect DefaultPlacement(const QWidget *window)
+{
+    QRect placement(QPoint(0, 0), DefaultSize(window));
+    if (const QScreen *screen = window->screen())
+        placement.moveCenter(screen->availableGeometry().center());
+    return placement;
+}
+
 int ReadAlwaysOnTop(const CProfile *profile)
 {
     return ReadInt(profile, kAlwaysOnTop, 0);

@@ -25,6 +25,10 @@ void Apply(QWidget *window, const QRect &placement);
 // The size a window gets when nothing is stored: three quarters of the
 // screen's available area, as desktops do for a new main window.
 QSize DefaultSize(const QWidget *window);
+// Where a window goes when nothing is stored: DefaultSize, in the middle of
+// the screen's available area. Placed by the program, not the window
+// manager, it starts wholly on the screen.
+QRect DefaultPlacement(const QWidget *window);
 
 int ReadAlwaysOnTop(const CProfile *profile);
 void WriteAlwaysOnTop(CProfile *profile, int onTop);

@@ -28,6 +28,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -41,6 +42,8 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
 
 CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
 {
@@ -175,10 +178,18 @@ bool CMainFrame::Create()
         m_pFilterEdit->installEventFilter(this);
     // After the filter's panes, right of the file information.
     m_wndStatusBar->InsertPane(ID_PANE_FRESHNESS, m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO) + 1);
+    // In a narrow window the prompts give their room first, then the file's
+    // panes and the filter text share what is missing; cut texts end in an
+    // ellipsis and show whole in their tool tips.
+    const int letter = m_wndStatusBar->fontMetrics().averageCharWidth();
+    m_wndStatusBar->SetPaneMinWidth(m_wndStatusBar->CommandToIndex(ID_SEPARATOR), 0);
+    for (const unsigned pane : {ID_PANE_FILEINFO, ID_PANE_FRESHNESS})
+        m_wndStatusBar->SetPaneMinWidth(m_wndStatusBar->CommandToIndex(pane), 4 * letter);
     m_pFreshnessTimer = new QTimer(this);
     m_pFreshnessTimer->start(1000);
     connect(m_pFreshnessTimer, &QTimer::timeout, this, &CMainFrame::UpdateFreshnessPane);
     connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::UpdateFreshnessPane);
+    connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::UpdateFileInfoPane);
     UpdateFreshnessPane();
     // The display fills almost the whole window, so that is where files land.
     // Its display is made after the window is added, by the view's set-up.
@@ -197,10 +208,9 @@ bool CMainFrame::Create()
 void CMainFrame::RestorePlacement()
 {
     QRect placement;
-    if (FramePlacement::Read(Profile(), placement))
-        FramePlacement::Apply(this, placement);
-    else
-        resize(FramePlacement::DefaultSize(this)); // the window manager places it
+    if (!FramePlacement::Read(Profile(), placement))
+        placement = FramePlacement::DefaultPlacement(this);
+    FramePlacement::Apply(this, placement);
 }
 
 void CMainFrame::SavePlacement()
@@ -317,19 +327,39 @@ void CMainFrame::BuildAccelerators()
 
 void CMainFrame::BuildWindowKeys()
 {
-    // The document windows' own keys, as in every MDI program: step to the
-    // next or previous one. Ctrl+F4 closes the active one through the
-    // window's own menu.
-    const std::pair<QKeySequence, std::function<void()>> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_F6), [this] { MdiArea()->activateNextSubWindow(); }},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), [this] { MdiArea()->activatePreviousSubWindow(); }},
+    // The document windows' own keys, as in every MDI program: close the
+    // active one, step to the next or previous one. The frame holds them, so
+    // they work whatever the desktop binds for a window of its own, and the
+    // menus show them.
+    QAction *close = m_pCommands->Action(ID_FILE_CLOSE);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    addAction(close);
+    OnUpdateCommand(ID_FILE_CLOSE, [this](CCmdUI &ui) { ui.Enable(MDIGetActive() != nullptr); });
+    const std::tuple<unsigned, QKeySequence, std::function<void()>> keys[] = {
+        {IDS_MENU_WINDOW_NEXT, QKeySequence(Qt::CTRL | Qt::Key_F6), [this] { MdiArea()->activateNextSubWindow(); }},
+        {IDS_MENU_WINDOW_PREV, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+         [this] { MdiArea()->activatePreviousSubWindow(); }},
     };
-    for (const auto &[key, handler] : keys) {
-        auto *action = new QAction(this);
+    QMenu *windowMenu = m_menus129[2];
+    windowMenu->addSeparator();
+    for (const auto &[textId, key, handler] : keys) {
+        auto *action = new QAction(LoadResString(textId), this);
         action->setShortcut(key);
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
+        windowMenu->addAction(action);
     }
+    windowMenu->addAction(close);
+    // A document window's own menu binds the desktop's close keys, which can
+    // be Ctrl+F4 too; two bindings of one key would leave it doing nothing.
+    connect(DocumentArea(), &CDocumentArea::documentWindowAdded, this, [](CMDIChildWnd *child) {
+        const QKeySequence frameKey(Qt::CTRL | Qt::Key_F4);
+        for (QAction *action : child->actions()) {
+            QList<QKeySequence> shortcuts = action->shortcuts();
+            if (shortcuts.removeAll(frameKey) > 0)
+                action->setShortcuts(shortcuts);
+        }
+    });
 }
 
 void CMainFrame::OnDocumentActivated(CMDIChildWnd *child)
@@ -498,6 +528,20 @@ void CMainFrame::SetFileInfoText(const QString &text)
     m_wndStatusBar->WritePane(m_wndStatusBar->CommandToIndex(ID_PANE_FILEINFO), record);
 }
 
+void CMainFrame::ShowFileInfo(const QObject *view, const QString &text)
+{
+    if (view && view == GetActiveView())
+        SetFileInfoText(text);
+}
+
+void CMainFrame::UpdateFileInfoPane()
+{
+    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+        view->UpdateFileInfo();
+    else
+        SetFileInfoText(LoadResString(ID_PANE_FILEINFO));
+}
+
 QString CMainFrame::FileInfoText() const
 {
     if (!m_wndStatusBar)
@@ -554,6 +598,12 @@ void CMainFrame::OnMoveToTray()
 {
     if (m_bInTray || !m_wndTrayIcon || !m_wndTrayIcon->IsTrayAvailable())
         return;
+    // The window's popups are windows of their own: they would stay on the
+    // desktop, alone, while the window is away.
+    m_pFavoritePopups->Close();
+    while (QWidget *popup = QApplication::activePopupWidget())
+        if (!popup->close())
+            popup->hide();
     m_wndTrayIcon->HideFrameToTray(this, false);
     m_bInTray = 1;
 }

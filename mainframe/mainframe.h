@@ -93,6 +93,9 @@ public:
     void SetFilterMode(int mode);
     // Shows text in the file-information pane, 80 pixels wide.
     void SetFileInfoText(const QString &text) override;
+    // Shown only when view is the active window's: the pane names the file
+    // the user looks at, not the one polled last.
+    void ShowFileInfo(const QObject *view, const QString &text) override;
     std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pHighlightRules; }
     // Stores rules in the profile and colours every open display by them at once.
     void SetHighlightRules(const QList<CHighlightRule> &rules);
@@ -101,6 +104,9 @@ public:
     void SignalNewData(int shown) override;
 
     QString FileInfoText() const;
+    // Brings the file-information pane in line with the active window; with
+    // none, the pane's own name.
+    void UpdateFileInfoPane();
     // The active window's freshness in words, as the status bar shows it.
     QString FreshnessText() const;
     // Brings the status bar's freshness pane in line with the active window.

@@ -6,6 +6,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 bool IsClipboardKey(const QKeyEvent *event)
@@ -55,7 +57,7 @@ bool CPaneEdit::FitsWidth(const QString &text) const
     // The room QLineEdit gives its text: contents less the text margins and
     // the two pixels it keeps on each side for the cursor.
     const QMargins margins = textMargins();
-    const int room = contentsRect().width() - margins.left() - margins.right() - 4;
+    const int room = std::max(contentsRect().width(), m_nFullWidth) - margins.left() - margins.right() - 4;
     return fontMetrics().horizontalAdvance(text) <= room;
 }
 

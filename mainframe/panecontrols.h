@@ -19,7 +19,11 @@ public:
     // Refuses text that would not fit in the visible width, so the box never
     // scrolls sideways.
     void SetLimitToWidth(bool on);
-    // Whether text fits in the box as it is sized now.
+    // The width the box has when its window has room for it; narrowed below
+    // it, the box takes as much text as at that width and scrolls.
+    void SetFullWidth(int width) { m_nFullWidth = width; }
+    // Whether text fits in the box as it is sized now, or at its full width
+    // when that is more.
     bool FitsWidth(const QString &text) const;
 
 protected:
@@ -28,6 +32,7 @@ protected:
 
 private:
     bool m_bLimitToWidth = false;
+    int m_nFullWidth = 0;
 };
 
 // The check box of a status bar pane.

@@ -1,5 +1,7 @@
 #include "mainframe/panemodel.h"
 
+#include <algorithm>
+
 using namespace StatusBarMetrics;
 
 CStatusPaneModel::CStatusPaneModel(TextMeasure measure, StringSource strings, int cxScreen)
@@ -106,6 +108,22 @@ bool CStatusPaneModel::ReadPane(int index, PaneRecord &record) const
     return true;
 }
 
+void CStatusPaneModel::SetPaneMinWidth(int index, int width)
+{
+    if (IsValidIndex(index))
+        m_panes[index].cxMin = qMax(-1, width);
+}
+
+int CStatusPaneModel::GetPaneMinWidth(int index) const
+{
+    return IsValidIndex(index) ? m_panes[index].cxMin : -1;
+}
+
+int CStatusPaneModel::GetShownWidth(int index) const
+{
+    return IsValidIndex(index) ? ShownWidths()[index] : 0;
+}
+
 bool CStatusPaneModel::InsertPane(unsigned id, int index)
 {
     if (index < 0 || index > GetCount() || CommandToIndex(id) >= 0)
@@ -116,6 +134,7 @@ bool CStatusPaneModel::InsertPane(unsigned id, int index)
         return false;
 
     QList<PaneRecord> records;
+    QList<int> mins;
     QList<unsigned> ids;
     for (int j = 0; j <= GetCount(); ++j) {
         PaneRecord record;
@@ -124,6 +143,7 @@ bool CStatusPaneModel::InsertPane(unsigned id, int index)
         else
             ReadPane(j < index ? j : j - 1, record);
         records.append(record);
+        mins.append(j == index ? -1 : GetPaneMinWidth(j < index ? j : j - 1));
         ids.append(record.nID);
     }
     SetIndicators(ids);
@@ -133,24 +153,68 @@ bool CStatusPaneModel::InsertPane(unsigned id, int index)
         const PaneRecord &record = records[i];
         SetPaneInfo(i, record.nID, record.nStyle, record.cxText);
         m_panes[i].strText = record.strText;
+        m_panes[i].cxMin = mins[i];
     }
     return true;
 }
 
+QList<int> CStatusPaneModel::ShownWidths() const
+{
+    QList<int> widths;
+    const int inside = m_clientSize.width() - (m_bSizeGrip ? kGripReserve : 0);
+    int missing = -(inside + kPaneGap);
+    for (const Pane &pane : m_panes) {
+        widths.append(pane.cxText);
+        missing += pane.cxText + kPanePadding + kPaneGap;
+    }
+    // Too narrow for every pane: the stretching panes give way first, then
+    // the others, each in proportion to what it can give.
+    for (const bool stretching : {true, false}) {
+        if (missing <= 0)
+            break;
+        QList<int> give(m_panes.size(), 0);
+        int canGive = 0;
+        for (qsizetype i = 0; i < m_panes.size(); ++i) {
+            const Pane &pane = m_panes[i];
+            if (pane.cxMin < 0 || bool(pane.nStyle & SBPS_STRETCH) != stretching)
+                continue;
+            give[i] = qMax(0, pane.cxText - pane.cxMin);
+            canGive += give[i];
+        }
+        if (canGive == 0)
+            continue;
+        const int taken = qMin(missing, canGive);
+        int left = taken;
+        for (qsizetype i = 0; i < m_panes.size() && left > 0; ++i) {
+            if (give[i] == 0)
+                continue;
+            // Rounded up, so that the last pane that gives is not left
+            // with more than its part.
+            const int share = std::min({give[i], left, int((qint64(give[i]) * taken + canGive - 1) / canGive)});
+            widths[i] -= share;
+            left -= share;
+        }
+        missing -= taken - left;
+    }
+    return widths;
+}
+
 QList<int> CStatusPaneModel::RightEdges() const
 {
+    const QList<int> widths = ShownWidths();
     const int inside = m_clientSize.width() - (m_bSizeGrip ? kGripReserve : 0);
     int extra = inside + kPaneGap;
     int stretchCount = 0;
-    for (const Pane &pane : m_panes) {
-        if (pane.nStyle & SBPS_STRETCH)
+    for (qsizetype i = 0; i < m_panes.size(); ++i) {
+        if (m_panes[i].nStyle & SBPS_STRETCH)
             ++stretchCount;
-        extra -= pane.cxText + kPanePadding + kPaneGap;
+        extra -= widths[i] + kPanePadding + kPaneGap;
     }
     QList<int> rights;
     int right = kBorderLeft;
-    for (const Pane &pane : m_panes) {
-        right += pane.cxText + kPanePadding;
+    for (qsizetype i = 0; i < m_panes.size(); ++i) {
+        const Pane &pane = m_panes[i];
+        right += widths[i] + kPanePadding;
         if ((pane.nStyle & SBPS_STRETCH) && extra > 0) {
             const int share = extra / stretchCount;
             right += share;
@@ -186,7 +250,7 @@ QRect CStatusPaneModel::ControlRect(unsigned paneId) const
         if (pane.nStyle & SBPS_STRETCH)
             right = m_clientSize.width() - kCxEdge - (m_bSizeGrip ? kCxSmallIcon : 0);
         else
-            right = rect.left() + pane.cxText + 3 * kCxEdge;
+            right = rect.left() + GetShownWidth(index) + 3 * kCxEdge;
         rect.setRight(right - 1);
     }
     if (pane.nStyle & SBPS_NOBORDERS)

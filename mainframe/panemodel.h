@@ -73,6 +73,14 @@ public:
     bool SetPaneText(int index, const QString &text);
     // All five fields; false when the index is out of range.
     bool ReadPane(int index, PaneRecord &record) const;
+    // The narrowest the pane's text may become when the bar has too little
+    // room for every pane's width; -1 (the default) keeps its width always.
+    // Stretching panes give way first, then the others in proportion to
+    // what each can give. A pane's width and text stay as written.
+    void SetPaneMinWidth(int index, int width);
+    int GetPaneMinWidth(int index) const;
+    // The width the pane's text has in the bar as it is now sized.
+    int GetShownWidth(int index) const;
 
     // Adds a pane with id at index (0 to the count). The other panes keep
     // their id, style, width and text; the new one gets its id's string, that
@@ -101,8 +109,10 @@ private:
         unsigned nStyle = SBPS_NORMAL;
         unsigned nFlags = 0;
         int cxText = 0;
+        int cxMin = -1;
         QString strText;
     };
+    QList<int> ShownWidths() const;
     QList<int> RightEdges() const;
 
     TextMeasure m_measure;

@@ -88,6 +88,8 @@ constexpr Entry kStrings[] = {
     {IDS_MENU_WINDOW, u"창(&W)"},
     {IDS_MENU_HELP, u"도움말(&H)"},
     {IDS_MENU_RECENT_FILES, u"최근에 사용한 파일"},
+    {IDS_MENU_WINDOW_NEXT, u"다음 창"},
+    {IDS_MENU_WINDOW_PREV, u"이전 창"},
     {IDS_FILTER_MODE, u"필터 방식"},
     {IDS_FILTER_MODE_CONTAINS, u"포함"},
     {IDS_FILTER_MODE_REGEX, u"정규식"},

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CHighlightRules;
+class QObject;
 
 // What a tail view asks of the main window while it follows its file: the
 // filter settings, where to show the file size, and whom to tell about new data.
@@ -23,6 +24,14 @@ public:
     // The highlight rules every display colours its lines by (none by default).
     virtual std::shared_ptr<const CHighlightRules> GetHighlightRules() const { return {}; }
     virtual void SetFileInfoText(const QString &text) = 0;
+    // The file information of view's file: its size, or why it cannot be
+    // read. A frame that shows one window's file at a time keeps only the
+    // active window's; by default every report is shown.
+    virtual void ShowFileInfo(const QObject *view, const QString &text)
+    {
+        Q_UNUSED(view);
+        SetFileInfoText(text);
+    }
     // New data arrived in some followed file; shown is 1 when lines reached
     // the display, 0 when the line filter let none through.
     virtual void SignalNewData(int shown) = 0;

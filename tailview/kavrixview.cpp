@@ -479,7 +479,7 @@ void CKavrixView::UpdateFileInfo()
         return;
     const FileProblem problem = m_follower.Problem();
     if (problem != FileProblem::None) {
-        frame->SetFileInfoText(ProblemText(problem));
+        frame->ShowFileInfo(this, ProblemText(problem));
         return;
     }
     QString text = LoadResString(IDS_FILE_INFO).arg(m_nFileLength);
@@ -492,7 +492,7 @@ void CKavrixView::UpdateFileInfo()
     } else {
         text += EncodingPaneText(m_lineEncoding == LineEncoding::Utf8, m_lineEncoding == LineEncoding::Cp949);
     }
-    frame->SetFileInfoText(text);
+    frame->ShowFileInfo(this, text);
 }
 
 QString CKavrixView::ProblemText(FileProblem problem)

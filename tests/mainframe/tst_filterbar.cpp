@@ -123,6 +123,8 @@ private slots:
             w.bar->GetPaneInfo(i, id, style, width);
             if (i == 0 || i == 4) // as wide as the label or the longest mode needs
                 QVERIFY(width >= widths[i] && width >= controls[i]->sizeHint().width());
+            else if (i == 2) // as wide as the highest count needs
+                QVERIFY(width >= widths[i] && w.controls.m_pCountEdit->FitsWidth(QStringLiteral("20")));
             else
                 QCOMPARE(width, widths[i]);
             QVERIFY(controls[i]->isVisible());

@@ -9,10 +9,13 @@
 #include "tailview/kavrixview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QWindow>
@@ -92,6 +95,8 @@ private slots:
     void clearAll();
     void settingsAndFindInActiveDocument();
     void fileInfoPane();
+    void fileInfoPaneShowsActiveWindow_data();
+    void fileInfoPaneShowsActiveWindow();
     void lockIndicatorsBlankWithoutDisplay();
     void frameWithoutApplication();
     void closeEndsOrHides_data();
@@ -125,8 +130,8 @@ void TestMainFrame::placement()
 
     CMainFrame *frame = fixture.Start().MainFrame();
     if (expected.isNull()) {
-        QVERIFY(!frame->testAttribute(Qt::WA_Moved));
-        QCOMPARE(frame->size(), FramePlacement::DefaultSize(frame));
+        QCOMPARE(QRect(frame->pos(), frame->size()), FramePlacement::DefaultPlacement(frame));
+        QVERIFY(frame->screen()->availableGeometry().contains(frame->frameGeometry()));
     } else {
         QCOMPARE(frame->pos(), expected.topLeft());
         QCOMPARE(frame->size(), expected.size());
@@ -286,8 +291,22 @@ void TestMainFrame::menusFollowActiveDocument()
                                   QStringLiteral("다음 북마크"), QStringLiteral("북마크 삭제"),
                                   QStringLiteral("모든 북마크 삭제")},
                                  {QStringLiteral("창(&W)"), QStringLiteral("새 창(&N)"), QStringLiteral("계단식 배열(&C)"),
-                                  QStringLiteral("바둑판식 배열(&T)"), QStringLiteral("아이콘 정렬(&A)")},
+                                  QStringLiteral("바둑판식 배열(&T)"), QStringLiteral("아이콘 정렬(&A)"), QStringLiteral("-"),
+                                  QStringLiteral("다음 창"), QStringLiteral("이전 창"), QStringLiteral("닫기(&C)")},
                                  {help, about}}));
+    // The menus show the keys of their commands, as Qt shows an action's
+    // shortcut.
+    const QList<QMenu *> &menus = frame->Menus(129);
+    const auto shortcutOf = [](QMenu *menu, const QString &text) {
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                return action->shortcut();
+        return QKeySequence();
+    };
+    QCOMPARE(shortcutOf(menus[0], QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    QCOMPARE(shortcutOf(menus[2], QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    QCOMPARE(shortcutOf(menus[2], QStringLiteral("다음 창")), QKeySequence(Qt::CTRL | Qt::Key_F6));
+    QCOMPARE(shortcutOf(menus[2], QStringLiteral("이전 창")), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
 
     // Assistive technology reads each item by its text.
     for (QAction *title : frame->menuBar()->actions()) {
@@ -422,6 +441,8 @@ void TestMainFrame::fileInfoPane()
     QCOMPARE(bar->GetPaneText(info), QStringLiteral("파일정보"));
     QCOMPARE(AccessiblePaneText(bar, ID_PANE_FILEINFO), QStringLiteral("파일정보"));
 
+    frame->resize(1400, frame->height()); // room for every pane's whole text
+    QTRY_COMPARE(bar->width(), 1400);
     frame->SetFileInfoText(QStringLiteral("42 bytes"));
     PaneRecord record;
     QVERIFY(bar->ReadPane(info, record));
@@ -440,21 +461,57 @@ void TestMainFrame::fileInfoPane()
         QCOMPARE(record.cxText, std::max(80, needed));
         QVERIFY2(bar->GetItemRect(info).width() >= needed, qPrintable(text));
     }
+}
 
-    // Two growing files: the pane shows the size a view read last, even when
-    // that view's document is not the active one.
-    const QString first = fixture.MakeFile(QStringLiteral("first.log"), "0123456789\n");
-    app.OpenDocumentFile(first);
-    const QString second = fixture.MakeFile(QStringLiteral("second.log"), "abc\n");
-    app.OpenDocumentFile(second);
-    QCOMPARE(frame->GetActiveDocument()->GetPathName(), second);
-    QTRY_COMPARE(frame->FileInfoText(), QStringLiteral("4 bytes"));
-    QFile grow(first);
-    QVERIFY(grow.open(QIODevice::Append));
-    grow.write(QByteArray(989, 'z'));
-    grow.close();
-    QTRY_COMPARE(frame->FileInfoText(), QStringLiteral("1000 bytes"));
-    QCOMPARE(AccessiblePaneText(bar, ID_PANE_FILEINFO), QStringLiteral("1000 bytes"));
+void TestMainFrame::fileInfoPaneShowsActiveWindow_data()
+{
+    QTest::addColumn<QString>("other"); // what the window beside the active one follows
+    QTest::addColumn<QString>("otherInfo");
+
+    QTest::addRow("a growing file") << "growing" << "1000 bytes";
+    QTest::addRow("a missing file") << "missing" << "파일 없음";
+    QTest::addRow("a directory") << "directory" << "일반 파일이 아님";
+}
+
+void TestMainFrame::fileInfoPaneShowsActiveWindow()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, otherInfo);
+
+    CFrameFixture fixture;
+    fixture.Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000); // the test polls
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    const QString otherPath = fixture.MakeFile(QStringLiteral("other.log"), "0123456789\n");
+    app.OpenDocumentFile(otherPath);
+    CMDIChildWnd *otherWindow = frame->MDIGetActive();
+    auto *otherView = ViewOf(frame, otherPath);
+    app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("active.log"), "abc\n"));
+    QTRY_VERIFY(frame->FileInfoText().startsWith(QStringLiteral("4 bytes")));
+
+    if (other == QStringLiteral("growing")) {
+        QVERIFY(Append(otherPath, QByteArray(989, 'z')));
+    } else {
+        QVERIFY(QFile::remove(otherPath));
+        if (other == QStringLiteral("directory"))
+            QVERIFY(QDir().mkdir(otherPath));
+    }
+    // The other window polls, reads or finds its file gone: the pane stays
+    // with the active window's file.
+    for (int i = 0; i < 3; ++i) {
+        otherView->OnTick();
+        QVERIFY2(frame->FileInfoText().startsWith(QStringLiteral("4 bytes")), qPrintable(frame->FileInfoText()));
+    }
+
+    // Activated, the other window shows its own state at once.
+    frame->MdiArea()->setActiveSubWindow(otherWindow);
+    QVERIFY(frame->FileInfoText().startsWith(otherInfo));
+    QVERIFY(AccessiblePaneText(frame->StatusBar(), ID_PANE_FILEINFO).startsWith(otherInfo));
+    // With no window the pane names itself again.
+    for (CMDIChildWnd *child : frame->ChildFrames())
+        child->close();
+    QTRY_VERIFY(frame->ChildFrames().isEmpty());
+    QTRY_COMPARE(frame->FileInfoText(), QStringLiteral("파일정보"));
 }
 
 void TestMainFrame::lockIndicatorsBlankWithoutDisplay()

@@ -64,6 +64,8 @@ private slots:
     void itemRects();
     void controlRect_data();
     void controlRect();
+    void narrowBarShrinksPanes_data();
+    void narrowBarShrinksPanes();
 };
 
 void TestPaneModel::setIndicators_data()
@@ -249,6 +251,58 @@ void TestPaneModel::controlRect()
     model.SetClientSize(QSize(600, 24));
     model.SetSizeGrip(grip);
     QCOMPARE(model.ControlRect(pane), rect);
+}
+
+// Message (250, may vanish), edit (300, down to 100), info (100, down to 40)
+// and CAP (21, never narrower): 703 pixels with padding and gaps.
+void TestPaneModel::narrowBarShrinksPanes_data()
+{
+    QTest::addColumn<int>("barWidth");
+    QTest::addColumn<QList<int>>("shown");
+
+    QTest::addRow("room for all") << 701 << QList<int>{250, 300, 100, 21};
+    QTest::addRow("the message pane gives way first") << 600 << QList<int>{149, 300, 100, 21};
+    // 51 more: edit and info give 200 and 60 at most, so 40 and 11.
+    QTest::addRow("then the others, in proportion") << 400 << QList<int>{0, 260, 89, 21};
+    QTest::addRow("none below its minimum") << 100 << QList<int>{0, 100, 40, 21};
+}
+
+void TestPaneModel::narrowBarShrinksPanes()
+{
+    QFETCH(int, barWidth);
+    QFETCH(QList<int>, shown);
+
+    CStatusPaneModel model = MakeModel();
+    model.SetIndicators({0, kInfo, kCaps});
+    QVERIFY(model.InsertPane(kEdit, 1));
+    model.SetPaneInfo(1, kEdit, 0, 300);
+    model.SetPaneInfo(2, kInfo, 0, 100);
+    model.SetPaneText(2, QStringLiteral("1234567 bytes"));
+    model.SetPaneMinWidth(0, 0);
+    model.SetPaneMinWidth(1, 100);
+    model.SetPaneMinWidth(2, 40);
+    // A pane inserted later keeps the others' minimums.
+    QVERIFY(model.InsertPane(kNum, 4));
+    QCOMPARE(model.GetPaneMinWidth(2), 40);
+    QCOMPARE(model.GetPaneMinWidth(4), -1);
+    model.SetClientSize(QSize(barWidth + 21 + kPanePadding + kPaneGap, 24)); // and NUM, 21 wide
+
+    QList<int> widths;
+    for (int i = 0; i < 4; ++i)
+        widths.append(model.GetShownWidth(i));
+    QCOMPARE(widths, shown);
+    // The panes lie side by side, their rectangles as wide as shown.
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const QRect rect = model.GetItemRect(i);
+        QCOMPARE(rect.width(), model.GetShownWidth(i) + kPanePadding);
+        if (i > 0)
+            QCOMPARE(rect.left(), model.GetItemRect(i - 1).right() + 1 + kPaneGap);
+    }
+    // What was written stays: the bar only shows less of it.
+    PaneRecord record;
+    QVERIFY(model.ReadPane(2, record));
+    QCOMPARE(record.cxText, 100);
+    QCOMPARE(record.strText, QStringLiteral("1234567 bytes"));
 }
 
 QTEST_GUILESS_MAIN(TestPaneModel)

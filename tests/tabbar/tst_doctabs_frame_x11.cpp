@@ -74,6 +74,32 @@ private slots:
         QCOMPARE(ActivePath(), m_paths[0]);
     }
 
+    void windowKeysThroughTheXServer_data()
+    {
+        QTest::addColumn<QString>("key"); // as xdotool names it
+        QTest::addColumn<int>("windowsAfter");
+        QTest::addColumn<int>("activeAfter"); // index into the paths
+
+        QTest::addRow("Ctrl+F4 closes the active window") << "ctrl+F4" << 1 << 0;
+        QTest::addRow("Ctrl+F6 steps to the next") << "ctrl+F6" << 2 << 0;
+        QTest::addRow("Ctrl+Shift+F6 steps back") << "ctrl+shift+F6" << 2 << 0;
+    }
+    void windowKeysThroughTheXServer()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, windowsAfter);
+        QFETCH(int, activeAfter);
+
+        // Typed into the display of the active window, as the user does.
+        QWidget *display = m_pFrame->MDIGetActive()->GetActiveView();
+        QVERIFY(MoveTo(display->mapToGlobal(display->rect().center())));
+        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY(m_pFrame->isActiveWindow());
+        QVERIFY(Xdotool({QStringLiteral("key"), key}));
+        QTRY_COMPARE(m_pFrame->ChildFrames().size(), windowsAfter);
+        QTRY_COMPARE(ActivePath(), m_paths[activeAfter]);
+    }
+
     void dragOverActivatesAndDropsNothing()
     {
         const QString dragged = m_fixture->MakeFile(QStringLiteral("dragged.log"), "d\n");
