@@ -293,15 +293,15 @@ void CMainFrame::BuildMenus()
         return menu;
     };
     m_menus128 = {BuildFileMenu(false), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}), submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
+    m_pWindowMenu = submenu(IDS_MENU_WINDOW, {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE});
     m_menus129 = {BuildFileMenu(true), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}),
                   submenu(IDS_MENU_BOOKMARK, {ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT,
                                               ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL}),
-                  submenu(IDS_MENU_WINDOW, {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}),
-                  submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
+                  m_pWindowMenu, submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
     for (QMenu *menu : m_menus128 + m_menus129)
         connect(menu, &QMenu::aboutToShow, m_pCommands, &CCommandActions::UpdateAll);
     // Below the Window menu's commands, the document windows.
-    m_pWindowList = new CWindowMenuList(m_menus129[3], MdiArea());
+    m_pWindowList = new CWindowMenuList(m_pWindowMenu, MdiArea());
 }
 
 void CMainFrame::BuildAccelerators()
@@ -340,7 +340,7 @@ void CMainFrame::BuildWindowKeys()
         {IDS_MENU_WINDOW_PREV, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
          [this] { MdiArea()->activatePreviousSubWindow(); }},
     };
-    QMenu *windowMenu = m_menus129[2];
+    QMenu *windowMenu = m_pWindowMenu;
     windowMenu->addSeparator();
     for (const auto &[textId, key, handler] : keys) {
         auto *action = new QAction(LoadResString(textId), this);

@@ -191,6 +191,7 @@ private:
     QList<QMenu *> m_menus128;
     QList<QMenu *> m_menus129;
     unsigned m_nCurrentMenu = 0;
+    QMenu *m_pWindowMenu = nullptr; // the Window menu of menu 129
     CWindowMenuList *m_pWindowList = nullptr;
     FavoriteMap m_mapFavorites;
     std::shared_ptr<const CHighlightRules> m_pHighlightRules;

@@ -304,9 +304,11 @@ void TestMainFrame::menusFollowActiveDocument()
         return QKeySequence();
     };
     QCOMPARE(shortcutOf(menus[0], QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
-    QCOMPARE(shortcutOf(menus[2], QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
-    QCOMPARE(shortcutOf(menus[2], QStringLiteral("다음 창")), QKeySequence(Qt::CTRL | Qt::Key_F6));
-    QCOMPARE(shortcutOf(menus[2], QStringLiteral("이전 창")), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+    QMenu *windowMenu = menus[3];
+    QCOMPARE(windowMenu->title(), QStringLiteral("창(&W)"));
+    QCOMPARE(shortcutOf(windowMenu, QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    QCOMPARE(shortcutOf(windowMenu, QStringLiteral("다음 창")), QKeySequence(Qt::CTRL | Qt::Key_F6));
+    QCOMPARE(shortcutOf(windowMenu, QStringLiteral("이전 창")), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
 
     // Assistive technology reads each item by its text.
     for (QAction *title : frame->menuBar()->actions()) {
