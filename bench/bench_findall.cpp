@@ -3,8 +3,11 @@
 // `grep -c` over the same bytes, and the longest time the user-interface
 // thread was kept busy meanwhile (an event-loop watchdog).
 //
-//   bench_findall [--windows N] [--mb M] [--every K] [--ignore-case]
+//   bench_findall [--windows N] [--mb M] [--every K] [--ignore-case] [--save]
 //
+// With --save: "save as" of the last (active) window instead: the time the
+// user-interface thread spends copying its text out, and until the file is
+// written.
 // N windows (20) of M MB (50) of UTF-8 log text each; every K-th line (1000)
 // holds the word searched for. The windows are filled as a busy log grows
 // (1 MB per poll); those covered hold their text back until shown, as in the
@@ -63,6 +66,7 @@ int main(int argc, char **argv)
     QStringList args = qapp.arguments().mid(1);
     if (args.removeAll(QStringLiteral("--ignore-case")) > 0)
         caseSensitive = false;
+    const bool save = args.removeAll(QStringLiteral("--save")) > 0;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--windows"))
             windows = args[i + 1].toInt();
@@ -94,6 +98,30 @@ int main(int argc, char **argv)
     }
     Settle(std::chrono::milliseconds(120000));
     std::printf("P11 fill: %d windows of %d MB in %.1f s\n", windows, megabytes, Ms(Clock::now() - fillStart) / 1000);
+
+    if (save) {
+        auto *view = qobject_cast<CKavrixView *>(app.m_frame.GetActiveView());
+        CStallWatchdog saveWatchdog;
+        Settle();
+        saveWatchdog.Reset();
+        bool written = false;
+        bool ok = false;
+        QObject::connect(&view->Saver(), &CShownTextSaver::finished, &qapp, [&](bool success) {
+            written = true;
+            ok = success;
+        });
+        QElapsedTimer saveClock;
+        saveClock.start();
+        view->Saver().Save(app.Path(QStringLiteral("saved.log")), paths.back());
+        const double startMs = double(saveClock.nsecsElapsed()) / 1e6;
+        while (!written)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("save as: %ld bytes shown, user-interface thread %.0f ms to start, written in %.0f ms (%s); "
+                    "longest stall %.0f ms (busy %.0f ms)\n",
+                    DisplayLength(view), startMs, double(saveClock.nsecsElapsed()) / 1e6, ok ? "ok" : "failed",
+                    saveWatchdog.LongestStallMs(), saveWatchdog.LongestBusyMs());
+        return ok ? 0 : 1;
+    }
 
     // grep over the same bytes, in the same run (from the page cache).
     QElapsedTimer grepClock;
