@@ -7,10 +7,13 @@
 #include "displaytext.h"
 #include "mainframe/commandactions.h"
 #include "tailview/kavrixview.h"
+#include "favorites/dlgfavoritelist.h"
 #include "tray/systemtray.h"
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
@@ -137,10 +140,28 @@ void TestTrayFrameX11::hideToTrayAndRestore()
     QVERIFY(moveToTray);
     frame->Commands()->UpdateAll();
     QVERIFY(moveToTray->isEnabled());
+    // The favourites list and a menu are open: they go with the window.
+    frame->OnCmdMsg(ID_FAVORITE_LIST);
+    QVERIFY(frame->FavoritePopup());
+    QVERIFY(QTest::qWaitForWindowExposed(frame->FavoritePopup()));
+    QMenu *menu = frame->menuBar()->actions().constFirst()->menu();
+    menu->popup(frame->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(menu->isVisible());
     moveToTray->trigger();
     QVERIFY(frame->IsInTray());
+    QVERIFY(!frame->FavoritePopup());
+    QVERIFY(!menu->isVisible());
     QTRY_VERIFY(!frame->isVisible());
     QTRY_VERIFY(!IsMapped(frame));
+    // Nothing of the program is left on the desktop but its icon.
+    const auto shown = [] {
+        QStringList names;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->inherits("QSystemTrayIconSys"))
+                names.append(QString::fromLatin1(window->metaObject()->className()));
+        return names;
+    };
+    QTRY_VERIFY2(shown().isEmpty(), qPrintable(shown().join(QLatin1Char(','))));
     // A click anywhere but with the left button brings nothing back.
     const QPoint icon = tray->TrayIcon()->geometry().center();
     QVERIFY(ClickAt(icon, 3));
