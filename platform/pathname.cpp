@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <memory>
 #include <unistd.h>
@@ -148,6 +149,37 @@ bool PathHasEscapedBytes(QStringView path)
         if (IsEscape(ch.unicode()))
             return true;
     return false;
+}
+
+qsizetype MaxPathBytes()
+{
+    return PATH_MAX - 1;
+}
+
+PathProblem ProblemWithPath(QStringView path)
+{
+    if (path.isEmpty())
+        return PathProblem::Empty;
+    // Every unit is at least one byte: a long string is refused before any
+    // work on it.
+    if (path.size() > MaxPathBytes())
+        return PathProblem::TooLong;
+    if (path.contains(QChar::Null))
+        return PathProblem::HasNul;
+    if (PathToBytes(path).size() > MaxPathBytes())
+        return PathProblem::TooLong;
+    return PathProblem::None;
+}
+
+QString PathForMessage(QStringView path)
+{
+    constexpr qsizetype kShown = 60;
+    QString shown = path.size() <= 2 * kShown
+                        ? path.toString()
+                        : path.first(kShown).toString() + QStringLiteral("…") + path.last(kShown).toString()
+                              + QStringLiteral(" (%1)").arg(path.size());
+    shown.replace(QChar::Null, QChar(0x2400)); // the symbol for NUL
+    return PathForDisplay(shown);
 }
 
 QString PathForDisplay(QStringView path)

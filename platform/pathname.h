@@ -26,6 +26,18 @@ QByteArray PathToBytes(QStringView path);
 bool PathHasEscapedBytes(QStringView path);
 // The path as shown to people: each escaped byte as U+FFFD.
 QString PathForDisplay(QStringView path);
+// What keeps a path that comes in from outside (the command line, the
+// hand-over, the stored session, recent files and favourites) from naming a
+// file to open. The system takes no path of PATH_MAX bytes or more, and none
+// with a NUL byte in it; refusing such a path at once spares every later step
+// (captions, tabs, the profile) a string of any length.
+enum class PathProblem { None, Empty, HasNul, TooLong };
+PathProblem ProblemWithPath(QStringView path);
+// The longest path, in bytes, that ProblemWithPath accepts.
+qsizetype MaxPathBytes();
+// The path shortened for a message (its start and end, and how long it is).
+QString PathForMessage(QStringView path);
+
 // The command line as given, each argument's bytes kept (for
 // QCommandLineParser::process(QStringList)); QCoreApplication::arguments()
 // replaces bytes that are not UTF-8.

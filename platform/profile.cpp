@@ -1,10 +1,13 @@
 #include "platform/profile.h"
 
+#include "platform/inicodec.h"
 #include "platform/pathname.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -38,27 +41,30 @@
 //
 // Other processes
 // ---------------
-// Qt keeps one parsed copy of the file per process and path. Every read asks
-// QSettings to sync first: that costs one stat() while the file is unchanged
-// and re-reads it when its size or time stamp changed, so a value written by
-// another Lumvue is seen. Every write syncs at once; QSettings takes a lock
-// file, re-reads the file if it changed, merges the one change and replaces the
-// file atomically, so two processes writing different values lose neither.
+// QSettings keeps one parsed copy of the file per process and path. Every read
+// outside a batch asks it to sync first: that costs one stat() while the file
+// is unchanged and re-reads it when its size or time stamp changed, so a value
+// written by another Lumvue is seen. A write outside a batch syncs at once; a
+// batch syncs once at its end. QSettings takes a lock file, re-reads the file
+// if it changed, merges this process's changes and replaces the file
+// atomically, so two processes writing different values lose neither.
 // (QSettings cannot see a change that keeps the file's size and falls into the
 // same time-stamp tick as the previous write; settings are written far too
 // rarely for that to matter.)
 //
+// The file's text is read and written by IniCodec (through a format registered
+// with QSettings), not by QSettings' own INI code: that one takes a ';' inside a
+// value for the start of a comment, and would drop the rest of a hand-written
+// value and then write the shortened value back.
+//
 // Failures
 // --------
-// A file that cannot be read or parsed reads as far as QSettings could parse
-// it, which for a directory or an unreadable file is nothing: every read gives
-// its default. A write is only handed to QSettings when the file (or the folder
-// that will hold it) can be written, because QSettings keeps a change that it
-// failed to store in memory and writes it out with some later, successful
-// write, over whatever another process stored meanwhile. A corrupt but
-// writable file is rewritten with what could be parsed from it. A file over
-// kMaxFileSize is never handed to QSettings at all (its size is checked before
-// every read and write, one stat() as sync() costs anyway).
+// A file that cannot be read reads as nothing: every read gives its default.
+// A write is only handed to QSettings when the file (or the folder that will
+// hold it) can be written, because QSettings keeps a change that it failed to
+// store in memory and writes it out with some later, successful write, over
+// whatever another process stored meanwhile. A corrupt but writable file is
+// rewritten with what could be parsed from it.
 
 namespace {
 
@@ -202,14 +208,58 @@ bool CanWrite(const QString &path)
 
 QString ToText(const QVariant &value)
 {
-    // An unquoted value with commas in a hand-edited file comes back as a
-    // list; put it together again.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1String(", "));
     // Bytes are a path that is not valid UTF-8 (see WriteProfileString).
     if (value.typeId() == QMetaType::QByteArray)
         return PathFromBytes(value.toByteArray());
     return value.toString();
+}
+
+// The file format: IniCodec's reading and writing under QSettings' locking,
+// merging and atomic replacement.
+bool ReadIni(QIODevice &device, QSettings::SettingsMap &map)
+{
+    IniCodec::Stats stats;
+    map = IniCodec::Read(device.read(IniCodec::kMaxReadSize + 1), &stats);
+    if (stats.nLongLines > 0 || stats.bCutShort) {
+        // Once per file and process: the file is read at every change.
+        static QMutex mutex;
+        static QSet<QString> said;
+        const auto *file = qobject_cast<const QFile *>(&device);
+        const QString name = file ? file->fileName() : QString();
+        const QMutexLocker lock(&mutex);
+        if (!said.contains(name)) {
+            said.insert(name);
+            qWarning().noquote() << QStringLiteral("The settings file %1 holds %2: that part is not read, and the "
+                                                   "next change of a setting leaves it out.")
+                                        .arg(PathForDisplay(name),
+                                             stats.bCutShort ? QStringLiteral("more than %1 bytes")
+                                                                   .arg(IniCodec::kMaxReadSize)
+                                                             : QStringLiteral("%1 lines longer than %2 bytes")
+                                                                   .arg(stats.nLongLines)
+                                                                   .arg(IniCodec::kMaxLineLength));
+        }
+    }
+    return true;
+}
+
+bool WriteIni(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    const QByteArray text = IniCodec::Write(map);
+    return device.write(text) == text.size();
+}
+
+QSettings::Format IniFormat()
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("ini"), ReadIni, WriteIni, Qt::CaseSensitive);
+    return format;
+}
+
+QString SaveErrorText(CProfile::SaveError error)
+{
+    return error == CProfile::SaveError::NotWritable
+               ? QStringLiteral("the file or its folder cannot be written")
+               : QStringLiteral("writing it failed (is the disk full?)");
 }
 
 } // namespace
@@ -217,101 +267,142 @@ QString ToText(const QVariant &value)
 struct CProfile::Impl
 {
     QString m_strPath;
-    // Kept open for the life of the profile so that Qt's parsed copy of the
-    // file stays in memory between calls. Made at the first read of a file
-    // that is not too large, since QSettings parses the file when it is made.
+    // Kept for the life of the profile so that Qt's parsed copy of the file
+    // stays in memory between calls; made again after a failed sync, since
+    // QSettings::status() keeps the first error for the object's whole life.
     std::unique_ptr<QSettings> m_pSettings;
-    // The file was found too large and the warning is out; cleared when it
-    // is back within bounds, so that it is said again if it grows again.
-    bool m_bTooLargeSaid = false;
+    int m_nBatchDepth = 0;
+    bool m_bBatchFailed = false;   // a write of the open batch failed
+    bool m_bBatchReportsSelf = true; // the outermost batch reports on stderr
+    SaveError m_lastError = SaveError::None;
+    bool m_bErrorSaid = false; // cleared by a successful write
 
-    // Whether the file is too large to be touched; says so on standard error
-    // the first time.
-    bool TooLarge()
+    // A settings object that met an error (a directory in place of the file,
+    // say) goes: it would report that error at every later sync.
+    void DropIfFailed()
     {
-        const QFileInfo file(m_strPath);
-        const qint64 size = file.isFile() ? file.size() : 0;
-        if (size <= kMaxFileSize) {
-            m_bTooLargeSaid = false;
-            return false;
-        }
-        if (!m_bTooLargeSaid) {
-            m_bTooLargeSaid = true;
-            qWarning().noquote() << QStringLiteral(
-                                        "The settings file %1 is %2 bytes, more than the %3 it may have: it is "
-                                        "neither read nor changed, and the defaults apply until it is smaller.")
-                                        .arg(PathForDisplay(m_strPath))
-                                        .arg(size)
-                                        .arg(kMaxFileSize);
-        }
-        return true;
+        if (m_pSettings && m_pSettings->status() != QSettings::NoError)
+            m_pSettings.reset();
     }
 
-    // The parsed file brought up to date, or null while the file is too large.
-    QSettings *Settings()
+    QSettings &Settings()
     {
-        if (TooLarge())
-            return nullptr;
-        if (m_pSettings)
+        if (m_nBatchDepth == 0)
+            DropIfFailed();
+        if (!m_pSettings)
+            m_pSettings = std::make_unique<QSettings>(m_strPath, IniFormat());
+        else if (m_nBatchDepth == 0)
             m_pSettings->sync();
-        else
-            m_pSettings = std::make_unique<QSettings>(m_strPath, QSettings::IniFormat);
-        return m_pSettings.get();
+        return *m_pSettings;
+    }
+
+    void Failed(SaveError error, bool reportsSelf)
+    {
+        m_lastError = error;
+        if (m_nBatchDepth > 0) {
+            m_bBatchFailed = true;
+            return;
+        }
+        if (reportsSelf && !m_bErrorSaid) {
+            m_bErrorSaid = true;
+            qWarning().noquote() << QStringLiteral("lumvue: the settings could not be saved to %1: %2.")
+                                        .arg(PathForDisplay(m_strPath), SaveErrorText(error));
+        }
+    }
+
+    void Succeeded()
+    {
+        m_lastError = SaveError::None;
+        m_bErrorSaid = false;
+    }
+
+    // Stores what the settings object holds; false when that failed. A
+    // success says that writing works again unless some write was refused.
+    bool Sync(bool reportsSelf, bool allWritten = true)
+    {
+        if (!m_pSettings)
+            return allWritten;
+        m_pSettings->sync();
+        if (m_pSettings->status() == QSettings::NoError) {
+            if (allWritten)
+                Succeeded();
+            return allWritten;
+        }
+        m_pSettings.reset();
+        Failed(CanWrite(m_strPath) ? SaveError::WriteFailed : SaveError::NotWritable, reportsSelf);
+        return false;
     }
 
     // The stored value for the section and entry, or an invalid variant.
     QVariant Find(const QString &section, const QString &entry)
     {
-        QSettings *pSettings = Settings();
-        if (!pSettings)
-            return QVariant();
-        QSettings &settings = *pSettings;
+        QSettings &settings = Settings();
         QVariant value =
             settings.value(Join(EncodeName(section, NameKind::Section), EncodeName(entry, NameKind::Value)));
-        if (value.isValid())
-            return value;
-        for (const QString &group : MatchingGroups(settings, section)) {
-            const QStringList keys = MatchingKeys(settings, group, entry);
-            if (!keys.isEmpty())
-                return settings.value(Join(group, keys.first()));
+        if (!value.isValid()) {
+            for (const QString &group : MatchingGroups(settings, section)) {
+                const QStringList keys = MatchingKeys(settings, group, entry);
+                if (!keys.isEmpty()) {
+                    value = settings.value(Join(group, keys.first()));
+                    break;
+                }
+            }
         }
-        return QVariant();
+        // A value in a form the reader keeps without understanding is no value.
+        if (value.metaType() == QMetaType::fromType<CIniRawValue>())
+            return QVariant();
+        return value;
     }
 
     bool Write(const QString &section, const QString &entry, const QVariant &value)
     {
-        if (!CanWrite(m_strPath) || TooLarge())
+        if (section.size() > kMaxNameLength || entry.size() > kMaxNameLength
+            || (value.typeId() == QMetaType::QString && value.toString().size() > kMaxValueLength)
+            || (value.typeId() == QMetaType::QByteArray && value.toByteArray().size() > kMaxValueLength))
             return false;
-        // A settings object of its own per write: QSettings::status() keeps
-        // the first error it met for the object's whole life.
-        QSettings settings(m_strPath, QSettings::IniFormat);
+        if (!CanWrite(m_strPath)) {
+            Failed(SaveError::NotWritable, true);
+            return false;
+        }
+        QSettings &settings = Settings();
         // The value keeps the first spelling found, in the first spelling of the
         // section. Only a hand-edited file holds more than one spelling of a
         // name: the others go, so that every lookup finds this value.
         QString target;
+        bool changed = false;
         for (const QString &group : MatchingGroups(settings, section)) {
             for (const QString &key : MatchingKeys(settings, group, entry)) {
-                if (target.isEmpty())
+                if (target.isEmpty()) {
                     target = Join(group, key);
-                else
+                } else {
                     settings.remove(Join(group, key));
+                    changed = true;
+                }
             }
         }
         if (target.isEmpty()) {
             const QStringList groups = MatchingGroups(settings, section);
             target = Join(groups.isEmpty() ? EncodeName(section, NameKind::Section) : groups.first(),
                           EncodeName(entry, NameKind::Value));
+            changed = true;
+        } else if (!changed) {
+            // The same text in the file: nothing to store.
+            const QVariant stored = settings.value(target);
+            changed = IniCodec::ValueText(stored) != IniCodec::ValueText(value);
         }
+        if (!changed)
+            return true;
         settings.setValue(target, value);
-        settings.sync();
-        return settings.status() != QSettings::AccessError;
+        return m_nBatchDepth > 0 || Sync(true);
     }
 
     bool Delete(const QString &section, const QString &entry)
     {
-        if (!CanWrite(m_strPath) || TooLarge())
+        if (!CanWrite(m_strPath)) {
+            Failed(SaveError::NotWritable, true);
             return false;
-        QSettings settings(m_strPath, QSettings::IniFormat);
+        }
+        QSettings &settings = Settings();
         bool found = false;
         for (const QString &group : MatchingGroups(settings, section)) {
             for (const QString &key : MatchingKeys(settings, group, entry)) {
@@ -321,16 +412,12 @@ struct CProfile::Impl
         }
         if (!found)
             return false;
-        settings.sync();
-        return settings.status() != QSettings::AccessError;
+        return m_nBatchDepth > 0 || Sync(true);
     }
 
     QStringList Names(const QString &section)
     {
-        QSettings *pSettings = Settings();
-        if (!pSettings)
-            return QStringList();
-        QSettings &settings = *pSettings;
+        QSettings &settings = Settings();
         QStringList names;
         QSet<QString> folded; // spellings already listed, in case-folded form
         for (const QString &group : MatchingGroups(settings, section)) {
@@ -349,6 +436,42 @@ struct CProfile::Impl
         return names;
     }
 };
+
+CProfile::Batch::Batch(CProfile *profile, Report report)
+    : m_pProfile(profile), m_report(report)
+{
+    if (!m_pProfile)
+        return;
+    Impl &d = *m_pProfile->d;
+    if (d.m_nBatchDepth++ == 0) {
+        d.DropIfFailed();
+        d.m_bBatchFailed = false;
+        d.m_bBatchReportsSelf = report == Report::OnStandardError;
+    }
+}
+
+CProfile::Batch::~Batch()
+{
+    Commit();
+}
+
+bool CProfile::Batch::Commit()
+{
+    if (!m_pProfile)
+        return false;
+    if (!m_bOpen)
+        return m_pProfile->d->m_lastError == SaveError::None;
+    m_bOpen = false;
+    Impl &d = *m_pProfile->d;
+    if (--d.m_nBatchDepth > 0)
+        return !d.m_bBatchFailed;
+    const bool reportsSelf = d.m_bBatchReportsSelf;
+    const bool allWritten = !d.m_bBatchFailed;
+    const bool stored = d.Sync(reportsSelf, allWritten);
+    if (!allWritten)
+        d.Failed(d.m_lastError == SaveError::None ? SaveError::NotWritable : d.m_lastError, reportsSelf);
+    return stored;
+}
 
 CProfile::CProfile(const QString &organization, const QString &application)
     : d(std::make_unique<Impl>())
@@ -380,7 +503,12 @@ bool CProfile::IsReadable() const
     const QFileInfo file(d->m_strPath);
     if (!file.exists() && !file.isSymLink())
         return true;
-    return file.isFile() && file.isReadable() && !d->TooLarge();
+    return file.isFile() && file.isReadable();
+}
+
+CProfile::SaveError CProfile::LastSaveError() const
+{
+    return d->m_lastError;
 }
 
 // Text that is not a whole decimal number in the range of int (blanks around

@@ -9,17 +9,17 @@ class QSettings;
 
 // The per-user settings store: sections of named integer and string values,
 // kept in one INI file. It behaves like the registry the settings were designed
-// for: value names match without regard to letter case, any character may
-// appear in a section or value name, a write is on disk when the call returns,
-// and nothing here ever fails loudly (an unreadable file reads as defaults, a
-// failed write is dropped).
+// for: value names match without regard to letter case, and any character may
+// appear in a section or value name. A write outside a Batch is on disk when
+// the call returns; a Batch stores all of its writes in one pass at its end.
+// An unreadable file reads as defaults; a failed write keeps the file as it
+// was, and is said once (see Batch).
 //
-// A file larger than kMaxFileSize is neither read nor written: parsing a file
-// of many megabytes would hold up the start for seconds, and every write
-// parses the whole file again. Every read then gives its default, every write
-// fails, IsReadable() is false, and a warning on standard error names the file
-// once. The file is left as it is, so nothing in it is lost; once it is
-// smaller again (or gone), the profile reads and writes it as usual.
+// The file is read for what it holds within bounds: a line longer than
+// IniCodec::kMaxLineLength, and whatever lies beyond IniCodec::kMaxReadSize,
+// is skipped (a warning on standard error names the file once), and the next
+// write leaves it out. Nothing the program stores comes near either bound:
+// names and values longer than kMaxNameLength and kMaxValueLength are refused.
 //
 // Names QSettings can hold as they are (letters, digits, inner blanks, Korean)
 // are stored as plain QSettings stores them, so the file stays editable by hand;
@@ -27,10 +27,39 @@ class QSettings;
 class CProfile
 {
 public:
-    // Far more than any real profile needs (a few kilobytes, even with a long
-    // favourites list), and little enough to parse in a fraction of a second
-    // whatever its shape.
-    static constexpr qint64 kMaxFileSize = 256 * 1024;
+    // The registry's limit for value names.
+    static constexpr qsizetype kMaxNameLength = 16383;
+    // More than any path (PATH_MAX is 4096 bytes) and than a line edit holds.
+    static constexpr qsizetype kMaxValueLength = 32767;
+
+    enum class SaveError {
+        None,
+        NotWritable, // the file or its folder cannot be written, or is not a file
+        WriteFailed, // writing the new file failed (the disk may be full)
+    };
+
+    // Holds the profile's writes while it lives and stores them in one pass
+    // (atomically, and not at all when no value changed) when it ends.
+    // Batches nest; the outermost one writes. A failure is said once on
+    // standard error, or, with Report::ByCaller, left to the caller, who
+    // asks Commit() and shows it to the user.
+    class Batch
+    {
+    public:
+        enum class Report { OnStandardError, ByCaller };
+        explicit Batch(CProfile *profile, Report report = Report::OnStandardError);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        // Ends the batch; true when every write in it (and, for the outermost
+        // batch, the file) was stored. A null profile stores nothing and fails.
+        bool Commit();
+
+    private:
+        CProfile *m_pProfile;
+        Report m_report;
+        bool m_bOpen = true;
+    };
 
     // The profile of the organisation and application under the user's
     // configuration folder: $XDG_CONFIG_HOME/<organization>/<application>.ini.
@@ -43,15 +72,20 @@ public:
     CProfile &operator=(const CProfile &) = delete;
 
     QString FileName() const;
-    // False when the store exists but cannot be read or is too large (every
-    // read then gives its default); a store that does not exist yet reads as
-    // empty and counts as readable.
+    // False when the store exists but cannot be read (every read then gives
+    // its default); a store that does not exist yet reads as empty and counts
+    // as readable.
     bool IsReadable() const;
+    // Why the last failed write failed; None once a write succeeds again.
+    SaveError LastSaveError() const;
 
     int GetProfileInt(const QString &section, const QString &entry, int defaultValue) const;
     QString GetProfileString(const QString &section, const QString &entry,
                              const QString &defaultValue = QString()) const;
-    // Both return false when the value could not be stored; callers may ignore it.
+    // Both return false when the value could not be stored (or, in a batch,
+    // will not be: the file cannot be written, or the name or value is too
+    // long); callers may ignore it. A value equal to the stored one writes
+    // nothing.
     bool WriteProfileInt(const QString &section, const QString &entry, int value);
     bool WriteProfileString(const QString &section, const QString &entry, const QString &value);
 

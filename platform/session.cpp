@@ -1,8 +1,10 @@
 #include "platform/session.h"
 
+#include "platform/pathname.h"
 #include "platform/profile.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -32,7 +34,8 @@ CSession CSession::Load(const CProfile &profile)
     QHash<QString, int> indexOf;
     for (int n = 1; n <= count; ++n) {
         const QString path = profile.GetProfileString(kSection, FileKey(n));
-        if (path.isEmpty())
+        // Only what the program writes: an absolute path it could open.
+        if (ProblemWithPath(path) != PathProblem::None || !path.startsWith(QLatin1Char('/')))
             continue;
         // A second window of one file reopens as the one window of that file.
         auto it = indexOf.find(path);
@@ -49,23 +52,27 @@ CSession CSession::Load(const CProfile &profile)
 
 void CSession::Save(CProfile &profile) const
 {
-    const int oldCount = profile.GetProfileInt(kSection, QStringLiteral("Count"), 0);
+    // One pass over the file, and the section holds this list and nothing
+    // else: entries of a longer earlier list and values put in by hand go.
+    CProfile::Batch batch(&profile);
     const int count = int(std::min<qsizetype>(windows.size(), kMaxWindows));
+    QSet<QString> kept;
+    auto keep = [&kept](const QString &name) {
+        kept.insert(name.toCaseFolded());
+        return name;
+    };
     for (int i = 0; i < count; ++i) {
-        profile.WriteProfileString(kSection, FileKey(i + 1), windows[i].strPath);
-        profile.WriteProfileInt(kSection, StoppedKey(i + 1), windows[i].bStopped ? 1 : 0);
-        profile.WriteProfileString(kSection, EncodingKey(i + 1), windows[i].strEncoding);
+        profile.WriteProfileString(kSection, keep(FileKey(i + 1)), windows[i].strPath);
+        profile.WriteProfileInt(kSection, keep(StoppedKey(i + 1)), windows[i].bStopped ? 1 : 0);
+        profile.WriteProfileString(kSection, keep(EncodingKey(i + 1)), windows[i].strEncoding);
     }
-    profile.WriteProfileInt(kSection, QStringLiteral("Active"), nActive >= 0 && nActive < count ? nActive + 1 : 0);
-    profile.WriteProfileInt(kSection, QStringLiteral("Count"), count);
-    if (oldCount > count) {
-        CProfile::Key key = profile.OpenSection(kSection);
-        for (int n = count + 1; n <= std::min(oldCount, kMaxWindows) && key.IsOpen(); ++n) {
-            key.DeleteValue(FileKey(n));
-            key.DeleteValue(StoppedKey(n));
-            key.DeleteValue(EncodingKey(n));
-        }
-    }
+    profile.WriteProfileInt(kSection, keep(QStringLiteral("Active")),
+                            nActive >= 0 && nActive < count ? nActive + 1 : 0);
+    profile.WriteProfileInt(kSection, keep(QStringLiteral("Count")), count);
+    CProfile::Key key = profile.OpenSection(kSection);
+    for (const QString &name : profile.ValueNames(kSection))
+        if (!kept.contains(name.toCaseFolded()))
+            key.DeleteValue(name);
 }
 
 CSession CSession::ToRestore(const CProfile *profile, const QStringList &commandLinePaths)

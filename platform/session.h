@@ -37,11 +37,13 @@ struct CSession
     static bool IsRestoreEnabled(const CProfile *profile);
     static void SetRestoreEnabled(CProfile *profile, bool enabled);
 
-    // The stored session: empty paths and repeats of a path dropped (the
-    // first stays), at most kMaxWindows, the active index pointing at a kept
+    // The stored session: paths that are not absolute, or that no file can
+    // have (see ProblemWithPath), and repeats of a path dropped (the first
+    // stays), at most kMaxWindows, the active index pointing at a kept
     // window or -1.
     static CSession Load(const CProfile &profile);
-    // Replaces the stored session, dropping entries of a longer earlier one.
+    // Replaces the stored session in one write; every other value of the
+    // section (entries of a longer earlier one, hand-made ones) goes.
     void Save(CProfile &profile) const;
     // What a start opens: the stored session when restoring is on and the
     // command line names no file; otherwise nothing.

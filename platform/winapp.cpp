@@ -24,7 +24,9 @@ void CRecentFileList::ReadList()
         return;
     for (int i = 1; i <= m_nMaxEntries; ++i) {
         const QString path = m_pProfile->GetProfileString(kRecentSection, QStringLiteral("File%1").arg(i));
-        if (!path.isEmpty() && !m_entries.contains(path))
+        // Only what Add would have taken.
+        if (ProblemWithPath(path) == PathProblem::None && path.startsWith(QLatin1Char('/'))
+            && !m_entries.contains(path))
             m_entries.append(path);
     }
 }
@@ -33,6 +35,7 @@ void CRecentFileList::WriteList() const
 {
     if (!m_pProfile)
         return;
+    CProfile::Batch batch(m_pProfile);
     for (int i = 1; i <= m_nMaxEntries; ++i) {
         const QString key = QStringLiteral("File%1").arg(i);
         const QString value = i <= m_entries.size() ? m_entries[i - 1] : QString();
@@ -44,7 +47,7 @@ void CRecentFileList::WriteList() const
 
 void CRecentFileList::Add(const QString &path)
 {
-    if (path.isEmpty())
+    if (ProblemWithPath(path) != PathProblem::None)
         return;
     m_entries.removeAll(path);
     m_entries.prepend(path);
@@ -124,10 +127,10 @@ void CWinApp::AddDocTemplate(CMultiDocTemplate *docTemplate)
 
 CDocument *CWinApp::OpenDocumentFile(const QString &path)
 {
-    if (!m_pMainWnd || m_templates.empty())
+    if (!m_pMainWnd || m_templates.empty() || ProblemWithPath(path) != PathProblem::None)
         return nullptr;
     const QString clean = NormalizeDocumentPath(path);
-    if (clean.isEmpty())
+    if (ProblemWithPath(clean) != PathProblem::None)
         return nullptr;
     for (const auto &docTemplate : m_templates) {
         if (CDocument *doc = docTemplate->FindDocument(clean)) {

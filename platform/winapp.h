@@ -25,7 +25,8 @@ public:
     void ReadList();
     void WriteList() const;
     // Puts path first, dropping an older entry of the same path and the oldest
-    // beyond the maximum; written to the profile at once.
+    // beyond the maximum; written to the profile at once. A path no file can
+    // have (see ProblemWithPath) is not taken, nor read back from the profile.
     void Add(const QString &path);
     void Remove(int index);
     const QStringList &Entries() const { return m_entries; }
@@ -71,7 +72,9 @@ public:
     }
 
     // Opens path as a document in the main window, or activates the window of
-    // the document that already has this path. Null on failure.
+    // the document that already has this path. Null on failure, and for a path
+    // that no file can have (see ProblemWithPath); callers that take paths
+    // from outside say so to the user first.
     CDocument *OpenDocumentFile(const QString &path) override;
     // Closes every document window without asking.
     void CloseAllDocuments();

@@ -1,7 +1,10 @@
+#include "platform/inicodec.h"
+#include "platform/pathname.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The test binary doubles as the second Lumvue process of the cross-process
@@ -144,8 +148,14 @@ private slots:
     void folderCannotBeCreated();
     void readOnlyFile();
     void unreadableFile();
-    void tooLargeFile_data();
-    void tooLargeFile();
+    void overBoundsFile_data();
+    void overBoundsFile();
+    void longestNamesAndValues_data();
+    void longestNamesAndValues();
+    void semicolonsInValues();
+    void batchWritesOnce();
+    void failedSaveSaidOnce_data();
+    void failedSaveSaidOnce();
 
 private:
     // A copy of the file under a new name: a profile on it parses the file
@@ -681,7 +691,7 @@ void tst_Profile::corruptFile_data()
     QTest::addRow("unterminated section") << QByteArray("[SETUP\nFONTSIZE=5\n[");
     QTest::addRow("keys without values") << QByteArray("[SETUP]\nINTERVAL\n=\n==\n\\\\\n%\n%U\n%UZZZZ=1\n");
     QTest::addRow("broken variant") << QByteArray("[SETUP]\nINTERVAL=@Variant(\\0\\0\\0\\x7f)\n");
-    QTest::addRow("one long line") << QByteArray(CProfile::kMaxFileSize, 'x');
+    QTest::addRow("one long line") << QByteArray(IniCodec::kMaxLineLength + 1, 'x');
 }
 
 void tst_Profile::corruptFile()
@@ -775,26 +785,32 @@ void tst_Profile::unreadableFile()
     QFile::setPermissions(m_strPath, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void tst_Profile::tooLargeFile_data()
+void tst_Profile::overBoundsFile_data()
 {
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<bool>("readable");
-    QTest::addRow("at the bound") << CProfile::kMaxFileSize << true;
-    QTest::addRow("one byte over") << CProfile::kMaxFileSize + 1 << false;
-    QTest::addRow("50 MB") << qint64(50) * 1024 * 1024 << false;
+    QTest::addColumn<qint64>("lineLength"); // of the line "X=aaa..."
+    QTest::addColumn<qint64>("fileSize");   // 0: just the lines
+    QTest::addColumn<bool>("lineRead");
+    QTest::addColumn<bool>("restRead"); // the section after the long line
+    QTest::addRow("line at the bound") << qint64(IniCodec::kMaxLineLength) << qint64(0) << true << true;
+    QTest::addRow("line over the bound") << qint64(IniCodec::kMaxLineLength + 1) << qint64(0) << false << true;
+    QTest::addRow("50 MB file") << qint64(1000) << qint64(50) * 1024 * 1024 << true << false;
 }
 
-// A file too large to parse quickly is neither read nor written over, and
-// says so once; once it is small again, it is used as usual.
-void tst_Profile::tooLargeFile()
+// A file beyond the bounds (no version of the program wrote one) is read for
+// what it holds within them, says so once, and the next write leaves the
+// rest out, so that the file reads whole again.
+void tst_Profile::overBoundsFile()
 {
-    QFETCH(qint64, size);
-    QFETCH(bool, readable);
+    QFETCH(qint64, lineLength);
+    QFETCH(qint64, fileSize);
+    QFETCH(bool, lineRead);
+    QFETCH(bool, restRead);
     // The favourites' section as QSettings spells it.
     QByteArray content("[SETUP]\nINTERVAL=1000\n[%UC990%UACA8%UCC3E%UAE30]\nlog=/var/log/syslog\nX=");
-    content += QByteArray(size - content.size() - 1, 'a');
-    content += '\n';
-    QCOMPARE(content.size(), size);
+    content += QByteArray(lineLength - 2, 'a') + '\n';
+    if (fileSize > 0)
+        content += "Y=" + QByteArray(fileSize - content.size() - 20, 'b') + '\n';
+    content += "[RECENT]\nFile1=/a.log\n";
     {
         QFile file(m_strPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -802,28 +818,185 @@ void tst_Profile::tooLargeFile()
     }
     const QString fileName = Copy(m_strPath);
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    if (!readable)
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("settings file .*copy\\d+\\.ini is %1 bytes").arg(size)));
+    if (!lineRead || !restRead)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .*copy\\d+\\.ini holds")));
     CProfile profile(fileName);
-    QCOMPARE(profile.IsReadable(), readable);
-    QCOMPARE(profile.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), readable ? 1000 : 1500);
-    QCOMPARE(profile.ValueNames(kFavorites).size(), readable ? 2 : 0);
-    QCOMPARE(profile.OpenSection(kFavorites).IsOpen(), readable);
-    if (readable)
-        return;
-    QVERIFY(!profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 3000));
-    QVERIFY(!profile.WriteProfileString(kFavorites, QStringLiteral("x"), QStringLiteral("/x")));
-    {
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == content);
-    }
-
-    QVERIFY(QFile::resize(fileName, content.indexOf("X=")));
+    QVERIFY(profile.IsReadable());
     QCOMPARE(profile.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), 1000);
+    QCOMPARE(profile.ValueNames(kFavorites).size(), lineRead ? 2 : 1);
+    QCOMPARE(profile.GetProfileString(QStringLiteral("RECENT"), QStringLiteral("File1")),
+             restRead ? QStringLiteral("/a.log") : QString());
+
     QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 3000));
-    QCOMPARE(CProfile(Copy(fileName)).GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), 3000);
+    QVERIFY(QFileInfo(fileName).size() <= IniCodec::kMaxReadSize);
+    CProfile reread(Copy(fileName));
+    QCOMPARE(reread.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), 3000);
+    QCOMPARE(reread.GetProfileString(kFavorites, QStringLiteral("log")), QStringLiteral("/var/log/syslog"));
+    QCOMPARE(reread.ValueNames(kFavorites).size(), lineRead ? 2 : 1);
+}
+
+void tst_Profile::longestNamesAndValues_data()
+{
+    QTest::addColumn<qsizetype>("nameLength");
+    QTest::addColumn<qsizetype>("valueLength");
+    QTest::addColumn<bool>("stored");
+    const qsizetype name = CProfile::kMaxNameLength, value = CProfile::kMaxValueLength;
+    QTest::addRow("both at the bound") << name << value << true;
+    QTest::addRow("name over") << name + 1 << qsizetype(1) << false;
+    QTest::addRow("value over") << qsizetype(1) << value + 1 << false;
+}
+
+// What is stored at the bounds reads back whole, in a file that is read
+// whole; beyond them nothing is stored.
+void tst_Profile::longestNamesAndValues()
+{
+    QFETCH(qsizetype, nameLength);
+    QFETCH(qsizetype, valueLength);
+    QFETCH(bool, stored);
+    // The characters that take the most room in the file.
+    const QString name(nameLength, QChar(0xAC00));
+    QString value(valueLength, QChar(0x01));
+    CProfile profile(m_strPath);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(profile.WriteProfileString(kFavorites, name, value), stored);
+    if (!stored)
+        return;
+    // A path that is not UTF-8 goes in as bytes, each escaped.
+    const QString bytesName = name.chopped(1) + QLatin1Char('2');
+    const QString bytesValue = PathFromBytes(QByteArray(valueLength, '\xff'));
+    QVERIFY(profile.WriteProfileString(kFavorites, bytesName, bytesValue));
+    QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1000));
+    CProfile reread(Copy(m_strPath));
+    QCOMPARE(reread.GetProfileString(kFavorites, name), value);
+    QCOMPARE(reread.GetProfileString(kFavorites, bytesName), bytesValue);
+    QCOMPARE(reread.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500), 1000);
+}
+
+// A hand-written value with ';' in it reads whole and survives other writes.
+void tst_Profile::semicolonsInValues()
+{
+    {
+        QFile file(m_strPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[HIGHLIGHT]\nRule1=text;0;line;#00FF00;ERROR\n; a comment\nRule2=regex;1;match;#FF0000;a;b\n");
+    }
+    CProfile profile(m_strPath);
+    QCOMPARE(profile.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule1")),
+             QStringLiteral("text;0;line;#00FF00;ERROR"));
+    QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1000));
+    CProfile reread(Copy(m_strPath));
+    QCOMPARE(reread.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule1")),
+             QStringLiteral("text;0;line;#00FF00;ERROR"));
+    QCOMPARE(reread.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule2")),
+             QStringLiteral("regex;1;match;#FF0000;a;b"));
+}
+
+// A batch writes the file once, at its end, and not at all when nothing
+// changed; reads inside it see its writes.
+void tst_Profile::batchWritesOnce()
+{
+    CProfile profile(m_strPath);
+    QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1000));
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(m_strPath).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    {
+        CProfile::Batch batch(&profile);
+        for (int n = 1; n <= 300; ++n)
+            QVERIFY(profile.WriteProfileString(QStringLiteral("SESSION"), QStringLiteral("File%1").arg(n),
+                                               QStringLiteral("/log/%1").arg(n)));
+        QCOMPARE(profile.GetProfileString(QStringLiteral("SESSION"), QStringLiteral("file300")),
+                 QStringLiteral("/log/300"));
+        QCOMPARE(inode(), before);
+        QCOMPARE(CProfile(Copy(m_strPath)).ValueNames(QStringLiteral("SESSION")).size(), 0);
+        {
+            CProfile::Batch inner(&profile);
+            QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), 0));
+            QVERIFY(inner.Commit());
+        }
+        QCOMPARE(inode(), before); // the outermost batch writes
+        QVERIFY(batch.Commit());
+    }
+    const ino_t after = inode();
+    QVERIFY(after != before); // replaced whole
+    CProfile reread(Copy(m_strPath));
+    QCOMPARE(reread.ValueNames(QStringLiteral("SESSION")).size(), 300);
+    QCOMPARE(reread.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), 1), 0);
+
+    // The same values again: nothing to write.
+    {
+        CProfile::Batch batch(&profile);
+        for (int n = 1; n <= 300; ++n)
+            QVERIFY(profile.WriteProfileString(QStringLiteral("SESSION"), QStringLiteral("File%1").arg(n),
+                                               QStringLiteral("/log/%1").arg(n)));
+        QVERIFY(profile.WriteProfileString(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), QStringLiteral("1000")));
+    }
+    QCOMPARE(inode(), after);
+}
+
+void tst_Profile::failedSaveSaidOnce_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addRow("directory in place of the file") << QStringLiteral("directory");
+    QTest::addRow("read-only file") << QStringLiteral("file");
+    QTest::addRow("read-only folder") << QStringLiteral("folder");
+}
+
+// A save that fails says so once on standard error, or, when the caller
+// reports it, not at all; the file stays as it was.
+void tst_Profile::failedSaveSaidOnce()
+{
+    QFETCH(QString, blocker);
+    if (blocker != QLatin1String("directory") && IsRoot())
+        QSKIP("Permissions do not stop root from writing.");
+    const QString folder = m_pDir->filePath(QStringLiteral("conf"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/Lumvue.ini");
+    CProfile profile(path);
+    if (blocker == QLatin1String("directory")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1000));
+        QVERIFY(QFile::setPermissions(blocker == QLatin1String("file") ? path : folder,
+                                      QFile::ReadOwner | QFile::ExeOwner));
+    }
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("settings could not be saved to .*Lumvue\\.ini")));
+    QVERIFY(!profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 3000));
+    QCOMPARE(profile.LastSaveError(), CProfile::SaveError::NotWritable);
+    // Said once.
+    QVERIFY(!profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), 0));
+    {
+        CProfile::Batch batch(&profile);
+        profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 4000);
+        QVERIFY(!batch.Commit());
+    }
+    // The caller's to say.
+    {
+        CProfile::Batch batch(&profile, CProfile::Batch::Report::ByCaller);
+        profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 5000);
+        QVERIFY(!batch.Commit());
+        QCOMPARE(profile.LastSaveError(), CProfile::SaveError::NotWritable);
+    }
+    QCOMPARE(profile.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500),
+             blocker == QLatin1String("directory") ? 1500 : 1000);
+
+    // Once writing works again, it is said again the next time it fails.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (blocker == QLatin1String("directory"))
+        QVERIFY(QDir().rmdir(path));
+    else
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 6000));
+    QCOMPARE(profile.LastSaveError(), CProfile::SaveError::None);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("settings could not be saved to .*Lumvue\\.ini")));
+    QVERIFY(!profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 7000));
 }
 
 int main(int argc, char *argv[])

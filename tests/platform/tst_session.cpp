@@ -2,6 +2,7 @@
 #include "platform/profile.h"
 #include "platform/session.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,6 +93,60 @@ private slots:
         m_profile->WriteProfileInt(QStringLiteral("SESSION"), QStringLiteral("Count"), count);
         m_profile->WriteProfileInt(QStringLiteral("SESSION"), QStringLiteral("Active"), active);
         QCOMPARE(CSession::Load(*m_profile), expected);
+    }
+
+    // Entries the program did not write are not opened: a relative path would
+    // name a file under whatever folder the program was started in.
+    void foreignEntriesAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("entry"); // the value of File1 as it stands in the file
+        QTest::addColumn<QString>("expected"); // what opens, if anything
+        QTest::addRow("absolute") << QByteArray("/var/log/a.log") << QStringLiteral("/var/log/a.log");
+        QTest::addRow("bytes, absolute") << QByteArray("@ByteArray(/tmp/\\xb5.log)") << PathFromBytes("/tmp/\xb5.log");
+        QTest::addRow("relative") << QByteArray("a.log") << QString();
+        QTest::addRow("dot") << QByteArray("./a.log") << QString();
+        QTest::addRow("bytes, relative") << QByteArray("@ByteArray(a.log)") << QString();
+        QTest::addRow("variant") << QByteArray("@Variant(\\0\\0\\0\\n\\0\\0\\0\\x2\\0/)") << QString();
+        QTest::addRow("with a NUL") << QByteArray("@String(/tmp/a\\0b.log)") << QString();
+        QTest::addRow("longer than the system takes") << "/" + QByteArray(5000, 'a') << QString();
+    }
+    void foreignEntriesAreSkipped()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, expected);
+        {
+            QFile file(m_profile->FileName());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[SESSION]\nCount=2\nActive=1\nFile1=" + entry + "\nFile2=/b.log\n");
+        }
+        CSession expectedSession{{{QStringLiteral("/b.log")}}, -1};
+        if (!expected.isEmpty())
+            expectedSession = CSession{{{expected}, {QStringLiteral("/b.log")}}, 0};
+        QCOMPARE(CSession::Load(*m_profile), expectedSession);
+    }
+
+    // A save leaves the section holding its own list and nothing else, however
+    // the section looked before.
+    void saveReplacesTheWholeSection()
+    {
+        {
+            QFile file(m_profile->FileName());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text("[SESSION]\nCount=300\nFile0=/zero\nfile1=/old\nJunk=@Variant(x)\n");
+            for (int n = 1; n <= 300; ++n)
+                text += QByteArray("File") + QByteArray::number(n + 1) + "=/f\nStopped" + QByteArray::number(n) + "=1\n";
+            file.write(text + "[SETUP]\nINTERVAL=700\n");
+        }
+        const CSession session{{{QStringLiteral("/a"), true}, {QStringLiteral("/b"), false}}, 1};
+        session.Save(*m_profile);
+        CProfile reread(m_profile->FileName());
+        QCOMPARE(CSession::Load(reread), session);
+        QStringList expected{QStringLiteral("Active"),    QStringLiteral("Count"),     QStringLiteral("Encoding1"),
+                             QStringLiteral("Encoding2"), QStringLiteral("Stopped1"), QStringLiteral("Stopped2"),
+                             QStringLiteral("file1"),     QStringLiteral("File2")};
+        expected.sort();
+        QCOMPARE(reread.ValueNames(QStringLiteral("SESSION")), expected);
+        QCOMPARE(reread.GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 0), 700);
     }
 
     void hugeCountOpensAtMostTheLimit()
