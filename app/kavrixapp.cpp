@@ -111,9 +111,35 @@ void CKavrixApp::OpenHandedOver(const QStringList &paths)
     CMainFrame *frame = MainFrame();
     if (!frame)
         return;
-    for (const QString &path : paths)
-        OpenDocumentFile(path);
+    QStringList refused;
+    for (const QString &path : paths) {
+        switch (ProblemWithPath(path)) {
+        case PathProblem::None:
+            OpenDocumentFile(path);
+            break;
+        case PathProblem::Empty:
+            break;
+        case PathProblem::HasNul:
+            refused << LoadResString(IDS_PATH_HAS_NUL).arg(PathForMessage(path));
+            break;
+        case PathProblem::TooLong:
+            refused << LoadResString(IDS_PATH_TOO_LONG)
+                           .arg(PathForMessage(path))
+                           .arg(path.size() > MaxPathBytes() ? path.size() : PathToBytes(path).size())
+                           .arg(MaxPathBytes());
+            break;
+        }
+    }
     frame->BringToFront();
+    if (!refused.isEmpty()) {
+        // Not modal: the hand-over goes on while the message is up.
+        auto *box = new QMessageBox(QMessageBox::Warning, LoadResString(IDS_APP_NAME),
+                                    LoadResString(IDS_PATHS_REFUSED).arg(refused.join(QLatin1Char('\n'))),
+                                    QMessageBox::Ok, frame);
+        box->setObjectName(QStringLiteral("pathsRefusedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 }
 
 void CKavrixApp::OnFileOpen()

@@ -78,8 +78,21 @@ int main(int argc, char **argv)
     // One program per user and display: a start with files while one runs
     // hands them over and ends; a start without files brings it forward.
     QStringList paths;
-    for (const QString &path : parser.positionalArguments())
-        paths << NormalizeDocumentPath(path);
+    for (const QString &path : parser.positionalArguments()) {
+        const QString clean = NormalizeDocumentPath(path);
+        switch (ProblemWithPath(clean)) {
+        case PathProblem::None:
+            paths << clean;
+            break;
+        case PathProblem::Empty:
+        case PathProblem::HasNul: // the command line cannot carry one
+            break;
+        case PathProblem::TooLong:
+            std::fprintf(stderr, "lumvue: not opened, the path is longer than %lld bytes: %s\n",
+                         static_cast<long long>(MaxPathBytes()), qUtf8Printable(PathForMessage(path)));
+            break;
+        }
+    }
     QString whyNoSocket;
     CInstanceLink link(InstanceSocketPath(&whyNoSocket));
     switch (link.Start(paths, !parser.isSet(NewInstanceOption()))) {

@@ -2,6 +2,7 @@
 
 #include "favorites/favoritegeometry.h"
 #include "favorites/favoritestore.h"
+#include "platform/profile.h"
 #include "platform/pathname.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -100,6 +101,13 @@ bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const QString &pa
     dialog.m_strPath = path;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    // A write that fails is not reported.
-    return profile && Favorites::Add(*profile, dialog.m_strName, path);
+    if (!profile)
+        return false;
+    CProfile::Batch batch(profile, CProfile::Batch::Report::ByCaller);
+    const bool added = Favorites::Add(*profile, dialog.m_strName, path);
+    if (batch.Commit())
+        return added;
+    ShowFavoriteMessage(parent, SaveFailedText(PathForDisplay(profile->FileName()),
+                                               profile->LastSaveError() == CProfile::SaveError::NotWritable));
+    return false;
 }

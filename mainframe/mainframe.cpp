@@ -38,6 +38,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QToolBar>
 
@@ -95,6 +96,8 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::SaveOnDestroy()
 {
+    // Everything the window keeps, in one write of the profile.
+    CProfile::Batch batch(Profile());
     SaveSession();
     SavePlacement();
     if (m_bFilterSaved)
@@ -458,8 +461,14 @@ int CMainFrame::GetFilterCount() const
 
 void CMainFrame::SetHighlightRules(const QList<CHighlightRule> &rules)
 {
-    if (CProfile *profile = Profile())
+    if (CProfile *profile = Profile()) {
+        CProfile::Batch batch(profile, CProfile::Batch::Report::ByCaller);
         CHighlightRules::Save(*profile, rules);
+        if (!batch.Commit())
+            QMessageBox::warning(this, LoadResString(IDS_APP_NAME),
+                                 SaveFailedText(PathForDisplay(profile->FileName()),
+                                                profile->LastSaveError() == CProfile::SaveError::NotWritable));
+    }
     m_pHighlightRules = rules.isEmpty() ? nullptr : std::make_shared<const CHighlightRules>(rules);
     for (CMDIChildWnd *child : ChildFrames()) {
         if (auto *view = qobject_cast<CKavrixView *>(child->GetActiveView()))

@@ -306,8 +306,14 @@ QList<CMDIChildWnd *> CMDIFrameWnd::ChildFrames() const
 
 void CMDIFrameWnd::CloseAllDocuments()
 {
+    // The active window last: closing it makes the MDI area activate (show,
+    // lay out and announce) the next one, which for every window in turn
+    // would take seconds with many of them; closing another activates nothing.
+    CMDIChildWnd *active = MDIGetActive();
     for (CMDIChildWnd *child : ChildFrames())
-        delete child;
+        if (child != active)
+            delete child;
+    delete active;
 }
 
 CView *CMDIFrameWnd::GetActiveView() const

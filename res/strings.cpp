@@ -81,6 +81,12 @@ constexpr Entry kStrings[] = {
     {IDS_ABOUT_OK, u"확인"},
     {IDS_OPEN_AMBIGUOUS,
      u"같은 이름으로 보이는 파일이 여러 개 있어 어느 파일인지 알 수 없습니다.\n%1"},
+    {IDS_PATHS_REFUSED, u"다음 경로는 열지 않았습니다.\n%1"},
+    {IDS_PATH_TOO_LONG, u"%1: 경로가 너무 깁니다 (%2바이트, 최대 %3바이트)"},
+    {IDS_PATH_HAS_NUL, u"%1: 경로에 NUL 문자가 들어 있습니다"},
+    {IDS_SAVE_FAILED, u"설정을 저장하지 못했습니다.\n%1\n%2"},
+    {IDS_SAVE_NOT_WRITABLE, u"설정 파일이나 그 폴더에 쓸 수 없습니다."},
+    {IDS_SAVE_WRITE_FAILED, u"설정 파일을 쓰지 못했습니다. 디스크가 가득 찼을 수 있습니다."},
 
     // mainframe/
     {IDS_MENU_FILE, u"파일(&F)"},
@@ -274,4 +280,10 @@ QString ExpressionErrorText(const QString &reason, qsizetype offset, const QStri
         return LoadResString(IDS_EXPRESSION_ERROR_AT_END).arg(reason);
     // Characters, as the user counts them, not UTF-16 units.
     return LoadResString(IDS_EXPRESSION_ERROR_AT).arg(reason).arg(QStringView(pattern).first(offset).toUcs4().size() + 1);
+}
+
+QString SaveFailedText(const QString &file, bool notWritable)
+{
+    return LoadResString(IDS_SAVE_FAILED)
+        .arg(file, LoadResString(notWritable ? IDS_SAVE_NOT_WRITABLE : IDS_SAVE_WRITE_FAILED));
 }

@@ -6,6 +6,9 @@
 QString LoadResString(unsigned id);
 // The text of a command's menu item (menus 128 and 129); null when it has none.
 QString LoadMenuText(unsigned commandId);
+// What a message box says when settings the user saved could not be stored:
+// file as shown, and whether it could not be written at all (or writing failed).
+QString SaveFailedText(const QString &file, bool notWritable);
 
 // A command string is "prompt\ntool tip"; either part may be empty.
 QString CommandPrompt(unsigned id);

@@ -2,6 +2,8 @@
 
 #include "platform/profile.h"
 
+#include <QDebug>
+
 namespace {
 
 constexpr qsizetype kMaxPrefixRules = 32;
@@ -226,18 +228,37 @@ QList<CHighlightRule> CHighlightRules::Load(const CProfile &profile)
             break;
         if (const std::optional<CHighlightRule> rule = CHighlightRule::Parse(text))
             rules.append(*rule);
+        else
+            qWarning().noquote() << QStringLiteral("Highlight rule %1%2 is not understood and is left as it is: %3")
+                                        .arg(kValuePrefix)
+                                        .arg(n)
+                                        .arg(text);
     }
     return rules;
 }
 
 void CHighlightRules::Save(CProfile &profile, const QList<CHighlightRule> &rules)
 {
-    for (qsizetype i = 0; i < rules.size(); ++i)
-        profile.WriteProfileString(kSection, kValuePrefix + QString::number(i + 1), rules[i].Format());
+    // Stored values that Load could not understand stay, after the rules:
+    // they may be a hand-written rule with a slip in it.
+    QStringList kept;
+    for (int n = 1;; ++n) {
+        const QString text = profile.GetProfileString(kSection, kValuePrefix + QString::number(n), QString());
+        if (text.isEmpty())
+            break;
+        if (!CHighlightRule::Parse(text))
+            kept << text;
+    }
+    CProfile::Batch batch(&profile);
+    qsizetype n = 0;
+    for (const CHighlightRule &rule : rules)
+        profile.WriteProfileString(kSection, kValuePrefix + QString::number(++n), rule.Format());
+    for (const QString &text : kept)
+        profile.WriteProfileString(kSection, kValuePrefix + QString::number(++n), text);
     CProfile::Key key = profile.OpenSection(kSection);
     if (!key.IsOpen())
         return;
-    for (qsizetype n = rules.size() + 1;; ++n) {
+    for (++n;; ++n) {
         if (!key.DeleteValue(kValuePrefix + QString::number(n)))
             break;
     }

@@ -1,6 +1,8 @@
 #include "tailview/kavrixview.h"
 
 #include "dialogs/dlgsetup.h"
+#include "platform/pathname.h"
+#include "platform/profile.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tailview/followerframe.h"
@@ -11,6 +13,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -223,7 +226,15 @@ void CKavrixView::OnSetup()
     settings.bKeepRotated = dlg.m_bKeepRotated != 0;
     settings.bRestoreSession = dlg.m_bRestoreSession != 0;
     settings.bBlinkOnFilter = dlg.m_bBlinkOnFilter != 0;
-    settings.Save(m_pProfile);
+    if (m_pProfile) {
+        // The user asked for these to be kept: a failure is theirs to know.
+        CProfile::Batch batch(m_pProfile, CProfile::Batch::Report::ByCaller);
+        settings.Save(m_pProfile);
+        if (!batch.Commit())
+            QMessageBox::warning(this, LoadResString(IDS_APP_NAME),
+                                 SaveFailedText(PathForDisplay(m_pProfile->FileName()),
+                                                m_pProfile->LastSaveError() == CProfile::SaveError::NotWritable));
+    }
     ApplySettings(settings);
     // Polls at the milliseconds stored (0.7 s: 699 ms, as a view opened later
     // will), but shows the period as typed when the dialog opens again.

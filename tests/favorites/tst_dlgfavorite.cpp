@@ -6,10 +6,12 @@
 #include "platform/pathname.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +60,30 @@ private slots:
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(message, QStringLiteral("열려있는 파일이 없습니다.|Lumvue"));
         QVERIFY(Stored(*m_pProfile).empty());
+    }
+
+    // The user asked for the favourite to be kept: a store that cannot be
+    // written says so, once, in a message box.
+    void failedSaveIsShown()
+    {
+        QVERIFY(QDir().mkdir(m_pProfile->FileName()));
+        CModalDriver driver;
+        driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
+            Type(dlg, QStringLiteral("Server"));
+            QTest::mouseClick(dlg->AddButton(), Qt::LeftButton);
+        });
+        QStringList messages;
+        driver.When<QMessageBox>([&](QMessageBox *box) {
+            messages << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        // Not on standard error as well.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("settings")));
+        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath));
+        QCOMPARE(driver.Problems(), QStringList());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith(QStringLiteral("설정을 저장하지 못했습니다.\n") + m_pProfile->FileName()));
+        QVERIFY(messages[0].endsWith(QStringLiteral("설정 파일이나 그 폴더에 쓸 수 없습니다.")));
     }
 
     void dialogLayout()

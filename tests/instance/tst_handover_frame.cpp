@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,6 +113,38 @@ private slots:
         QVERIFY(EndsWith(*process, 0));
         QTRY_COMPARE(frame->GetActiveDocument()->GetPathName(), first);
         QCOMPARE(frame->ChildFrames().size(), 2);
+    }
+
+    // Paths no file can have are refused where they come in, with a message
+    // that names them shortened, and are neither opened nor remembered.
+    void impossiblePathsAreRefused()
+    {
+        const QString good = MakeFile(m_dir, QStringLiteral("good.log"));
+        CKavrixApp app(std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("refused.ini"))));
+        QVERIFY(app.InitInstance({}));
+        CMainFrame *frame = app.MainFrame();
+        const QString withNul = m_dir.filePath(QStringLiteral("a")) + QChar(0) + QStringLiteral("b.log");
+        const QString huge = QLatin1Char('/') + QString(2000000, QLatin1Char('x'));
+        app.OpenHandedOver({withNul, huge, good});
+        QCOMPARE(frame->ChildFrames().size(), 1);
+        QCOMPARE(frame->GetActiveDocument()->GetPathName(), good);
+        auto *box = frame->findChild<QMessageBox *>(QStringLiteral("pathsRefusedBox"));
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("NUL")));
+        QVERIFY(box->text().contains(QStringLiteral("2000001")));
+        QVERIFY(box->text().size() < 1000);
+        box->close();
+        QCOMPARE(app.GetRecentFileList()->Entries(), QStringList{good});
+
+        // From the command line of a second start: the rest is handed over.
+        CInstanceLink link(InstanceSocketPath());
+        QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
+        app.AcceptHandOvers(link);
+        const QString other = MakeFile(m_dir, QStringLiteral("other.log"));
+        auto process = Lumvue({QLatin1Char('/') + QString(5000, QLatin1Char('y')), other});
+        QVERIFY(EndsWith(*process, 0));
+        QTRY_COMPARE(frame->ChildFrames().size(), 2);
+        QCOMPARE(frame->GetActiveDocument()->GetPathName(), other);
     }
 
     void crashedProgramLeavesNoObstacle()

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 #include "tailview/highlightrules.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ private slots:
     void matchLine();
     void invalidRuleIsKeptButDisabled();
     void saveLoadRoundTrip();
+    void handWrittenRules();
     void startingRules();
 
 private:
@@ -180,12 +182,35 @@ void TestHighlightRules::saveLoadRoundTrip()
     CHighlightRules::Save(profile, rules.mid(0, 1));
     QCOMPARE(CHighlightRules::Load(CProfile(path)), rules.mid(0, 1));
     QVERIFY(profile.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule2")).isNull());
-    // A value that cannot be read is passed over.
+    // A value that cannot be read is passed over, and kept when the rules
+    // are saved: it may be a hand-written rule with a slip in it.
     profile.WriteProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule2"), QStringLiteral("junk"));
     profile.WriteProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule3"), rules[2].Format());
+    QTest::ignoreMessage(QtWarningMsg, "Highlight rule Rule2 is not understood and is left as it is: junk");
     QCOMPARE(CHighlightRules::Load(profile), (QList<CHighlightRule>{rules[0], rules[2]}));
-    CHighlightRules::Save(profile, {});
-    QVERIFY(CHighlightRules::Load(profile).isEmpty());
+    CHighlightRules::Save(profile, {rules[1]});
+    QCOMPARE(profile.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule2")), QStringLiteral("junk"));
+    QVERIFY(profile.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule3")).isNull());
+    QTest::ignoreMessage(QtWarningMsg, "Highlight rule Rule2 is not understood and is left as it is: junk");
+    QCOMPARE(CHighlightRules::Load(profile), QList<CHighlightRule>{rules[1]});
+}
+
+void TestHighlightRules::handWrittenRules()
+{
+    // Typed into the file in the documented form, ';' and all.
+    const QString path = m_dir.filePath(QStringLiteral("hand.ini"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[HIGHLIGHT]\nRule1=text;0;line;#00FF00;ERROR\nRule2=regex;1;match;#FF0000;a;b\n");
+    }
+    const QList<CHighlightRule> expected{Rule(Kind::Text, false, Target::Line, QStringLiteral("ERROR"), 0x00FF00),
+                                         Rule(Kind::Regex, true, Target::Match, QStringLiteral("a;b"), 0xFF0000)};
+    CProfile profile(path);
+    QCOMPARE(CHighlightRules::Load(profile), expected);
+    // Saved again as they are, they read back the same.
+    CHighlightRules::Save(profile, expected);
+    QCOMPARE(CHighlightRules::Load(CProfile(path)), expected);
 }
 
 void TestHighlightRules::startingRules()
