@@ -673,7 +673,7 @@ void CMainFrame::OnAppExit()
 {
     m_bExiting = true;
     SaveSession();
-    CloseAllDocuments();
+    CloseDocumentsForGood();
     close();
 }
 
@@ -718,6 +718,17 @@ void CMainFrame::dropEvent(QDropEvent *event)
             opener->OpenDocumentFile(file);
 }
 
+void CMainFrame::CloseDocumentsForGood()
+{
+    // Nothing is ever modified, so closing never asks. The window is hidden
+    // and the tabs go first: the document windows then close without the
+    // tabs, the MDI area and the screen being brought up to date after each
+    // one, which with hundreds of windows took seconds.
+    hide();
+    m_wndMdiClient.DetachFromFrame();
+    CloseAllDocuments();
+}
+
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     if (m_bHideOnClose && !m_bExiting) {
@@ -726,8 +737,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     SaveOnDestroy();
-    // Nothing is ever modified, so closing never asks.
-    CloseAllDocuments();
+    CloseDocumentsForGood();
     event->accept();
     emit frameClosed();
 }

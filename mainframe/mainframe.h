@@ -139,6 +139,8 @@ protected:
 private:
     void RestorePlacement();
     void SavePlacement();
+    // Hides the window and closes every document window, when the program ends.
+    void CloseDocumentsForGood();
     // What is kept when the window goes: the placement, then the filter text
     // and count. Once.
     void SaveOnDestroy();

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
 
 // How names are kept in the file
 // ------------------------------
@@ -277,12 +279,108 @@ struct CProfile::Impl
     SaveError m_lastError = SaveError::None;
     bool m_bErrorSaid = false; // cleared by a successful write
 
+    // While a batch is open the settings object is not synced, so only this
+    // profile changes its names: they are listed once per batch, in this
+    // index kept up to date, instead of at every write.
+    struct NameIndex
+    {
+        QHash<QString, QStringList> groups; // case-folded section name -> stored groups
+        QHash<QString, QHash<QString, QStringList>> keys; // stored group -> case-folded name -> stored keys
+    };
+    std::optional<NameIndex> m_index;
+
+    static void InsertSorted(QStringList &list, const QString &name)
+    {
+        list.insert(std::lower_bound(list.begin(), list.end(), name), name);
+    }
+    // list with exact moved to its front, as Matching() orders.
+    static QStringList ExactFirst(QStringList list, const QString &exact)
+    {
+        const qsizetype at = list.indexOf(exact);
+        if (at > 0)
+            list.move(at, 0);
+        return list;
+    }
+
+    NameIndex &Index(QSettings &settings)
+    {
+        if (!m_index) {
+            NameIndex index;
+            for (const QString &group : settings.childGroups()) {
+                index.groups[Folded(DecodeName(group))].append(group);
+                settings.beginGroup(group);
+                QHash<QString, QStringList> &keys = index.keys[group];
+                for (const QString &key : settings.childKeys())
+                    keys[Folded(DecodeName(key))].append(key);
+                settings.endGroup();
+            }
+            m_index = std::move(index);
+        }
+        return *m_index;
+    }
+
+    QStringList Groups(QSettings &settings, const QString &section)
+    {
+        if (m_nBatchDepth == 0)
+            return MatchingGroups(settings, section);
+        return ExactFirst(Index(settings).groups.value(Folded(section)), EncodeName(section, NameKind::Section));
+    }
+
+    QStringList Keys(QSettings &settings, const QString &group, const QString &entry)
+    {
+        if (m_nBatchDepth == 0)
+            return MatchingKeys(settings, group, entry);
+        return ExactFirst(Index(settings).keys.value(group).value(Folded(entry)), EncodeName(entry, NameKind::Value));
+    }
+
+    void SetValue(QSettings &settings, const QString &group, const QString &key, const QVariant &value)
+    {
+        settings.setValue(Join(group, key), value);
+        if (!m_index)
+            return;
+        auto groupKeys = m_index->keys.find(group);
+        if (groupKeys == m_index->keys.end() || groupKeys->isEmpty()) {
+            InsertSorted(m_index->groups[Folded(DecodeName(group))], group);
+            groupKeys = m_index->keys.insert(group, {});
+        }
+        QStringList &spellings = (*groupKeys)[Folded(DecodeName(key))];
+        if (!spellings.contains(key))
+            InsertSorted(spellings, key);
+    }
+
+    void Remove(QSettings &settings, const QString &group, const QString &key)
+    {
+        settings.remove(Join(group, key));
+        if (!m_index)
+            return;
+        auto groupKeys = m_index->keys.find(group);
+        if (groupKeys == m_index->keys.end())
+            return;
+        const QString folded = Folded(DecodeName(key));
+        auto spellings = groupKeys->find(folded);
+        if (spellings != groupKeys->end()) {
+            spellings->removeAll(key);
+            if (spellings->isEmpty())
+                groupKeys->erase(spellings);
+        }
+        if (groupKeys->isEmpty()) {
+            m_index->keys.erase(groupKeys);
+            const QString foldedGroup = Folded(DecodeName(group));
+            QStringList &groups = m_index->groups[foldedGroup];
+            groups.removeAll(group);
+            if (groups.isEmpty())
+                m_index->groups.remove(foldedGroup);
+        }
+    }
+
     // A settings object that met an error (a directory in place of the file,
     // say) goes: it would report that error at every later sync.
     void DropIfFailed()
     {
-        if (m_pSettings && m_pSettings->status() != QSettings::NoError)
+        if (m_pSettings && m_pSettings->status() != QSettings::NoError) {
             m_pSettings.reset();
+            m_index.reset();
+        }
     }
 
     QSettings &Settings()
@@ -329,6 +427,7 @@ struct CProfile::Impl
             return allWritten;
         }
         m_pSettings.reset();
+        m_index.reset();
         Failed(CanWrite(m_strPath) ? SaveError::WriteFailed : SaveError::NotWritable, reportsSelf);
         return false;
     }
@@ -340,8 +439,8 @@ struct CProfile::Impl
         QVariant value =
             settings.value(Join(EncodeName(section, NameKind::Section), EncodeName(entry, NameKind::Value)));
         if (!value.isValid()) {
-            for (const QString &group : MatchingGroups(settings, section)) {
-                const QStringList keys = MatchingKeys(settings, group, entry);
+            for (const QString &group : Groups(settings, section)) {
+                const QStringList keys = Keys(settings, group, entry);
                 if (!keys.isEmpty()) {
                     value = settings.value(Join(group, keys.first()));
                     break;
@@ -368,31 +467,32 @@ struct CProfile::Impl
         // The value keeps the first spelling found, in the first spelling of the
         // section. Only a hand-edited file holds more than one spelling of a
         // name: the others go, so that every lookup finds this value.
-        QString target;
+        QString targetGroup, targetKey;
         bool changed = false;
-        for (const QString &group : MatchingGroups(settings, section)) {
-            for (const QString &key : MatchingKeys(settings, group, entry)) {
-                if (target.isEmpty()) {
-                    target = Join(group, key);
+        const QStringList groups = Groups(settings, section);
+        for (const QString &group : groups) {
+            for (const QString &key : Keys(settings, group, entry)) {
+                if (targetKey.isEmpty()) {
+                    targetGroup = group;
+                    targetKey = key;
                 } else {
-                    settings.remove(Join(group, key));
+                    Remove(settings, group, key);
                     changed = true;
                 }
             }
         }
-        if (target.isEmpty()) {
-            const QStringList groups = MatchingGroups(settings, section);
-            target = Join(groups.isEmpty() ? EncodeName(section, NameKind::Section) : groups.first(),
-                          EncodeName(entry, NameKind::Value));
+        if (targetKey.isEmpty()) {
+            targetGroup = groups.isEmpty() ? EncodeName(section, NameKind::Section) : groups.first();
+            targetKey = EncodeName(entry, NameKind::Value);
             changed = true;
         } else if (!changed) {
             // The same text in the file: nothing to store.
-            const QVariant stored = settings.value(target);
+            const QVariant stored = settings.value(Join(targetGroup, targetKey));
             changed = IniCodec::ValueText(stored) != IniCodec::ValueText(value);
         }
         if (!changed)
             return true;
-        settings.setValue(target, value);
+        SetValue(settings, targetGroup, targetKey, value);
         return m_nBatchDepth > 0 || Sync(true);
     }
 
@@ -404,9 +504,9 @@ struct CProfile::Impl
         }
         QSettings &settings = Settings();
         bool found = false;
-        for (const QString &group : MatchingGroups(settings, section)) {
-            for (const QString &key : MatchingKeys(settings, group, entry)) {
-                settings.remove(Join(group, key));
+        for (const QString &group : Groups(settings, section)) {
+            for (const QString &key : Keys(settings, group, entry)) {
+                Remove(settings, group, key);
                 found = true;
             }
         }
@@ -420,10 +520,16 @@ struct CProfile::Impl
         QSettings &settings = Settings();
         QStringList names;
         QSet<QString> folded; // spellings already listed, in case-folded form
-        for (const QString &group : MatchingGroups(settings, section)) {
-            settings.beginGroup(group);
-            const QStringList keys = settings.childKeys();
-            settings.endGroup();
+        for (const QString &group : Groups(settings, section)) {
+            QStringList keys;
+            if (m_nBatchDepth > 0) {
+                for (const QStringList &spellings : Index(settings).keys.value(group))
+                    keys += spellings;
+            } else {
+                settings.beginGroup(group);
+                keys = settings.childKeys();
+                settings.endGroup();
+            }
             for (const QString &key : keys) {
                 QString name = DecodeName(key);
                 const qsizetype before = folded.size();
@@ -465,6 +571,7 @@ bool CProfile::Batch::Commit()
     Impl &d = *m_pProfile->d;
     if (--d.m_nBatchDepth > 0)
         return !d.m_bBatchFailed;
+    d.m_index.reset();
     const bool reportsSelf = d.m_bBatchReportsSelf;
     const bool allWritten = !d.m_bBatchFailed;
     const bool stored = d.Sync(reportsSelf, allWritten);

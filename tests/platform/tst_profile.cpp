@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 // The test binary doubles as the second Lumvue process of the cross-process
 // tests: started with "--child <command> <arguments...>" it runs one command
 // against a profile file and exits. Arguments and output are percent-encoded
@@ -124,6 +126,7 @@ private slots:
     void caseInsensitiveValueNames();
     void differentNames();
     void caseInsensitiveSections();
+    void handEditedDuplicates_data();
     void handEditedDuplicates();
 
     void integers_data();
@@ -385,20 +388,38 @@ void tst_Profile::caseInsensitiveSections()
     QCOMPARE(raw.childGroups(), QStringList{QStringLiteral("SETUP")});
 }
 
+void tst_Profile::handEditedDuplicates_data()
+{
+    QTest::addColumn<bool>("inBatch");
+    QTest::addRow("each write stored at once") << false;
+    QTest::addRow("in a batch") << true;
+}
+
 void tst_Profile::handEditedDuplicates()
 {
+    QFETCH(bool, inBatch);
     {
         QFile file(m_strPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[S]\nServer=a\nserver=b\n\n[s]\nSERVER=c\nOther=d\n");
     }
     CProfile profile(m_strPath);
+    std::optional<CProfile::Batch> batch;
+    if (inBatch)
+        batch.emplace(&profile);
     QCOMPARE(profile.ValueNames(QStringLiteral("S")), (QStringList{QStringLiteral("Other"), QStringLiteral("Server")}));
     QCOMPARE(profile.GetProfileString(QStringLiteral("S"), QStringLiteral("Server")), QStringLiteral("a"));
     QVERIFY(profile.WriteProfileString(QStringLiteral("S"), QStringLiteral("SERVER"), QStringLiteral("e")));
     QCOMPARE(profile.GetProfileString(QStringLiteral("s"), QStringLiteral("server")), QStringLiteral("e"));
     QVERIFY(profile.OpenSection(QStringLiteral("S")).DeleteValue(QStringLiteral("server")));
     QCOMPARE(profile.ValueNames(QStringLiteral("S")), QStringList{QStringLiteral("Other")});
+    QVERIFY(profile.WriteProfileString(QStringLiteral("s"), QStringLiteral("NEW"), QStringLiteral("n")));
+    QCOMPARE(profile.ValueNames(QStringLiteral("S")), (QStringList{QStringLiteral("NEW"), QStringLiteral("Other")}));
+    if (batch)
+        QVERIFY(batch->Commit());
+    CProfile reread(Copy(m_strPath));
+    QCOMPARE(reread.ValueNames(QStringLiteral("S")), (QStringList{QStringLiteral("NEW"), QStringLiteral("Other")}));
+    QCOMPARE(reread.GetProfileString(QStringLiteral("S"), QStringLiteral("new")), QStringLiteral("n"));
 }
 
 void tst_Profile::integers_data()
