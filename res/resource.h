@@ -28,9 +28,9 @@ inline constexpr unsigned IDS_OPEN_AMBIGUOUS = 0x6004;  // the chosen name is sh
 inline constexpr unsigned IDS_PATHS_REFUSED = 0x6020;   // handed-over paths not opened; %1 one line per path
 inline constexpr unsigned IDS_PATH_TOO_LONG = 0x6021;   // one such line; %1 the path, %2 its bytes, %3 the most
 inline constexpr unsigned IDS_PATH_HAS_NUL = 0x6022;    // ...; %1 the path
-inline constexpr unsigned IDS_SAVE_FAILED = 0x6023;     // a save from a dialog failed; %1 the file, %2 why
-inline constexpr unsigned IDS_SAVE_NOT_WRITABLE = 0x6024;
-inline constexpr unsigned IDS_SAVE_WRITE_FAILED = 0x6025;
+inline constexpr unsigned IDS_SETTINGS_SAVE_FAILED = 0x6023;     // a save from a dialog failed; %1 the file, %2 why
+inline constexpr unsigned IDS_SETTINGS_NOT_WRITABLE = 0x6024;
+inline constexpr unsigned IDS_SETTINGS_WRITE_FAILED = 0x6025;
 // mainframe/
 inline constexpr unsigned IDS_MENU_FILE = 0x6100;
 inline constexpr unsigned IDS_MENU_BOOKMARK = 0x6101;

@@ -84,9 +84,9 @@ constexpr Entry kStrings[] = {
     {IDS_PATHS_REFUSED, u"다음 경로는 열지 않았습니다.\n%1"},
     {IDS_PATH_TOO_LONG, u"%1: 경로가 너무 깁니다 (%2바이트, 최대 %3바이트)"},
     {IDS_PATH_HAS_NUL, u"%1: 경로에 NUL 문자가 들어 있습니다"},
-    {IDS_SAVE_FAILED, u"설정을 저장하지 못했습니다.\n%1\n%2"},
-    {IDS_SAVE_NOT_WRITABLE, u"설정 파일이나 그 폴더에 쓸 수 없습니다."},
-    {IDS_SAVE_WRITE_FAILED, u"설정 파일을 쓰지 못했습니다. 디스크가 가득 찼을 수 있습니다."},
+    {IDS_SETTINGS_SAVE_FAILED, u"설정을 저장하지 못했습니다.\n%1\n%2"},
+    {IDS_SETTINGS_NOT_WRITABLE, u"설정 파일이나 그 폴더에 쓸 수 없습니다."},
+    {IDS_SETTINGS_WRITE_FAILED, u"설정 파일을 쓰지 못했습니다. 디스크가 가득 찼을 수 있습니다."},
 
     // mainframe/
     {IDS_MENU_FILE, u"파일(&F)"},
@@ -284,6 +284,6 @@ QString ExpressionErrorText(const QString &reason, qsizetype offset, const QStri
 
 QString SaveFailedText(const QString &file, bool notWritable)
 {
-    return LoadResString(IDS_SAVE_FAILED)
-        .arg(file, LoadResString(notWritable ? IDS_SAVE_NOT_WRITABLE : IDS_SAVE_WRITE_FAILED));
+    return LoadResString(IDS_SETTINGS_SAVE_FAILED)
+        .arg(file, LoadResString(notWritable ? IDS_SETTINGS_NOT_WRITABLE : IDS_SETTINGS_WRITE_FAILED));
 }
