@@ -2,6 +2,8 @@
 
 #include "platform/pathname.h"
 
+#include <QHash>
+
 QString RawTabTitle(const QString &answered, const QString &documentTitle, const QString &windowText)
 {
     if (!answered.isEmpty())
@@ -89,8 +91,21 @@ bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow ac
     // Looked up after the walk: a tab removed further on shifts the indexes.
     const DocWindowState *activeState = nullptr;
     if (active) {
+        // Each window's tab by address, made again after a tab goes: with
+        // thousands of windows a search per window would cost their square.
+        QHash<DocWindow, int> tabOf;
+        const auto index = [this, &tabOf] {
+            tabOf.clear();
+            tabOf.reserve(m_arrItems.size());
+            for (int i = int(m_arrItems.size()) - 1; i >= 0; --i)
+                tabOf.insert(m_arrItems[i].pWnd, i); // the first of a window wins
+        };
+        index();
         for (const DocWindowState &w : windows) {
-            const int tab = FindTab(w.window, w.className);
+            const auto found = tabOf.constFind(w.window);
+            int tab = found == tabOf.cend() ? -1 : *found;
+            if (tab >= 0 && m_arrItems[tab].strClassName != w.className)
+                tab = FindTab(w.window, w.className);
             if (tab >= 0 && w.visible) {
                 if (w.window == active)
                     activeState = &w;
@@ -112,10 +127,12 @@ bool CDocTabList::RefreshTabs(const QList<DocWindowState> &windows, DocWindow ac
             } else if (tab >= 0) {
                 control.DeleteItem(tab);
                 m_arrItems.removeAt(tab);
+                index();
                 changed = true;
             } else if (w.documentWindow && w.visible) {
                 // Selected by a later pass, once its window is the active one.
                 AddTab(w, control);
+                tabOf.insert(w.window, int(m_arrItems.size()) - 1);
                 changed = true;
             }
             // A hidden window without a tab changes nothing; counting it as a

@@ -457,8 +457,10 @@ void CKavrixView::OnTick()
     if (IsInert())
         return;
     if (m_follower.IsReloadPending()) {
+        // A file still missing for the same reason is at rest too.
+        const FileProblem problem = m_captionProblem;
         ReloadTail(true);
-        ChoosePollTimer(true);
+        ChoosePollTimer(!m_follower.IsReloadPending() || m_captionProblem != problem);
         return;
     }
     const qint64 length = m_nFileLength;
@@ -528,9 +530,15 @@ QString CKavrixView::ProblemText(FileProblem problem)
 void CKavrixView::ShowUnavailable()
 {
     NotePoll(false, 0, false);
-    m_wndEdit.SetAllText("", 0);
-    UpdateFileInfo();
-    UpdateCaption();
+    // Tried again at every tick while the file cannot be read: only a change
+    // reaches the display, the status bar and the caption, so that a window
+    // that waits costs no more than the try.
+    if (!m_wndEdit.IsEmpty())
+        m_wndEdit.SetAllText("", 0);
+    if (m_follower.Problem() != m_captionProblem) {
+        UpdateFileInfo();
+        UpdateCaption();
+    }
 }
 
 void CKavrixView::UpdateCaption()

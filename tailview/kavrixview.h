@@ -101,8 +101,8 @@ public:
     // Timer 2024 of the view: the poll period. Its phase is spread: a view
     // that starts polling first polls after a part of the period that differs
     // from the views started just before it, and then at the period from there.
-    // A file that has not changed for kQuietPollsForCoarse polls is polled
-    // on a coarse timer, which Qt moves onto the same round instants as
+    // A file that has not changed (or is missing or unreadable for the same
+    // reason) for kQuietPollsForCoarse polls is polled on a coarse timer, which Qt moves onto the same round instants as
     // other such views' (one wake for many idle views); one that changes is
     // polled on a precise timer again, at a phase of its own, so that the
     // reads and repaints of files written to at once stay spread.

@@ -1214,6 +1214,11 @@ void CScintillaWnd::CopySelection()
     ClaimText(start, end, QClipboard::Clipboard);
 }
 
+bool CScintillaWnd::IsEmpty() const
+{
+    return !m_bCreated || (!m_bFlushPending && Send(SCI_GETLENGTH) == 0);
+}
+
 int CScintillaWnd::GetCurrentLineNo() const
 {
     return static_cast<int>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SCI_GETCURRENTPOS))))

@@ -125,6 +125,8 @@ public:
     // scrolls to them; false when the display does not hold that line.
     bool SelectFileLine(qint64 line, qsizetype start, qsizetype length);
     bool HasPendingText() const { return m_bFlushPending; }
+    // No text shown and none waiting to be.
+    bool IsEmpty() const;
     // The size the text buffers were grown to ahead of the text (0: left to
     // Scintilla), and whether blocks for the next size are being made ready.
     qsizetype GrownCapacity() const { return m_growth.Capacity(); }

@@ -5,7 +5,7 @@
 
 bool CTickQueue::Push(Key key)
 {
-    if (Contains(key))
+    if (!m_waiting.insert(key).second)
         return false;
     m_entries.push_back({key, m_nPass});
     return true;
@@ -13,12 +13,13 @@ bool CTickQueue::Push(Key key)
 
 bool CTickQueue::Contains(Key key) const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [key](const Entry &e) { return e.key == key; });
+    return m_waiting.count(key) > 0;
 }
 
 void CTickQueue::Remove(Key key)
 {
-    std::erase_if(m_entries, [key](const Entry &e) { return e.key == key; });
+    if (m_waiting.erase(key) > 0)
+        std::erase_if(m_entries, [key](const Entry &e) { return e.key == key; });
 }
 
 int CTickQueue::RunPass(qint64 budgetNs, const std::function<qint64()> &elapsedNs,
@@ -35,6 +36,7 @@ int CTickQueue::RunPass(qint64 budgetNs, const std::function<qint64()> &elapsedN
             break;
         const Key key = m_entries.front().key;
         m_entries.pop_front();
+        m_waiting.erase(key);
         const qint64 startNs = endNs;
         run(key); // may push or remove keys
         ++ran;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <unordered_set>
 
 // The order in which the views of one program poll their files. Their timers
 // only say that a view is due; the reads run from this queue, in the order the
@@ -43,5 +44,6 @@ private:
         quint64 pass; // the pass under way when it was pushed
     };
     std::deque<Entry> m_entries;
+    std::unordered_set<Key> m_waiting; // the keys of m_entries: thousands of views queue at once
     quint64 m_nPass = 0;
 };

@@ -54,6 +54,7 @@ private slots:
     void escapeThenNewData();
     void reloadAndPostedClear();
     void stopThenStartCatchesUp();
+    void pollsOfFilesAtRest_data();
     void pollsOfFilesAtRest();
     void profileValuesKeptInRange_data();
     void profileValuesKeptInRange();
@@ -679,13 +680,23 @@ void TestKavrixView::stopThenStartCatchesUp()
 // views' (one wake for many idle files); a file that changes is polled on a
 // precise timer again, at a phase of its own, so that the reads and repaints
 // of files written to together stay spread.
+void TestKavrixView::pollsOfFilesAtRest_data()
+{
+    QTest::addColumn<bool>("missing");
+    QTest::addRow("unchanged file") << false;
+    QTest::addRow("file still missing") << true;
+}
+
 void TestKavrixView::pollsOfFilesAtRest()
 {
+    QFETCH(bool, missing);
     CViewFixture f;
-    QVERIFY(WriteFile(f.Path("log"), "start\n"));
+    if (!missing)
+        QVERIFY(WriteFile(f.Path("log"), "start\n"));
     CKavrixView *view = f.Open(f.Path("log"), true);
     QTRY_COMPARE(view->FirstPollInMs(), -1);
     QCOMPARE(view->PollTimer().timerType(), Qt::PreciseTimer);
+    const qsizetype infos = f.m_frame.m_fileInfos.size();
     int polls = 0;
     while (view->PollTimer().timerType() == Qt::PreciseTimer && polls <= CKavrixView::kQuietPollsForCoarse) {
         view->OnTick();
@@ -694,6 +705,11 @@ void TestKavrixView::pollsOfFilesAtRest()
     QCOMPARE(view->PollTimer().timerType(), Qt::CoarseTimer);
     QVERIFY(view->PollTimer().isActive());
     QCOMPARE(view->PollTimer().interval(), 500);
+    // A window that waits says why once, not at every poll.
+    QVERIFY(f.m_frame.m_fileInfos.size() <= infos + 1);
+    QCOMPARE(f.m_frame.m_fileInfos.last(), missing ? QStringLiteral("파일 없음") : QStringLiteral("6 bytes"));
+    if (missing)
+        QVERIFY(WriteFile(f.Path("log"), "start\n"));
 
     QVERIFY(AppendFile(f.Path("log"), "more\n"));
     view->OnTick();
