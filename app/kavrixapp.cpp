@@ -62,9 +62,12 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
         return false;
     }
 
-    for (const QString &path : paths)
-        OpenDocumentFile(path);
-    RestoreSession(CSession::ToRestore(GetProfile(), paths));
+    {
+        const CRecentFileList::WriteHold hold(GetRecentFileList());
+        for (const QString &path : paths)
+            OpenDocumentFile(path);
+        RestoreSession(CSession::ToRestore(GetProfile(), paths));
+    }
 
     frame->show();
     return true;
@@ -102,7 +105,7 @@ void CKavrixApp::RestoreSession(const CSession &session)
 
 void CKavrixApp::AcceptHandOvers(CInstanceLink &link)
 {
-    QObject::connect(&link, &CInstanceLink::openRequested, MainFrame(),
+    QObject::connect(&link, &CInstanceLink::openRequested, &m_handOverReceiver,
                      [this](const QStringList &paths) { OpenHandedOver(paths); });
 }
 
@@ -112,22 +115,26 @@ void CKavrixApp::OpenHandedOver(const QStringList &paths)
     if (!frame)
         return;
     QStringList refused;
-    for (const QString &path : paths) {
-        switch (ProblemWithPath(path)) {
-        case PathProblem::None:
-            OpenDocumentFile(path);
-            break;
-        case PathProblem::Empty:
-            break;
-        case PathProblem::HasNul:
-            refused << LoadResString(IDS_PATH_HAS_NUL).arg(PathForMessage(path));
-            break;
-        case PathProblem::TooLong:
-            refused << LoadResString(IDS_PATH_TOO_LONG)
-                           .arg(PathForMessage(path))
-                           .arg(path.size() > MaxPathBytes() ? path.size() : PathToBytes(path).size())
-                           .arg(MaxPathBytes());
-            break;
+    {
+        // The files of one hand-over enter the recent list in one write.
+        const CRecentFileList::WriteHold hold(GetRecentFileList());
+        for (const QString &path : paths) {
+            switch (ProblemWithPath(path)) {
+            case PathProblem::None:
+                OpenDocumentFile(path);
+                break;
+            case PathProblem::Empty:
+                break;
+            case PathProblem::HasNul:
+                refused << LoadResString(IDS_PATH_HAS_NUL).arg(PathForMessage(path));
+                break;
+            case PathProblem::TooLong:
+                refused << LoadResString(IDS_PATH_TOO_LONG)
+                               .arg(PathForMessage(path))
+                               .arg(path.size() > MaxPathBytes() ? path.size() : PathToBytes(path).size())
+                               .arg(MaxPathBytes());
+                break;
+            }
         }
     }
     frame->BringToFront();

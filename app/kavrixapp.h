@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "platform/winapp.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <memory>
@@ -26,7 +27,8 @@ public:
     CMainFrame *MainFrame() const;
 
     // Files handed over by a second start open here, and the main window
-    // comes to the front (also when nothing was handed over).
+    // comes to the front (also when nothing was handed over). May come
+    // before InitInstance: what arrives is taken in this thread's event loop.
     void AcceptHandOvers(CInstanceLink &link);
     void OpenHandedOver(const QStringList &paths);
 
@@ -41,4 +43,5 @@ private:
     void LoadQtTranslations();
 
     std::unique_ptr<QTranslator> m_pQtTranslator;
+    QObject m_handOverReceiver; // in this thread, for as long as the application
 };

@@ -122,9 +122,12 @@ int main(int argc, char **argv)
     }
 
     CKavrixApp app;
+    // Answered at once from here on, even while thousands of windows open;
+    // what is handed over meanwhile opens once they are open.
+    app.AcceptHandOvers(link);
+    link.ServeInThread();
     if (!app.InitInstance(paths))
         return 1;
-    app.AcceptHandOvers(link);
     QObject::connect(app.MainFrame(), &CMainFrame::frameClosed, &qapp, &QCoreApplication::quit);
     return qapp.exec();
 }

@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
 #include <QtEndian>
 
@@ -143,12 +144,37 @@ CInstanceLink::CInstanceLink(QString socketPath, QObject *parent)
 
 CInstanceLink::~CInstanceLink()
 {
+    if (m_pThread) {
+        // Everything is closed in the thread it belongs to; then the link
+        // comes back here to be deleted.
+        QThread *here = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            this, [this, here] { CloseAll(); moveToThread(here); }, Qt::BlockingQueuedConnection);
+        m_pThread->quit();
+        m_pThread->wait();
+    }
+    CloseAll();
+}
+
+void CInstanceLink::CloseAll()
+{
     // The held connections go without telling a link that is going.
     for (QLocalSocket *socket : findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly)) {
         disconnect(socket, nullptr, this, nullptr);
         delete socket;
     }
+    m_nHeld = 0;
     StopListening();
+}
+
+void CInstanceLink::ServeInThread()
+{
+    if (m_nListenFd < 0 || m_pThread || parent())
+        return;
+    m_pThread = std::make_unique<QThread>();
+    m_pThread->setObjectName(QStringLiteral("hand-over"));
+    moveToThread(m_pThread.get());
+    m_pThread->start();
 }
 
 bool CInstanceLink::IsAccepting() const

@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class QLocalSocket;
 class QSocketNotifier;
+class QThread;
 
 // The message a second start sends to the running program: the paths to
 // open, made absolute by the sender, kept exactly (see platform/pathname.h).
@@ -41,7 +43,8 @@ QString InstanceSocketPath(QString *whyNot = nullptr);
 // comes in: at most kMaxConnections connections are held at once (the rest
 // wait in the system's queue), and when the program has no descriptor left
 // to take one, accepting pauses and is tried again every kRetryMs and
-// whenever a held connection goes.
+// whenever a held connection goes. ServeInThread() moves all of that onto a
+// thread of its own.
 class CInstanceLink : public QObject
 {
     Q_OBJECT
@@ -62,11 +65,19 @@ public:
     // only when no program listens on it. timeoutMs bounds each wait for the
     // running program.
     Outcome Start(const QStringList &paths, bool handOver, int timeoutMs = 5000);
+    // After a Start that gave Serving, for a link without a parent: takes
+    // hand-overs on a thread of its own from then on, so that a second start
+    // gets its answer at once however busy this thread is (opening thousands
+    // of windows, say); openRequested then comes from that thread, and
+    // reaches receivers in this one when it gets to them. The thread ends
+    // with the link.
+    void ServeInThread();
     // Why the last Start ended Separate when it was not asked to.
     QString ErrorString() const { return m_strError; }
     QString SocketPath() const { return m_strSocketPath; }
-    // While serving: whether connections are taken now (not paused for lack
-    // of descriptors or at kMaxConnections), and how many are held.
+    // While serving, asked in the link's thread: whether connections are
+    // taken now (not paused for lack of descriptors or at kMaxConnections),
+    // and how many are held.
     bool IsAccepting() const;
     int HeldConnections() const { return m_nHeld; }
 
@@ -79,6 +90,7 @@ private:
     Contact HandOver(const QStringList &paths, bool handOver, int timeoutMs);
     bool Listen();
     void StopListening();
+    void CloseAll();
     void AcceptPending();
     void Serve(int fd);
     void ResumeAccepting();
@@ -90,6 +102,7 @@ private:
     quint64 m_nSocketDevice = 0; // of the socket file, to remove only our own
     quint64 m_nSocketInode = 0;
     QSocketNotifier *m_pNotifier = nullptr;
-    QTimer m_retryTimer;
+    QTimer m_retryTimer{this}; // a child, so that it moves with the link
     int m_nHeld = 0;
+    std::unique_ptr<QThread> m_pThread;
 };

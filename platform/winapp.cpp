@@ -53,7 +53,7 @@ void CRecentFileList::Add(const QString &path)
     m_entries.prepend(path);
     while (m_entries.size() > m_nMaxEntries)
         m_entries.removeLast();
-    WriteList();
+    Changed();
 }
 
 void CRecentFileList::Remove(int index)
@@ -61,7 +61,29 @@ void CRecentFileList::Remove(int index)
     if (index < 0 || index >= m_entries.size())
         return;
     m_entries.removeAt(index);
-    WriteList();
+    Changed();
+}
+
+void CRecentFileList::Changed()
+{
+    if (m_nHolds > 0)
+        m_bUnwritten = true;
+    else
+        WriteList();
+}
+
+CRecentFileList::WriteHold::WriteHold(CRecentFileList *list) : m_pList(list)
+{
+    if (m_pList)
+        ++m_pList->m_nHolds;
+}
+
+CRecentFileList::WriteHold::~WriteHold()
+{
+    if (!m_pList || --m_pList->m_nHolds > 0 || !m_pList->m_bUnwritten)
+        return;
+    m_pList->m_bUnwritten = false;
+    m_pList->WriteList();
 }
 
 QString NormalizeDocumentPath(const QString &path)

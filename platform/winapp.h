@@ -25,17 +25,38 @@ public:
     void ReadList();
     void WriteList() const;
     // Puts path first, dropping an older entry of the same path and the oldest
-    // beyond the maximum; written to the profile at once. A path no file can
-    // have (see ProblemWithPath) is not taken, nor read back from the profile.
+    // beyond the maximum; written to the profile at once, or when the last
+    // WriteHold goes. A path no file can have (see ProblemWithPath) is not
+    // taken, nor read back from the profile.
     void Add(const QString &path);
     void Remove(int index);
     const QStringList &Entries() const { return m_entries; }
     int MaxEntries() const { return m_nMaxEntries; }
 
+    // While one lives, changes to the list are written once, when the last
+    // goes: opening thousands of files at once would otherwise rewrite (and
+    // flush to disk) the whole profile for each entry of each file. list may
+    // be null.
+    class WriteHold
+    {
+    public:
+        explicit WriteHold(CRecentFileList *list);
+        ~WriteHold();
+        WriteHold(const WriteHold &) = delete;
+        WriteHold &operator=(const WriteHold &) = delete;
+
+    private:
+        CRecentFileList *m_pList;
+    };
+
 private:
+    void Changed();
+
     CProfile *m_pProfile;
     int m_nMaxEntries;
     QStringList m_entries;
+    int m_nHolds = 0;
+    bool m_bUnwritten = false;
 };
 
 // A path made absolute and lexically clean ("a/../b" is "b"); links are kept.

@@ -296,6 +296,23 @@ private slots:
         }
     }
 
+    void filesOfOneStartEnterTheRecentListTogether()
+    {
+        // Written once, when all are open (each on its own would rewrite the
+        // profile a dozen times): the stored list is whole and in order.
+        QStringList given;
+        for (int i = 0; i < 14; ++i)
+            given.append(MakeFile(m_dir, QStringLiteral("s%1.log").arg(i)));
+        CKavrixApp &app = Start(given);
+        QStringList expected = given.mid(2);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(app.GetRecentFileList()->Entries(), expected);
+        CProfile stored(m_ini);
+        CRecentFileList read(&stored, 12);
+        read.ReadList();
+        QCOMPARE(read.Entries(), expected);
+    }
+
     void recentFilesKeepTwelveNewestFirst()
     {
         CKavrixApp &app = Start({});

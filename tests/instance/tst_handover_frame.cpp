@@ -89,6 +89,7 @@ private slots:
         CInstanceLink link(InstanceSocketPath());
         QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
         app.AcceptHandOvers(link);
+        link.ServeInThread(); // as the program does
         CMainFrame *frame = app.MainFrame();
         frame->showMinimized();
 

@@ -381,6 +381,27 @@ private slots:
         QTRY_COMPARE(opened.size(), 2);
     }
 
+    void answersWhileThisThreadIsBusy()
+    {
+        QTemporaryDir dir;
+        const QString socketPath = dir.filePath(QStringLiteral("lumvue.socket"));
+        QStringList received;
+        QObject receiver;
+        {
+            CInstanceLink link(socketPath);
+            QCOMPARE(link.Start({}, true), CInstanceLink::Outcome::Serving);
+            connect(&link, &CInstanceLink::openRequested, &receiver,
+                    [&received](const QStringList &paths) { received += paths; });
+            link.ServeInThread();
+            // This thread waits on the second start without running its
+            // event loop, as a program busy opening windows would.
+            CInstanceLink second(socketPath);
+            QCOMPARE(second.Start({QStringLiteral("/c.log")}, true), CInstanceLink::Outcome::HandedOver);
+            QTRY_COMPARE(received, QStringList{QStringLiteral("/c.log")});
+        }
+        QVERIFY(!QFile::exists(socketPath));
+    }
+
     void socketGoesWithTheProgram()
     {
         QTemporaryDir dir;
