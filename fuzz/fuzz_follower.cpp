@@ -329,7 +329,7 @@ void Poll(CFallibleFollower &follower, Display &display, char *buffer, qint64 si
     const bool fingerprintHolds =
         file.size() >= size_t(display.from) + display.fingerprint.size()
         && file.compare(size_t(display.from), display.fingerprint.size(), display.fingerprint) == 0;
-    const bool endMarkHolds = size_t(readPos) >= display.endMark.size()
+    const bool endMarkHolds = size_t(readPos) >= display.endMark.size() && size_t(readPos) <= file.size()
                               && file.compare(size_t(readPos) - display.endMark.size(), display.endMark.size(),
                                               display.endMark) == 0;
     const bool mustReload =
