@@ -2,6 +2,7 @@
 #include "instance/instancelink.h"
 #include "mainframe/mainframe.h"
 #include "platform/pathname.h"
+#include "platform/sessionbus.h"
 #include "platform/stallwatchdog.h"
 #include "platform/winapp.h"
 #include "res/version.h"
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     // on Wayland desktops this goes through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // No D-Bus session: none is started for us, and none left behind.
+    KeepSessionBusFromStarting();
 
     QApplication qapp(argc, argv);
     // Paths as the bytes given: QCoreApplication::arguments() would replace
