@@ -9,7 +9,7 @@
 #       to each of 10 files for a minute; every display must end with the last
 #       line written (vs tail -F as in P2)
 #   P6  start to the first window with one file
-#   P10 exit with session restore on and 10, 100 and 256 windows open: from
+#   P13 exit with session restore on and 10, 100 and 256 windows open: from
 #       the window manager's close (Alt+F4) to the end of the process
 #   P7  a 10 MB line appended in 64 KB pieces; P8 Ctrl+Home, Ctrl+End, Page Up
 #       and a typed key in a display of one million lines; P9 50 MB appended
@@ -22,7 +22,7 @@
 #       the same bytes in the same run, and the longest user-interface stall
 #       (bench/bench_findall, offscreen, with and without case).
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P10,P11] [--seconds N] [--runs N] [--wrap 0|1]
+#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P11,P13] [--seconds N] [--runs N] [--wrap 0|1]
 #                    [--set KEY=VALUE]... [--rules] [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
@@ -38,7 +38,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-only="P1,P2,P3,P6,P7,P8,P9,P10,P11"
+only="P1,P2,P3,P6,P7,P8,P9,P11,P13"
 seconds=60
 runs=3
 build_it=yes
@@ -450,8 +450,8 @@ if wants P6; then
   note "window mapped after $(median "${mapped[@]:-0}") s, then idle (painted); $(median "${cpus[@]:-0}") CPU-s; median of $((runs + 2))"
 fi
 
-# ---- P10 ---------------------------------------------------------------------
-if wants P10; then
+# ---- P13 ---------------------------------------------------------------------
+if wants P13; then
   exit_conf=$work/exit-config
   mkdir -p "$exit_conf/Orvana(주)" "$work/exit"
   for n in 10 100 256; do
@@ -466,23 +466,23 @@ if wants P10; then
       printf '[SETUP]\nINTERVAL=%d\nBUFFERSIZE=%d\nRESTORESESSION=1\n' "$interval_ms" "$buffer_size" \
         >"$exit_conf/Orvana(주)/Lumvue.ini"
       XDG_CONFIG_HOME=$exit_conf start_lumvue "${files[@]}"
-      win=$(wait_window "$lumvue_pid" 20) || { fail "P10 $n windows: no window"; stop_pid "$lumvue_pid"; continue; }
-      wait_idle "$lumvue_pid" 0.5 120 >/dev/null || { fail "P10 $n windows: not idle"; stop_pid "$lumvue_pid"; continue; }
+      win=$(wait_window "$lumvue_pid" 20) || { fail "P13 $n windows: no window"; stop_pid "$lumvue_pid"; continue; }
+      wait_idle "$lumvue_pid" 0.5 120 >/dev/null || { fail "P13 $n windows: not idle"; stop_pid "$lumvue_pid"; continue; }
       timeout 10 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
       now_us t0
       timeout 10 xdotool key --clearmodifiers alt+F4 || true
       now_us t; end=$((t + 30000000))
       while ! gone "$lumvue_pid" && ((t < end)); do nap 0.002; now_us t; done
-      if ! gone "$lumvue_pid"; then fail "P10 $n windows: still running 30 s after Alt+F4"; stop_pid "$lumvue_pid"; continue; fi
+      if ! gone "$lumvue_pid"; then fail "P13 $n windows: still running 30 s after Alt+F4"; stop_pid "$lumvue_pid"; continue; fi
       now_us t1
       wait "$lumvue_pid" 2>/dev/null || true
       stop_pid "$lumvue_pid"
-      grep -q "^Count=$n\$" "$exit_conf/Orvana(주)/Lumvue.ini" || { fail "P10 $n windows: the session was not saved"; continue; }
+      grep -q "^Count=$n\$" "$exit_conf/Orvana(주)/Lumvue.ini" || { fail "P13 $n windows: the session was not saved"; continue; }
       times+=("$(secs "$(us_to_s "$t0")" "$(us_to_s "$t1")")")
     done
-    row "P10 exit, session on, $n windows (s)" "$(median "${times[@]:-0}")" "-" "-" "$( ((n == 256)) && echo '<0.3')"
+    row "P13 exit, session on, $n windows (s)" "$(median "${times[@]:-0}")" "-" "-" "$( ((n == 256)) && echo '<0.3')"
   done
-  note "P10: Alt+F4 to the end of the process, 200-line files, median of $runs"
+  note "P13: Alt+F4 to the end of the process, 200-line files, median of $runs"
 fi
 
 # ---- table -------------------------------------------------------------------
