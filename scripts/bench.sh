@@ -11,6 +11,11 @@
 #   P6  start to the first window with one file
 #   P13 exit with session restore on and 10, 100 and 256 windows open: from
 #       the window manager's close (Alt+F4) to the end of the process
+#   P14 CPU over a minute with 250, 500, 1,000 and 2,000 windows waiting for
+#       files that do not exist, and how long a second start with a file
+#       takes to hand it over to the running program (from its start to its
+#       end) at each count
+#   P15 the same with 1,000 idle files followed
 #   P7  a 10 MB line appended in 64 KB pieces; P8 Ctrl+Home, Ctrl+End, Page Up
 #       and a typed key in a display of one million lines; P9 50 MB appended
 #       at once: the longest time the user-interface thread was busy, CPU
@@ -22,7 +27,7 @@
 #       the same bytes in the same run, and the longest user-interface stall
 #       (bench/bench_findall, offscreen, with and without case).
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P11,P13] [--seconds N] [--runs N] [--wrap 0|1]
+#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P11,P13,P14,P15] [--seconds N] [--runs N] [--wrap 0|1]
 #                    [--set KEY=VALUE]... [--rules] [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
@@ -56,7 +61,7 @@ while [[ $# -gt 0 ]]; do
     --set)
       [[ $2 =~ ^[A-Za-z]+=[^[:cntrl:]]*$ ]] || { echo "--set wants KEY=VALUE: $2" >&2; exit 2; }
       setup_values+=("$2"); shift 2 ;;
-    -h|--help) sed -n '2,37p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,42p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -483,6 +488,100 @@ if wants P13; then
     row "P13 exit, session on, $n windows (s)" "$(median "${times[@]:-0}")" "-" "-" "$( ((n == 256)) && echo '<0.3')"
   done
   note "P13: Alt+F4 to the end of the process, 200-line files, median of $runs"
+fi
+
+# ---- P14, P15 ----------------------------------------------------------------
+# Waits until the start-up of pid's windows is over: its CPU over 3 s slices
+# no longer falls and stays under 90 % of a core (at most $2 seconds).
+settle() {
+  local pid=$1 limit=$2 prev=-1 cur c0 c1 t0 t
+  now_us t0
+  c0=$(cpu_ticks "$pid")
+  while :; do
+    nap 3
+    gone "$pid" && return 1
+    c1=$(cpu_ticks "$pid"); cur=$((c1 - c0)); c0=$c1
+    ((prev >= 0 && cur * 10 >= prev * 8 && cur * 10 < 3 * hz * 9)) && return 0
+    prev=$cur
+    now_us t
+    ((t - t0 > limit * 1000000)) && { echo "bench.sh: process $pid still starting after $limit s" >&2; return 1; }
+  done
+}
+# Seconds a second start with file $1 takes until it ends, having handed the
+# file over; "none" when it ran on its own instead (it is stopped after 20 s).
+handover_time() {
+  local t0 t1 rc
+  t0=$(now)
+  timeout 20 "$lumvue" "$1" >/dev/null 2>"$work/second.log" && rc=0 || rc=$?
+  t1=$(now)
+  if ((rc == 0)) && ! grep -q "running on its own" "$work/second.log"; then secs "$t0" "$t1"; else echo none; fi
+}
+# Waits up to $2 seconds for pid's main window, which shows once every
+# document window is open (its tray icon, a small window of its own, shows
+# at once), every half second.
+wait_main_window() {
+  local pid=$1 limit t0 t w width
+  limit=$(to_us "$2"); now_us t0
+  while :; do
+    for w in $(timeout 5 xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      width=$(timeout 5 xwininfo -id "$w" 2>/dev/null | awk '/^ *Width:/ { print $2 }')
+      ((${width:-0} > 100)) && return 0
+    done
+    gone "$pid" && { echo "bench.sh: process $pid ended before its main window showed" >&2; return 1; }
+    now_us t
+    ((t - t0 >= limit)) && { echo "bench.sh: no main window of process $pid after $2 s" >&2; return 1; }
+    nap 0.5
+  done
+}
+# Lumvue following the given files: seconds until its start-up settled
+# (mw_start), CPU-s per minute of it (mw_lumvue) and of the X server
+# (mw_xserver) after that, and the hand-over's time while the windows open
+# (mw_early) and after (mw_handover). Non-zero when it could not be measured.
+many_windows() {
+  local c0 c1 x0 x1
+  mw_lumvue=-; mw_xserver=-; mw_handover=-; mw_start=-; mw_early=-
+  start_lumvue "$@"
+  # The main window shows once every window is open: minutes for thousands.
+  mw_start=$(now)
+  # One second start while the windows open, one once they run.
+  nap 3
+  mw_early=$(handover_time "$work/p10/handed.log")
+  wait_main_window "$lumvue_pid" 1800 && settle "$lumvue_pid" 120 || { stop_pid "$lumvue_pid"; return 1; }
+  mw_start=$(secs "$mw_start" "$(now)")
+  c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$XVFB_PID")
+  nap "$seconds"
+  c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$XVFB_PID")
+  mw_handover=$(handover_time "$work/p10/handed.log")
+  stop_pid "$lumvue_pid"
+  mw_lumvue=$(awk -v d=$((c1 - c0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }')
+  mw_xserver=$(awk -v d=$((x1 - x0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", d / hz * 60 / s }')
+}
+
+if wants P14 || wants P15; then
+  mkdir -p "$work/p10"
+  gen_lines handed 0 10 >"$work/p10/handed.log"
+fi
+if wants P14; then
+  for n in 250 500 1000 2000; do
+    files=()
+    for ((i = 0; i < n; ++i)); do files+=("$(printf '%s/p10/missing%04d.log' "$work" "$i")"); done
+    many_windows "${files[@]}" || fail "P14 $n windows: not measured"
+    per=$(awk -v c="$mw_lumvue" -v n="$n" 'BEGIN { if (c != "-") printf "%.1f", c * 1000 / n; else print "-" }')
+    row "P14 $n waiting windows: CPU-s per minute" "$mw_lumvue" "-" "-" "flat"
+    note "$per CPU-ms per window and minute; X server $mw_xserver CPU-s/min; a second start handed a file over in $mw_early s while the windows opened, $mw_handover s after; started and settled in $mw_start s; load $(cut -d' ' -f1 /proc/loadavg)"
+  done
+fi
+if wants P15; then
+  mkdir -p "$work/p15"
+  files=()
+  for ((i = 0; i < 1000; ++i)); do
+    f=$(printf '%s/p15/idle%04d.log' "$work" "$i")
+    gen_lines "idle$i" 0 20 >"$f"
+    files+=("$f")
+  done
+  many_windows "${files[@]}" || fail "P15: not measured"
+  row "P15 1000 idle files: CPU-s per minute" "$mw_lumvue" "-" "-" ""
+  note "X server $mw_xserver CPU-s/min; a second start handed a file over in $mw_early s while the windows opened, $mw_handover s after; started and settled in $mw_start s; load $(cut -d' ' -f1 /proc/loadavg)"
 fi
 
 # ---- table -------------------------------------------------------------------
