@@ -98,7 +98,7 @@ void FilterModes(const char *label, const std::string &log, bool utf8)
     std::printf("%-20s %-18s %10s %12s\n", "mode", "text", "MB/s", "kept MB");
     std::vector<char> buf(kReadSize + 1);
     for (const Case &c : cases) {
-        const CLineFilter filter(c.mode, c.text, utf8);
+        const CLineFilter filter(c.mode, c.text, utf8 ? LineEncoding::Utf8 : LineEncoding::Cp949);
         double best = 0.0;
         size_t kept = 0;
         for (int round = 0; round < 2; ++round) {
