@@ -3,10 +3,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-namespace {
-
-// The UTF-8 bytes of text (a lone surrogate counts as the three bytes of its
-// replacement character, as the decoder gave it).
 qsizetype Utf8Length(QStringView text)
 {
     qsizetype bytes = 0;
@@ -24,8 +20,6 @@ qsizetype Utf8Length(QStringView text)
     }
     return bytes;
 }
-
-} // namespace
 
 QList<CByteRange> ExpressionMatches(const QRegularExpression &expression, QByteArrayView utf8)
 {

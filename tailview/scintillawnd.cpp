@@ -51,26 +51,6 @@ long ToBgr(unsigned rgb)
     return long(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
 }
 
-// The UTF-8 bytes of text (a lone surrogate counts as the three bytes of its
-// replacement character).
-long Utf8Length(QStringView text)
-{
-    long bytes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80)
-            bytes += 1;
-        else if (unit < 0x800)
-            bytes += 2;
-        else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            bytes += 4;
-            ++i;
-        } else
-            bytes += 3;
-    }
-    return bytes;
-}
-
 // Styles of Scintilla's C-family lexer.
 enum : long {
     SCE_C_COMMENT = 1,
@@ -672,8 +652,8 @@ void CScintillaWnd::ColourNewLines()
         qsizetype unit = 0;
         long byte = start;
         for (const CHighlightRules::Range &range : match.ranges) {
-            byte += Utf8Length(text.sliced(unit, range.nStart - unit));
-            const long length = Utf8Length(text.sliced(range.nStart, range.nLength));
+            byte += long(Utf8Length(text.sliced(unit, range.nStart - unit)));
+            const long length = long(Utf8Length(text.sliced(range.nStart, range.nLength)));
             Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(byte), length);
             byte += length;
             unit = range.nStart + range.nLength;
