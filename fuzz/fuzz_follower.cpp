@@ -393,7 +393,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     g_files.Create();
     CFallibleFollower follower;
-    follower.SetPath(QString::fromStdString(g_files.path));
+    follower.SetPath(CBytePath::FromBytes(g_files.path));
     follower.SetKeepRotated(keep);
     Display display;
     Poll(follower, display, buffer.data(), bufferSize, threshold, keep, true); // opened: the tail

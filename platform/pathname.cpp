@@ -1,11 +1,11 @@
 #include "platform/pathname.h"
 
+#include "platform/bytepath.h"
+
 #include <QDir>
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -78,21 +78,6 @@ void AppendUtf8(QByteArray &out, char32_t code)
         out.append(char(0x80 | ((code >> 6) & 0x3F)));
         out.append(char(0x80 | (code & 0x3F)));
     }
-}
-
-// Entries of a directory as their raw names ("." and ".." left out).
-QList<QByteArray> DirectoryEntries(const QByteArray &dir)
-{
-    QList<QByteArray> names;
-    std::unique_ptr<DIR, int (*)(DIR *)> handle(::opendir(dir.isEmpty() ? "/" : dir.constData()), ::closedir);
-    if (!handle)
-        return names;
-    while (const dirent *entry = ::readdir(handle.get())) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    return names;
 }
 
 } // namespace
@@ -224,7 +209,7 @@ QStringList PathsShownAs(const QString &shown)
                 next.append(prefix + '/' + PathToBytes(part));
                 continue;
             }
-            for (const QByteArray &name : DirectoryEntries(prefix))
+            for (const QByteArray &name : FolderEntries(CBytePath::FromBytes(prefix.isEmpty() ? QByteArray("/") : prefix)))
                 if (PathForDisplay(PathFromBytes(name)) == part)
                     next.append(prefix + '/' + name);
         }

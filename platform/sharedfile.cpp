@@ -1,7 +1,5 @@
 #include "platform/sharedfile.h"
 
-#include "platform/pathname.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,11 +34,11 @@ CSharedFile::Error ErrorOf(int error)
 
 } // namespace
 
-bool CSharedFile::Open(const QString &path)
+bool CSharedFile::Open(const CBytePath &path)
 {
     Close();
     m_error = Error::Missing;
-    const QByteArray name = PathToBytes(path);
+    const QByteArray &name = path.Bytes();
     if (name.isEmpty() || name.contains('\0'))
         return false;
     // Look before opening: opening some devices has side effects.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "platform/bytepath.h"
+
 #include <QtGlobal>
 
 // Read access to a file that other programs keep open and go on writing.
@@ -27,8 +28,8 @@ public:
     };
 
     // False when path is missing, unreadable or not a regular file; Error()
-    // then says which. path holds the file name's bytes (platform/pathname.h).
-    bool Open(const QString &path);
+    // then says which.
+    bool Open(const CBytePath &path);
     Error LastError() const { return m_error; }
     bool IsOpen() const { return m_fd >= 0; }
     void Close();

@@ -10,10 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:?"usage: $0 TARGET SECONDS"}
 seconds=${2:-60}
 case $target in
-  pathname) sources=(platform/pathname.cpp) ;;
+  pathname) sources=(platform/pathname.cpp platform/bytepath.cpp) ;;
   linefilter) sources=(tailview/linefilter.cpp) ;;
   textdecoder) sources=(tailview/textdecoder.cpp) ;;
-  follower) sources=(tailview/tailfollower.cpp platform/sharedfile.cpp platform/pathname.cpp) ;;
+  follower) sources=(tailview/tailfollower.cpp platform/sharedfile.cpp platform/pathname.cpp platform/bytepath.cpp) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 "$root/scripts/deps.sh" clang

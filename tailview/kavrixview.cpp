@@ -321,7 +321,7 @@ void CKavrixView::ReloadTail(bool fromPoll)
 {
     if (IsInert())
         return;
-    m_follower.SetPath(GetPathName());
+    m_follower.SetPath(CBytePath::FromText(GetPathName()));
     if (m_follower.ReloadTail(m_pReadBuf.get(), m_nBufferSize) != PollResult::DataAdded) {
         // Waiting for the file: an empty display, a new try at every tick.
         ShowUnavailable();
@@ -356,7 +356,7 @@ void CKavrixView::ReadNewData()
 {
     if (IsInert())
         return;
-    m_follower.SetPath(GetPathName());
+    m_follower.SetPath(CBytePath::FromText(GetPathName()));
     const qint64 skipThreshold = qint64(kSkipAfterReads) * m_nBufferSize;
     PollResult result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
     switch (result) {

@@ -1,10 +1,6 @@
 #include "tailview/tailfollower.h"
 
-#include "platform/pathname.h"
-
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstring>
 #include <sys/stat.h>
@@ -113,13 +109,11 @@ bool CTailFollower::StartDraining()
 {
     if (m_identity == CSharedFile::Identity{})
         return false;
-    const QFileInfo followed(m_strPath);
-    const QDir folder = followed.dir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const QString path = folder.filePath(name);
+    const CBytePath folder = m_path.Folder();
+    for (const QByteArray &name : FolderEntries(folder)) {
+        const CBytePath path = folder.Child(name);
         struct stat info;
-        if (::stat(PathToBytes(path).constData(), &info) != 0 || quint64(info.st_ino) != m_identity.inode
+        if (::stat(path.CStr(), &info) != 0 || quint64(info.st_ino) != m_identity.inode
             || quint64(info.st_dev) != m_identity.device)
             continue;
         auto file = std::make_unique<CSharedFile>();
@@ -144,25 +138,28 @@ bool CTailFollower::StartDrainingCopy(const CSharedFile &followed)
 {
     if (m_fingerprint.isEmpty())
         return false;
-    const QFileInfo info(m_strPath);
-    const QDir folder = info.dir();
-    QString best;
+    const CBytePath folder = m_path.Folder();
+    CBytePath best;
     qint64 bestTime = -1;
-    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.size() < m_nReadPos || entry.lastModified().toMSecsSinceEpoch() < bestTime)
+    for (const QByteArray &name : FolderEntries(folder)) {
+        const CBytePath path = folder.Child(name);
+        struct stat info;
+        if (::stat(path.CStr(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        if (info.st_size < m_nReadPos || modified < bestTime)
             continue;
         CSharedFile candidate;
-        if (!candidate.Open(entry.filePath()) || candidate.GetIdentity() == followed.GetIdentity())
+        if (!candidate.Open(path) || candidate.GetIdentity() == followed.GetIdentity())
             continue;
         char bytes[kFingerprintBytes];
         if (candidate.ReadAt(m_nFingerprintOffset, bytes, m_fingerprint.size()) != m_fingerprint.size()
             || memcmp(bytes, m_fingerprint.constData(), size_t(m_fingerprint.size())) != 0)
             continue;
-        best = entry.filePath();
-        bestTime = entry.lastModified().toMSecsSinceEpoch();
+        best = path;
+        bestTime = modified;
     }
-    if (best.isEmpty())
+    if (best.IsEmpty())
         return false;
     auto file = std::make_unique<CSharedFile>();
     if (!file->Open(best))
@@ -212,7 +209,7 @@ qint64 CTailFollower::OpenFile(CSharedFile &file, qint64 size)
         m_problem = FileProblem::ReadError;
         return -1;
     }
-    if (!file.Open(m_strPath)) {
+    if (!file.Open(m_path)) {
         m_problem = ProblemOf(file.LastError());
         return -1;
     }

@@ -59,7 +59,7 @@ public:
     CTailFollower() = default;
     virtual ~CTailFollower() = default;
 
-    void SetPath(const QString &path) { m_strPath = path; }
+    void SetPath(const CBytePath &path) { m_path = path; }
     // Whether a file that another one replaced under the path is read to its
     // end first (from the read position, through the file found again by its
     // device and inode in the same folder, at each poll until it has not grown
@@ -70,7 +70,7 @@ public:
     void SetKeepRotated(bool keep) { m_bKeepRotated = keep; }
     // Whether a replaced file is still being read to its end.
     bool IsDraining() const { return m_pDraining != nullptr; }
-    const QString &Path() const { return m_strPath; }
+    const CBytePath &Path() const { return m_path; }
 
     // Reads the last `size` bytes of the file (all of it when shorter) into
     // buffer, which holds size + 1 bytes; a zero byte follows the chunk.
@@ -143,7 +143,7 @@ private:
     // A truncation with rotated files kept: the rest from a copy, then the start.
     PollResult Truncation(CSharedFile &file, char *buffer, qint64 size);
 
-    QString m_strPath;
+    CBytePath m_path;
     qint64 m_nReadPos = 0;
     qint64 m_nFileLength = 0;
     qint64 m_nChunkLength = 0;

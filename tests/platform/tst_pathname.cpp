@@ -30,7 +30,7 @@ bool WriteRaw(const QByteArray &name, const QByteArray &content)
 QByteArray ReadVia(const QString &path)
 {
     CSharedFile file;
-    if (!file.Open(path))
+    if (!file.Open(CBytePath::FromText(path)))
         return QByteArray();
     QByteArray data(64, '\0');
     const qint64 n = file.Read(data.data(), data.size());

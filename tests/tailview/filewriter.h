@@ -3,11 +3,14 @@
 // Writes followed files the way other programs do: appends, partial lines,
 // zero bytes, truncation, deletion and re-creation.
 
+#include "platform/bytepath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,6 +28,21 @@ inline bool AppendFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+// The same for a name given as bytes, which need not be UTF-8.
+inline bool WriteFile(const CBytePath &path, const QByteArray &bytes, int mode = O_TRUNC)
+{
+    const int fd = ::open(path.CStr(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+inline bool AppendFile(const CBytePath &path, const QByteArray &bytes)
+{
+    return WriteFile(path, bytes, O_APPEND);
 }
 
 // n bytes that show where in the file each one came from.

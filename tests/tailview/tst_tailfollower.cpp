@@ -21,6 +21,8 @@ private slots:
     void readsOneBufferPerPoll();
     void shrinkAndDisappear();
     void replacedByAnotherFile();
+    void rotatedReadToItsEnd_data();
+    void rotatedReadToItsEnd();
     void truncatedAndRegrown_data();
     void truncatedAndRegrown();
     void fingerprintReadOnlyOnGrowth();
@@ -62,7 +64,7 @@ void TestTailFollower::reloadTail()
     m_buf.assign(m_buf.size(), 'X');
 
     CTailFollower follower;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
     const QByteArray tail = content.right(kSize);
     QCOMPARE(QByteArray(m_buf.data(), follower.ChunkLength()), tail);
@@ -77,7 +79,7 @@ void TestTailFollower::readsOneBufferPerPoll()
 {
     QVERIFY(WriteFile(Path("log"), "start\n"));
     CTailFollower follower;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
 
     const QByteArray grown = Pattern(3 * kSize - 5);
@@ -98,7 +100,7 @@ void TestTailFollower::shrinkAndDisappear()
 {
     QVERIFY(WriteFile(Path("log"), Pattern(500)));
     CTailFollower follower;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
 
     QVERIFY(WriteFile(Path("log"), "short\n"));
@@ -124,7 +126,7 @@ void TestTailFollower::replacedByAnotherFile()
 {
     QVERIFY(WriteFile(Path("log"), "old 1\nold 2\n"));
     CTailFollower follower;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
 
     // Rotated between two polls, and the new file is already longer than
@@ -139,6 +141,68 @@ void TestTailFollower::replacedByAnotherFile()
     QVERIFY(AppendFile(Path("log"), "new 4\n"));
     QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
     QCOMPARE(QByteArray(m_buf.data()), QByteArray("new 4\n"));
+}
+
+void TestTailFollower::rotatedReadToItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QString>("rotation");
+    QTest::addColumn<CTailFollower::Replacement>("replacement");
+    // The old file is found again by listing its folder, whose name need not
+    // be UTF-8.
+    const QList<std::pair<const char *, QByteArray>> folders{{"plain", "logs"}, {"not UTF-8", "logs\xb5"}};
+    for (const auto &[label, folder] : folders) {
+        QTest::addRow("%s folder, renamed away", label) << folder << "renamed away" << CTailFollower::Replacement::Rotated;
+        QTest::addRow("%s folder, renamed and created", label) << folder << "renamed and created"
+                                                               << CTailFollower::Replacement::Rotated;
+        QTest::addRow("%s folder, copied and truncated", label) << folder << "copied and truncated"
+                                                                << CTailFollower::Replacement::Truncated;
+    }
+}
+
+// With rotated files kept, what the old file gained after the last poll is
+// read before the new file starts.
+void TestTailFollower::rotatedReadToItsEnd()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, rotation);
+    QFETCH(CTailFollower::Replacement, replacement);
+    const CBytePath dir = CBytePath::FromText(m_dir->path()).Child(folder);
+    QVERIFY(::mkdir(dir.CStr(), 0700) == 0);
+    const CBytePath log = dir.Child("app.log");
+    const CBytePath old = dir.Child("app.log.1");
+    QVERIFY(WriteFile(log, "old 1\nold 2\n"));
+    CTailFollower follower;
+    follower.SetKeepRotated(true);
+    follower.SetPath(log);
+    QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
+    QVERIFY(AppendFile(log, "old 3\n"));
+
+    if (rotation == "copied and truncated") {
+        QVERIFY(WriteFile(old, "old 1\nold 2\nold 3\n"));
+        QVERIFY(::truncate(log.CStr(), 0) == 0);
+        QVERIFY(AppendFile(log, "new 1\n"));
+    } else {
+        QVERIFY(::rename(log.CStr(), old.CStr()) == 0);
+        if (rotation == "renamed and created")
+            QVERIFY(WriteFile(log, "new 1\n"));
+    }
+    QByteArray read;
+    PollResult result = PollResult::Unchanged;
+    for (int poll = 0; poll < 5 && result != PollResult::Restarted; ++poll) {
+        result = follower.ReadNewData(m_buf.data(), kSize);
+        QVERIFY2(result != PollResult::Unavailable && result != PollResult::Truncated,
+                 qPrintable(QStringLiteral("poll %1").arg(poll)));
+        if (result == PollResult::DataAdded)
+            read += QByteArray(m_buf.data(), follower.ChunkLength());
+        if (rotation == "renamed away" && poll == 1)
+            QVERIFY(WriteFile(log, "new 1\n"));
+    }
+    QCOMPARE(read, QByteArray("old 3\n"));
+    QCOMPARE(result, PollResult::Restarted);
+    QCOMPARE(follower.LastReplacement(), replacement);
+    QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::DataAdded);
+    QCOMPARE(QByteArray(m_buf.data(), follower.ChunkLength()), QByteArray("new 1\n"));
 }
 
 void TestTailFollower::truncatedAndRegrown_data()
@@ -174,7 +238,7 @@ void TestTailFollower::truncatedAndRegrown()
     QFETCH(QByteArray, after);
     QVERIFY(WriteFile(Path("log"), first));
     CTailFollower follower;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
     if (!grown.isEmpty()) {
         QVERIFY(AppendFile(Path("log"), grown));
@@ -218,7 +282,7 @@ void TestTailFollower::fingerprintReadOnlyOnGrowth()
 {
     QVERIFY(WriteFile(Path("log"), "line 1\n"));
     CCountingFollower follower;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
     for (int poll = 0; poll < 5; ++poll)
         QCOMPARE(follower.ReadNewData(m_buf.data(), kSize), PollResult::Unchanged);
@@ -295,7 +359,7 @@ void TestTailFollower::notRegularFiles()
         path = kind;
 
     CTailFollower follower;
-    follower.SetPath(path);
+    follower.SetPath(CBytePath::FromText(path));
     const PollResult expected = available ? PollResult::DataAdded : PollResult::Unavailable;
     // Neither call may block: a FIFO with no writer would wait forever.
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), expected);
@@ -320,7 +384,7 @@ void TestTailFollower::beyondTwoGiB()
     QVERIFY(AppendFile(Path("big"), "tail\n"));
 
     CTailFollower follower;
-    follower.SetPath(Path("big"));
+    follower.SetPath(CBytePath::FromText(Path("big")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
     QCOMPARE(follower.FileLength(), hole + 5);
     QCOMPARE(follower.ReadPos(), hole + 5);
@@ -363,7 +427,7 @@ void TestTailFollower::failureAfterOpen()
     QFETCH(bool, seek);
     QVERIFY(WriteFile(Path("log"), "one\n"));
     CFailingFollower follower;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
 
     QVERIFY(AppendFile(Path("log"), "two\n"));
@@ -389,7 +453,7 @@ void TestTailFollower::noDescriptorLeft()
 
     CTailFollower follower;
     CTailFollower odd;
-    follower.SetPath(Path("log"));
+    follower.SetPath(CBytePath::FromText(Path("log")));
     for (int poll = 0; poll < 1000; ++poll) {
         if (poll % 3 == 0)
             QVERIFY(AppendFile(Path("log"), "line\n"));
@@ -397,7 +461,7 @@ void TestTailFollower::noDescriptorLeft()
             QVERIFY(WriteFile(Path("log"), ""));
         if (follower.ReadNewData(m_buf.data(), kSize) == PollResult::Truncated)
             QCOMPARE(follower.ReloadTail(m_buf.data(), kSize), PollResult::DataAdded);
-        odd.SetPath(Path(poll % 2 ? "fifo" : "dir"));
+        odd.SetPath(CBytePath::FromText(Path(poll % 2 ? "fifo" : "dir")));
         QCOMPARE(odd.ReloadTail(m_buf.data(), kSize), PollResult::Unavailable);
     }
     QCOMPARE(OpenDescriptorCount(), before);

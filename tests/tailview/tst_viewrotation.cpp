@@ -16,6 +16,7 @@ private slots:
     void rotation();
     void rotationKept_data();
     void rotationKept();
+    void renamedAwayWhilePathMissing_data();
     void renamedAwayWhilePathMissing();
 
 private:
@@ -150,18 +151,29 @@ void TestViewRotation::rotationKept()
     QVERIFY(DisplayText(view).endsWith("\nnew 1\nnew 2\n"));
 }
 
+void TestViewRotation::renamedAwayWhilePathMissing_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addRow("plain folder") << QByteArray("logs");
+    QTest::addRow("folder name not UTF-8") << QByteArray("logs\xb5");
+}
+
 void TestViewRotation::renamedAwayWhilePathMissing()
 {
+    QFETCH(QByteArray, folder);
     CViewFixture f;
     f.SetSetup(QStringLiteral("KEEPROTATED"), QStringLiteral("1"));
-    const QString log = f.Path("app.log");
+    const CBytePath dir = CBytePath::FromText(f.m_dir.path()).Child(folder);
+    QVERIFY(::mkdir(dir.CStr(), 0700) == 0);
+    const CBytePath log = dir.Child("app.log");
+    const CBytePath old = dir.Child("app.log.1");
     QVERIFY(WriteFile(log, "a 1\n"));
-    CKavrixView *view = f.Open(log);
+    CKavrixView *view = f.Open(log.ToText());
     QVERIFY(AppendFile(log, "a 2\n"));
-    QVERIFY(QFile::rename(log, f.Path("app.log.1")));
+    QVERIFY(::rename(log.CStr(), old.CStr()) == 0);
     CViewFixture::Tick(view);
     QCOMPARE(DisplayText(view), QByteArray("a 1\na 2\n"));
-    QVERIFY(AppendFile(f.Path("app.log.1"), "a 3\n"));
+    QVERIFY(AppendFile(old, "a 3\n"));
     CViewFixture::Tick(view, 3); // no file at the path: the old one is read on
     QCOMPARE(DisplayText(view), QByteArray("a 1\na 2\na 3\n"));
     QVERIFY(WriteFile(log, "b 1\n"));
