@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/finddialogprompt.h"
 #include "favorites/favoritestore.h"
 #include "mainframe/filterbar.h"
 #include "platform/docview.h"
@@ -97,6 +98,8 @@ public:
     // the user looks at, not the one polled last.
     void ShowFileInfo(const QObject *view, const QString &text) override;
     std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pHighlightRules; }
+    // The views' find dialog and search notices.
+    CFindPrompt *FindPrompt() override { return &m_findPrompt; }
     // Stores rules in the profile and colours every open display by them at once.
     void SetHighlightRules(const QList<CHighlightRule> &rules);
     // Blinks the tray icon; with "BLINKONFILTER" set and the filter on, only
@@ -197,6 +200,7 @@ private:
     CWindowMenuList *m_pWindowList = nullptr;
     FavoriteMap m_mapFavorites;
     std::shared_ptr<const CHighlightRules> m_pHighlightRules;
+    CFindDialogPrompt m_findPrompt;
     CFavoritePopupHost *m_pFavoritePopups = nullptr;
     CFindAllController *m_pFindAll = nullptr;
     // Goes before the document area: it stops watching while the windows still exist.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CFindPrompt;
 class CHighlightRules;
 class QObject;
 
@@ -32,6 +33,9 @@ public:
         Q_UNUSED(view);
         SetFileInfoText(text);
     }
+    // Who asks for a display's search text and shows its notices (none by
+    // default: Ctrl+F asks nothing). It must outlive the views.
+    virtual CFindPrompt *FindPrompt() { return nullptr; }
     // New data arrived in some followed file; shown is 1 when lines reached
     // the display, 0 when the line filter let none through.
     virtual void SignalNewData(int shown) = 0;

@@ -111,6 +111,8 @@ void CKavrixView::OnInitialUpdate()
     if (!CreateEditCtrl())
         return;
     m_wndEdit.installEventFilter(this);
+    if (m_pFrame)
+        m_wndEdit.SetFindPrompt(m_pFrame->FindPrompt());
 
     const CSetupSettings settings = CSetupSettings::Load(m_pProfile);
     m_nBufferSize = settings.nBufferSize;

@@ -1,11 +1,11 @@
 #include "tailview/scintillawnd.h"
 
-#include "dialogs/dlgfind.h"
 #include "res/fonts.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tailview/displayaccessible.h"
 #include "tailview/expressionmarks.h"
+#include "tailview/findprompt.h"
 #include "tailview/highlightrules.h"
 #include "tailview/longlines.h"
 #include "tailview/setupsettings.h"
@@ -14,7 +14,6 @@
 #include <QChildEvent>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
 #include <QPointer>
@@ -1363,21 +1362,22 @@ QString CScintillaWnd::GetSelectedText() const
 
 void CScintillaWnd::ShowMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, LoadResString(IDS_APP_NAME), text, QMessageBox::Ok, window());
-    box.exec();
+    if (m_pFindPrompt)
+        m_pFindPrompt->ShowFindNotice(window(), text);
 }
 
 void CScintillaWnd::OnFind()
 {
+    if (!m_pFindPrompt)
+        return;
     QPointer<CScintillaWnd> alive(this);
-    CDlgFind dlg(window());
     const QString selected = GetSelectedText();
-    dlg.m_strFindWhat = selected.isEmpty() ? m_strFindText : selected;
-    const int result = dlg.DoModal();
+    QString text = selected.isEmpty() ? m_strFindText : selected;
+    const bool confirmed = m_pFindPrompt->AskFindText(window(), text);
     if (!alive)
         return;
-    if (result == CDlgFind::IDOK) {
-        m_strFindText = dlg.m_strFindWhat;
+    if (confirmed) {
+        m_strFindText = text;
         if (HasMatch(m_strFindText))
             FindNext(m_strFindText);
         else

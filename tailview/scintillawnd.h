@@ -22,6 +22,7 @@ class CHighlightRules;
 #include <memory>
 
 class CFileTextMime;
+class CFindPrompt;
 class QMimeData;
 class QPalette;
 class QRegularExpression;
@@ -226,9 +227,9 @@ public:
     bool m_bMsgWhenFindEnd = false;
 
     // Selects the next match of text after the caret, wrapping once to the
-    // start of the text (announced when m_bMsgWhenFindEnd is set); gives the
-    // display the focus. False, and nothing moves, when text is empty or
-    // occurs nowhere.
+    // start of the text (announced through the prompt when m_bMsgWhenFindEnd
+    // is set); gives the display the focus. False, and nothing moves, when
+    // text is empty or occurs nowhere.
     bool FindNext(const QString &text);
     // Whether text occurs anywhere in the display.
     bool HasMatch(const QString &text) const;
@@ -236,7 +237,12 @@ public:
     QString GetSelectedText() const;
     // Ctrl+F: asks for the text (proposing the selection or the last search
     // text) and searches for it; the focus comes back here in every case.
+    // Without a prompt it does nothing.
     void OnFind();
+    // Who asks for the search text and shows the search's notices (not
+    // owned; it must outlive the display). Without one Ctrl+F asks nothing
+    // and a search wraps around without a notice.
+    void SetFindPrompt(CFindPrompt *prompt) { m_pFindPrompt = prompt; }
 
 signals:
     // UTF-8 text came in at the end (also while held back), as the file has
@@ -352,6 +358,7 @@ private:
     // SCI_FINDTEXT from from to to; the match's start, or -1. Sets matchEnd.
     long FindText(const QByteArray &utf8, long from, long to, long &matchEnd) const;
     void ShowMessage(const QString &text);
+    CFindPrompt *m_pFindPrompt = nullptr;
 
     bool m_bMarginSet = false;
     bool m_bCreated = false;

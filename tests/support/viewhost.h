@@ -42,6 +42,7 @@ public:
         m_nLastShown = shown;
     }
     std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pRules; }
+    CFindPrompt *FindPrompt() override { return m_pFindPrompt; }
 
     bool m_bFilter = false;
     QString m_strFilter;
@@ -54,6 +55,7 @@ public:
     int m_nShownSignals = 0; // the signals that said lines reached the display
     int m_nLastShown = -1;   // the argument of the last one
     std::shared_ptr<const CHighlightRules> m_pRules;
+    CFindPrompt *m_pFindPrompt = nullptr; // handed to views opened later
 };
 
 class CViewHost

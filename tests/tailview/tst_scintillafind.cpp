@@ -1,4 +1,5 @@
 #include "dialogs/dlgfind.h"
+#include "dialogs/finddialogprompt.h"
 #include "modaldriver.h"
 #include "tailview/filtertext.h"
 #include "tailview/scintillawnd.h"
@@ -58,8 +59,10 @@ private slots:
     void ctrlF_data();
     void ctrlF();
     void koreanWordInCp949Text();
+    void withoutPrompt();
 
 private:
+    CFindDialogPrompt m_prompt;
     std::unique_ptr<QWidget> m_parent;
     std::unique_ptr<CScintillaWnd> m_edit;
 };
@@ -70,6 +73,7 @@ void TestScintillaFind::init()
     m_parent->resize(400, 300);
     m_edit = std::make_unique<CScintillaWnd>();
     QVERIFY(m_edit->Create(QStringLiteral("EDIT"), WS_CHILD | WS_VISIBLE, QRect(0, 0, 400, 300), m_parent.get(), 1));
+    m_edit->SetFindPrompt(&m_prompt);
     m_parent->show();
     QApplication::setActiveWindow(m_parent.get());
     QVERIFY(QTest::qWaitForWindowActive(m_parent.get()));
@@ -265,6 +269,33 @@ void TestScintillaFind::koreanWordInCp949Text()
     QVERIFY(!edit.HasMatch(QStringLiteral("경고")));
     QVERIFY(edit.FindNext(QStringLiteral("오류")));
     QCOMPARE(edit.GetSelectedText(), QStringLiteral("오류"));
+}
+
+void TestScintillaFind::withoutPrompt()
+{
+    CScintillaWnd &edit = *m_edit;
+    edit.SetFindPrompt(nullptr);
+    edit.SetAllText("abc x abc\n", 10);
+    edit.SetSelection(8, 8);
+    edit.m_bMsgWhenFindEnd = true;
+    edit.m_strFindText = QStringLiteral("abc");
+    edit.setFocus();
+    bool asked = false;
+    CModalDriver driver;
+    driver.When<QDialog>([&asked](QDialog *dlg) {
+        asked = true;
+        dlg->reject();
+    });
+    // F3 wraps around without a notice; Ctrl+F asks nothing and moves nothing.
+    QTest::keyClick(&edit, Qt::Key_F3);
+    QCOMPARE(Anchor(edit), 0L);
+    QCOMPARE(Caret(edit), 3L);
+    QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(Anchor(edit), 0L);
+    QCOMPARE(Caret(edit), 3L);
+    QCOMPARE(edit.m_strFindText, QStringLiteral("abc"));
+    QVERIFY(!asked);
+    QCOMPARE(DisplayText(edit), QByteArray("abc x abc\n"));
 }
 
 QTEST_MAIN(TestScintillaFind)

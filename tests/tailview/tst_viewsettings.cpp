@@ -1,4 +1,5 @@
 #include "dialogs/dlgfind.h"
+#include "dialogs/finddialogprompt.h"
 #include "dialogs/dlgsetup.h"
 #include "filewriter.h"
 #include "modaldriver.h"
@@ -288,7 +289,9 @@ void TestViewSettings::bufferSizeKeepsText()
 
 void TestViewSettings::followingGoesOnWhileDialogsAreOpen()
 {
+    CFindDialogPrompt prompt;
     CViewFixture fixture(1000, 500);
+    fixture.m_frame.m_pFindPrompt = &prompt;
     const QString path = fixture.Path(QStringLiteral("a.log"));
     QVERIFY(WriteFile(path, "first line\n"));
     CKavrixView *view = fixture.Open(path, true);
@@ -319,7 +322,9 @@ void TestViewSettings::followingGoesOnWhileDialogsAreOpen()
 
 void TestViewSettings::koreanWordInCp949File()
 {
+    CFindDialogPrompt prompt;
     CViewFixture fixture(1000, 500);
+    fixture.m_frame.m_pFindPrompt = &prompt;
     const QString path = fixture.Path(QStringLiteral("k.log"));
     QVERIFY(WriteFile(path, *EncodeCp949(QStringLiteral("정상 처리\n데이터베이스 오류 발생\n끝\n"))));
     CKavrixView *view = fixture.Open(path);
