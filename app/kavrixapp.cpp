@@ -87,7 +87,7 @@ void CKavrixApp::RestoreSession(const CSession &session)
     CMainFrame *frame = MainFrame();
     for (const CSession::Window &window : session.windows) {
         // A file that is gone opens a window that waits for it.
-        CDocument *doc = OpenDocumentFile(window.strPath);
+        CDocument *doc = OpenDocumentFile(window.path.ToText());
         if (!doc)
             continue;
         auto *view = doc->GetViews().isEmpty() ? nullptr : qobject_cast<CKavrixView *>(doc->GetViews().constFirst());
@@ -100,7 +100,7 @@ void CKavrixApp::RestoreSession(const CSession &session)
             frame->RouteCommand(ID_STOP);
     }
     if (session.nActive >= 0)
-        OpenDocumentFile(session.windows[session.nActive].strPath);
+        OpenDocumentFile(session.windows[session.nActive].path.ToText());
 }
 
 void CKavrixApp::AcceptHandOvers(CInstanceLink &link)

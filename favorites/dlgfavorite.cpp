@@ -71,8 +71,8 @@ CDlgFavorite::CDlgFavorite(QWidget *parent) : QDialog(parent)
 
 int CDlgFavorite::exec()
 {
-    // Shown only: the favourite keeps m_strPath with all its bytes.
-    m_pPathEdit->setText(PathForDisplay(m_strPath));
+    // Shown only: the favourite keeps m_path with all its bytes.
+    m_pPathEdit->setText(m_path.ToDisplay());
     m_pPathEdit->setCursorPosition(0);
     m_pNameEdit->clear();
     m_pNameEdit->setFocus();
@@ -91,14 +91,14 @@ void CDlgFavorite::accept()
     QDialog::accept();
 }
 
-bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const QString &path)
+bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const CBytePath &path)
 {
-    if (path.isEmpty()) {
+    if (path.IsEmpty()) {
         ShowFavoriteMessage(parent, LoadResString(IDS_FAVORITE_NO_FILE));
         return false;
     }
     CDlgFavorite dialog(parent);
-    dialog.m_strPath = path;
+    dialog.m_path = path;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (!profile)

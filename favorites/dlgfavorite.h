@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/bytepath.h"
+
 #include <QDialog>
 
 class CProfile;
@@ -7,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // Dialog 135, "즐겨찾기 추가": names the file shown in the read-only path field.
-// A value holder: set m_strPath, run it, read m_strName after it ended with
+// A value holder: set m_path, run it, read m_strName after it ended with
 // Accepted. "추가" refuses an empty name with a message and keeps the dialog
 // open; any other name, blanks included, is taken as typed.
 class CDlgFavorite : public QDialog
@@ -25,7 +27,7 @@ public:
     QPushButton *CancelButton() const { return m_pCancelButton; }
 
     QString m_strName;
-    QString m_strPath;
+    CBytePath m_path;
 
 private:
     QLineEdit *m_pNameEdit;
@@ -38,7 +40,7 @@ private:
 // Without a path it says "열려있는 파일이 없습니다." and shows no dialog;
 // otherwise it runs CDlgFavorite and stores the name it ends with in profile
 // (none: nothing is kept). True when a favourite was stored.
-bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const QString &path);
+bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const CBytePath &path);
 
 // A modal message box with the program's name as its caption and an OK
 // button, as the favourites show their messages.

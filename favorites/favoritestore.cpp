@@ -37,11 +37,11 @@ const QString &Section()
     return section;
 }
 
-bool Add(CProfile &profile, const QString &name, const QString &path)
+bool Add(CProfile &profile, const QString &name, const CBytePath &path)
 {
     if (name.isEmpty() || name.size() > kMaxNameLength)
         return false;
-    return profile.WriteProfileString(Section(), name, path);
+    return profile.WriteProfilePath(Section(), name, path);
 }
 
 LoadResult Load(const CProfile &profile, FavoriteMap &cache)
@@ -55,7 +55,7 @@ LoadResult Load(const CProfile &profile, FavoriteMap &cache)
     for (const QString &name : profile.ValueNames(Section())) {
         if (name.size() > kMaxNameLength)
             continue;
-        loaded[name] = profile.GetProfileString(Section(), name, QString());
+        loaded[name] = profile.GetProfilePath(Section(), name);
     }
     cache = std::move(loaded);
     return LoadResult::Loaded;

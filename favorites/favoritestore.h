@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/bytepath.h"
+
 #include <QString>
 
 #include <map>
@@ -16,7 +18,7 @@ struct FavoriteNameLess
 };
 
 // Favourite name to the full path of its file.
-using FavoriteMap = std::map<QString, QString, FavoriteNameLess>;
+using FavoriteMap = std::map<QString, CBytePath, FavoriteNameLess>;
 
 namespace Favorites {
 
@@ -30,7 +32,7 @@ inline constexpr qsizetype kMaxNameLength = 16383;
 // only in letter case (that favourite keeps its spelling). False when nothing
 // was stored: the name is empty or longer than kMaxNameLength, or the profile
 // could not be written.
-bool Add(CProfile &profile, const QString &name, const QString &path);
+bool Add(CProfile &profile, const QString &name, const CBytePath &path);
 
 enum class LoadResult {
     Loaded,     // cache now holds every listed favourite of the store

@@ -118,7 +118,7 @@ CSession CMainFrame::CurrentSession() const
         const auto *view = qobject_cast<CKavrixView *>(child->GetActiveView());
         if (child == active)
             session.nActive = int(session.windows.size());
-        session.windows.append({doc->GetPathName(), view && !view->IsRunning(),
+        session.windows.append({CBytePath::FromText(doc->GetPathName()), view && !view->IsRunning(),
                                 view ? CSetupSettings::EncodingName(view->CurrentSettings().encoding) : QString()});
     }
     return session;
@@ -404,7 +404,7 @@ void CMainFrame::FillRecentFiles(QMenu *menu, QAction *placeholder)
     for (QAction *action : menu->actions())
         if (action->property("recentFile").isValid())
             delete action;
-    const QStringList entries = m_context.pRecentFiles ? m_context.pRecentFiles->Entries() : QStringList();
+    const QList<CBytePath> entries = m_context.pRecentFiles ? m_context.pRecentFiles->Entries() : QList<CBytePath>();
     placeholder->setVisible(entries.isEmpty());
     QAction *before = nullptr;
     const QList<QAction *> actions = menu->actions();
@@ -412,8 +412,8 @@ void CMainFrame::FillRecentFiles(QMenu *menu, QAction *placeholder)
     if (at + 1 < actions.size())
         before = actions[at + 1];
     for (int i = 0; i < entries.size(); ++i) {
-        const QString path = entries[i];
-        QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(PathForDisplay(path));
+        const QString path = entries[i].ToText();
+        QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(entries[i].ToDisplay());
         label.replace(QStringLiteral("&"), QStringLiteral("&&")).replace(0, 2, QStringLiteral("&"));
         auto *action = new QAction(label, menu);
         action->setProperty("recentFile", path);
@@ -758,7 +758,7 @@ void CMainFrame::OnFavoriteAdd()
     // The cache is left alone: the list shows the new favourite when it is
     // next opened.
     const CDocument *doc = GetActiveDocument();
-    AddFavoriteFromDialog(this, Profile(), doc ? doc->GetPathName() : QString());
+    AddFavoriteFromDialog(this, Profile(), doc ? CBytePath::FromText(doc->GetPathName()) : CBytePath());
 }
 
 void CMainFrame::OnFavoriteList()
@@ -776,5 +776,5 @@ void CMainFrame::OnFavoriteOpen(const QString &name)
 {
     const auto it = m_mapFavorites.find(name);
     if (it != m_mapFavorites.end() && Opener())
-        Opener()->OpenDocumentFile(it->second);
+        Opener()->OpenDocumentFile(it->second.ToText());
 }

@@ -34,7 +34,7 @@ void CDocument::SetPathName(const QString &path, bool addToMRU)
     m_strPathName = path;
     SetTitle(PathForDisplay(QFileInfo(path).fileName()));
     if (addToMRU && m_pTemplate && m_pTemplate->GetRecentFileList())
-        m_pTemplate->GetRecentFileList()->Add(path);
+        m_pTemplate->GetRecentFileList()->Add(CBytePath::FromText(path));
 }
 
 void CDocument::SetTitle(const QString &title)

@@ -655,6 +655,21 @@ bool CProfile::WriteProfileString(const QString &section, const QString &entry, 
     return d->Write(section, entry, QVariant(value));
 }
 
+CBytePath CProfile::GetProfilePath(const QString &section, const QString &entry) const
+{
+    const QVariant value = d->Find(section, entry);
+    if (!value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QByteArray)
+        return CBytePath::FromBytes(value.toByteArray());
+    return CBytePath::FromText(value.toString());
+}
+
+bool CProfile::WriteProfilePath(const QString &section, const QString &entry, const CBytePath &path)
+{
+    return WriteProfileString(section, entry, path.ToText());
+}
+
 CProfile::Key CProfile::OpenSection(const QString &section)
 {
     Key key;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/bytepath.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +90,10 @@ public:
     // nothing.
     bool WriteProfileInt(const QString &section, const QString &entry, int value);
     bool WriteProfileString(const QString &section, const QString &entry, const QString &value);
+    // A file name, every byte kept: written as text when it is valid UTF-8,
+    // as its bytes otherwise (see WriteProfileString); empty when absent.
+    CBytePath GetProfilePath(const QString &section, const QString &entry) const;
+    bool WriteProfilePath(const QString &section, const QString &entry, const CBytePath &path);
 
     // Registry-style access to one section as a key.
     // Opening fails while the section holds no value.

@@ -1,6 +1,5 @@
 #include "platform/session.h"
 
-#include "platform/pathname.h"
 #include "platform/profile.h"
 
 #include <QHash>
@@ -31,11 +30,11 @@ CSession CSession::Load(const CProfile &profile)
     CSession session;
     const int count = std::clamp(profile.GetProfileInt(kSection, QStringLiteral("Count"), 0), 0, kMaxWindows);
     const int active = profile.GetProfileInt(kSection, QStringLiteral("Active"), 0);
-    QHash<QString, int> indexOf;
+    QHash<CBytePath, int> indexOf;
     for (int n = 1; n <= count; ++n) {
-        const QString path = profile.GetProfileString(kSection, FileKey(n));
+        const CBytePath path = profile.GetProfilePath(kSection, FileKey(n));
         // Only what the program writes: an absolute path it could open.
-        if (ProblemWithPath(path) != PathProblem::None || !path.startsWith(QLatin1Char('/')))
+        if (path.Problem() != PathProblem::None || !path.IsAbsolute())
             continue;
         // A second window of one file reopens as the one window of that file.
         auto it = indexOf.find(path);
@@ -62,7 +61,7 @@ void CSession::Save(CProfile &profile) const
         return name;
     };
     for (int i = 0; i < count; ++i) {
-        profile.WriteProfileString(kSection, keep(FileKey(i + 1)), windows[i].strPath);
+        profile.WriteProfilePath(kSection, keep(FileKey(i + 1)), windows[i].path);
         profile.WriteProfileInt(kSection, keep(StoppedKey(i + 1)), windows[i].bStopped ? 1 : 0);
         profile.WriteProfileString(kSection, keep(EncodingKey(i + 1)), windows[i].strEncoding);
     }

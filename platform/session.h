@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/bytepath.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,12 +18,12 @@ struct CSession
     struct Window
     {
         Window() = default;
-        Window(const QString &path, bool stopped = false, const QString &encoding = QString())
-            : strPath(path), bStopped(stopped), strEncoding(encoding)
+        Window(const CBytePath &filePath, bool stopped = false, const QString &encoding = QString())
+            : path(filePath), bStopped(stopped), strEncoding(encoding)
         {
         }
 
-        QString strPath;
+        CBytePath path;
         bool bStopped = false;
         // How the window read its file ("SETUP" "ENCODING" names); empty:
         // as the settings say.

@@ -23,10 +23,9 @@ void CRecentFileList::ReadList()
     if (!m_pProfile)
         return;
     for (int i = 1; i <= m_nMaxEntries; ++i) {
-        const QString path = m_pProfile->GetProfileString(kRecentSection, QStringLiteral("File%1").arg(i));
+        const CBytePath path = m_pProfile->GetProfilePath(kRecentSection, QStringLiteral("File%1").arg(i));
         // Only what Add would have taken.
-        if (ProblemWithPath(path) == PathProblem::None && path.startsWith(QLatin1Char('/'))
-            && !m_entries.contains(path))
+        if (path.Problem() == PathProblem::None && path.IsAbsolute() && !m_entries.contains(path))
             m_entries.append(path);
     }
 }
@@ -38,16 +37,16 @@ void CRecentFileList::WriteList() const
     CProfile::Batch batch(m_pProfile);
     for (int i = 1; i <= m_nMaxEntries; ++i) {
         const QString key = QStringLiteral("File%1").arg(i);
-        const QString value = i <= m_entries.size() ? m_entries[i - 1] : QString();
+        const CBytePath value = i <= m_entries.size() ? m_entries[i - 1] : CBytePath();
         // Leave absent entries absent: fewer writes, and a first start stays clean.
-        if (value != m_pProfile->GetProfileString(kRecentSection, key))
-            m_pProfile->WriteProfileString(kRecentSection, key, value);
+        if (value != m_pProfile->GetProfilePath(kRecentSection, key))
+            m_pProfile->WriteProfilePath(kRecentSection, key, value);
     }
 }
 
-void CRecentFileList::Add(const QString &path)
+void CRecentFileList::Add(const CBytePath &path)
 {
-    if (ProblemWithPath(path) != PathProblem::None)
+    if (path.Problem() != PathProblem::None)
         return;
     m_entries.removeAll(path);
     m_entries.prepend(path);
@@ -135,7 +134,7 @@ void CWinApp::LoadStdProfileSettings(int maxMru)
         docTemplate->SetRecentFileList(m_pRecentFileList.get());
 }
 
-void CWinApp::AddToRecentFileList(const QString &path)
+void CWinApp::AddToRecentFileList(const CBytePath &path)
 {
     if (m_pRecentFileList)
         m_pRecentFileList->Add(path);

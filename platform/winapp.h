@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bytepath.h"
 #include "platform/cmdtarget.h"
 #include "platform/fileopener.h"
 
@@ -28,9 +29,9 @@ public:
     // beyond the maximum; written to the profile at once, or when the last
     // WriteHold goes. A path no file can have (see ProblemWithPath) is not
     // taken, nor read back from the profile.
-    void Add(const QString &path);
+    void Add(const CBytePath &path);
     void Remove(int index);
-    const QStringList &Entries() const { return m_entries; }
+    const QList<CBytePath> &Entries() const { return m_entries; }
     int MaxEntries() const { return m_nMaxEntries; }
 
     // While one lives, changes to the list are written once, when the last
@@ -54,7 +55,7 @@ private:
 
     CProfile *m_pProfile;
     int m_nMaxEntries;
-    QStringList m_entries;
+    QList<CBytePath> m_entries;
     int m_nHolds = 0;
     bool m_bUnwritten = false;
 };
@@ -83,7 +84,7 @@ public:
     // Reads the recent-file list with maxMru entries.
     void LoadStdProfileSettings(int maxMru);
     CRecentFileList *GetRecentFileList() const { return m_pRecentFileList.get(); }
-    void AddToRecentFileList(const QString &path);
+    void AddToRecentFileList(const CBytePath &path);
 
     // Takes ownership; the template remembers opened paths in the recent-file list.
     void AddDocTemplate(CMultiDocTemplate *docTemplate);

@@ -306,11 +306,11 @@ private slots:
         CKavrixApp &app = Start(given);
         QStringList expected = given.mid(2);
         std::reverse(expected.begin(), expected.end());
-        QCOMPARE(app.GetRecentFileList()->Entries(), expected);
+        QCOMPARE(RecentPaths(*app.GetRecentFileList()), expected);
         CProfile stored(m_ini);
         CRecentFileList read(&stored, 12);
         read.ReadList();
-        QCOMPARE(read.Entries(), expected);
+        QCOMPARE(RecentPaths(read), expected);
     }
 
     void recentFilesKeepTwelveNewestFirst()
@@ -329,7 +329,7 @@ private slots:
         app.OpenDocumentFile(opened[5]);
         QStringList expected = opened.mid(0, 12);
         expected.move(5, 0);
-        QCOMPARE(app.GetRecentFileList()->Entries(), expected);
+        QCOMPARE(RecentPaths(*app.GetRecentFileList()), expected);
 
         // Another process reading the same profile sees the same list.
         QProcess reader;
@@ -350,8 +350,8 @@ int main(int argc, char **argv)
         CProfile profile(QString::fromLocal8Bit(argv[2]));
         CRecentFileList list(&profile, 12);
         list.ReadList();
-        for (const QString &path : list.Entries())
-            std::printf("%s\n", path.toUtf8().constData());
+        for (const CBytePath &path : list.Entries())
+            std::printf("%s\n", path.CStr());
         return 0;
     }
     QApplication app(argc, argv);

@@ -55,7 +55,7 @@ private slots:
             message = box->text() + QLatin1Char('|') + box->windowTitle();
             box->button(QMessageBox::Ok)->click();
         });
-        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), QString()));
+        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath()));
         QCOMPARE(driver.Pending(), 0);
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(message, QStringLiteral("열려있는 파일이 없습니다.|Lumvue"));
@@ -79,7 +79,7 @@ private slots:
         });
         // Not on standard error as well.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("settings")));
-        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath));
+        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath)));
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].startsWith(QStringLiteral("설정을 저장하지 못했습니다.\n") + m_pProfile->FileName()));
@@ -106,7 +106,7 @@ private slots:
             seen << order.join(QLatin1Char(','));
             dlg->reject();
         });
-        AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath);
+        AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath));
         QCOMPARE(driver.Pending(), 0);
         QCOMPARE(seen, (QStringList{QStringLiteral("즐겨찾기 추가"), kPath, QStringLiteral("1"), QStringLiteral("1"),
                                     QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다.|이름 :|경로 :"),
@@ -117,7 +117,7 @@ private slots:
     // and stored with its bytes.
     void oddBytesShownReplacedStoredExact()
     {
-        const QString path = PathFromBytes("/var/log/\xff\xfe.log");
+        const CBytePath path = CBytePath::FromBytes("/var/log/\xff\xfe.log");
         CModalDriver driver;
         QString shown;
         driver.When<CDlgFavorite>([&](CDlgFavorite *dlg) {
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(shown, QStringLiteral("/var/log/\uFFFD\uFFFD.log"));
         const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
         QCOMPARE(map.size(), size_t(1));
-        QCOMPARE(PathToBytes(map.begin()->second), QByteArray("/var/log/\xff\xfe.log"));
+        QCOMPARE(map.begin()->second.Bytes(), QByteArray("/var/log/\xff\xfe.log"));
     }
 
     void endings_data()
@@ -161,13 +161,13 @@ private slots:
             else
                 QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
         });
-        QCOMPARE(AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath), stored);
+        QCOMPARE(AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath)), stored);
         QCOMPARE(driver.Problems(), QStringList());
         const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
         if (stored) {
             QCOMPARE(map.size(), size_t(1));
             QCOMPARE(map.begin()->first, name);
-            QCOMPARE(map.begin()->second, kPath);
+            QCOMPARE(map.begin()->second.ToText(), kPath);
         } else {
             QVERIFY(map.empty());
         }
@@ -190,11 +190,11 @@ private slots:
             Type(dlg, QStringLiteral("web"));
             QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
         });
-        QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), kPath));
+        QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath)));
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(message, QStringLiteral("이름이 비어 있습니다."));
         QCOMPARE(focusAfter, QStringLiteral("nameEdit"));
-        QCOMPARE(Stored(*m_pProfile).at(QStringLiteral("web")), kPath);
+        QCOMPARE(Stored(*m_pProfile).at(QStringLiteral("web")).ToText(), kPath);
     }
 
 private:

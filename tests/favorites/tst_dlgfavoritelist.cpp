@@ -44,7 +44,7 @@ private slots:
         m_pProfile = std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_nFile)));
         for (const QString &name : {QStringLiteral("web"), QStringLiteral("Server"), QStringLiteral("서버"),
                                     QStringLiteral("db"), QStringLiteral("Apple")})
-            QVERIFY(Favorites::Add(*m_pProfile, name, QStringLiteral("/log/") + name));
+            QVERIFY(Favorites::Add(*m_pProfile, name, CBytePath::FromText(QStringLiteral("/log/") + name)));
         m_map.clear();
         QCOMPARE(Favorites::Load(*m_pProfile, m_map), Favorites::LoadResult::Loaded);
 

@@ -92,7 +92,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_pProfile = std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("p.ini")));
         for (const QString &name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
-            QVERIFY(Favorites::Add(*m_pProfile, name, QStringLiteral("/log/") + name));
+            QVERIFY(Favorites::Add(*m_pProfile, name, CBytePath::FromText(QStringLiteral("/log/") + name)));
     }
 
     void shownWithoutActivation()
@@ -134,7 +134,7 @@ private slots:
 
         QVERIFY(w.ClickElsewhere());
         QTRY_VERIFY(!w.Popup());
-        QVERIFY(Favorites::Add(*m_pProfile, QStringLiteral("three"), QStringLiteral("/log/three")));
+        QVERIFY(Favorites::Add(*m_pProfile, QStringLiteral("three"), CBytePath::FromBytes("/log/three")));
     }
 
     void escapeCloses()

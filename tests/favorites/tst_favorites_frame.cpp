@@ -90,9 +90,9 @@ private slots:
                                 fixture.MakeFile(QStringLiteral("c.log"), "c\n")};
         {
             CProfile profile(fixture.IniPath());
-            QVERIFY(Favorites::Add(profile, QStringLiteral("zeta"), files[0]));
-            QVERIFY(Favorites::Add(profile, QStringLiteral("Alpha"), files[1]));
-            QVERIFY(Favorites::Add(profile, QStringLiteral("mid"), files[2]));
+            QVERIFY(Favorites::Add(profile, QStringLiteral("zeta"), CBytePath::FromText(files[0])));
+            QVERIFY(Favorites::Add(profile, QStringLiteral("Alpha"), CBytePath::FromText(files[1])));
+            QVERIFY(Favorites::Add(profile, QStringLiteral("mid"), CBytePath::FromText(files[2])));
         }
         CMainFrame *frame = fixture.Start().MainFrame();
         frame->show();
@@ -111,7 +111,7 @@ private slots:
 
         // A favourite added while the list is shown comes with the next opening.
         list->trigger();
-        QVERIFY(Favorites::Add(*frame->GetProfile(), QStringLiteral("new"), files[0]));
+        QVERIFY(Favorites::Add(*frame->GetProfile(), QStringLiteral("new"), CBytePath::FromText(files[0])));
         QCOMPARE(frame->FavoritePopup()->List()->count(), 3);
         list->trigger();
         list->trigger();

@@ -59,7 +59,7 @@ private slots:
         {
             CProfile profile(m_strPath);
             for (qsizetype i = 0; i < names.size(); ++i)
-                QVERIFY(Favorites::Add(profile, names.at(i), paths.at(i)));
+                QVERIFY(Favorites::Add(profile, names.at(i), CBytePath::FromText(paths.at(i))));
         }
         // Read back by a later run of the program.
         CProfile reread(m_strPath);
@@ -68,17 +68,17 @@ private slots:
         QCOMPARE(Names(cache), expectedNames);
         QStringList loadedPaths;
         for (const auto &entry : cache)
-            loadedPaths << entry.second;
+            loadedPaths << entry.second.ToText();
         QCOMPARE(loadedPaths, expectedPaths);
     }
 
     void namesThatCannotBeStored()
     {
         CProfile profile(m_strPath);
-        QVERIFY(!Favorites::Add(profile, QString(), QStringLiteral("/x")));
-        QVERIFY(!Favorites::Add(profile, QString(Favorites::kMaxNameLength + 1, QLatin1Char('n')), QStringLiteral("/x")));
+        QVERIFY(!Favorites::Add(profile, QString(), CBytePath::FromBytes("/x")));
+        QVERIFY(!Favorites::Add(profile, QString(Favorites::kMaxNameLength + 1, QLatin1Char('n')), CBytePath::FromBytes("/x")));
         const QString longest(Favorites::kMaxNameLength, QLatin1Char('n'));
-        QVERIFY(Favorites::Add(profile, longest, QStringLiteral("/longest")));
+        QVERIFY(Favorites::Add(profile, longest, CBytePath::FromBytes("/longest")));
         FavoriteMap cache;
         Favorites::Load(profile, cache);
         QCOMPARE(Names(cache), QStringList{longest});
@@ -92,7 +92,7 @@ private slots:
                                  QStringLiteral("Apple"), QStringLiteral("_under")};
         CProfile profile(m_strPath);
         for (const QString &name : stored)
-            QVERIFY(Favorites::Add(profile, name, QStringLiteral("/log/") + name));
+            QVERIFY(Favorites::Add(profile, name, CBytePath::FromText(QStringLiteral("/log/") + name)));
         FavoriteMap cache;
         QCOMPARE(Favorites::Load(profile, cache), Favorites::LoadResult::Loaded);
         // Upper case, then '_', lower case, Hangul, full-width letters, and
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(Names(cache), (QStringList{QStringLiteral("Apple"), QStringLiteral("Zebra"), QStringLiteral("_under"),
                                             QStringLiteral("banana"), QStringLiteral("서버"),
                                             QStringLiteral("\uFF21 wide"), QStringLiteral("\U0001F600 smile")}));
-        QCOMPARE(cache.at(QStringLiteral("서버")), QStringLiteral("/log/서버"));
+        QCOMPARE(cache.at(QStringLiteral("서버")).Bytes(), QByteArray("/log/서버"));
 
         // Names that differ only in case are one favourite in the store, but
         // the order itself tells them apart.
@@ -113,13 +113,13 @@ private slots:
     void emptyStoreLoadsEmpty()
     {
         CProfile profile(m_strPath);
-        FavoriteMap cache{{QStringLiteral("stale"), QStringLiteral("/stale")}};
+        FavoriteMap cache{{QStringLiteral("stale"), CBytePath::FromBytes("/stale")}};
         // No file at all: nothing was ever added.
         QCOMPARE(Favorites::Load(profile, cache), Favorites::LoadResult::Loaded);
         QVERIFY(cache.empty());
         // Other settings but no favourites.
         QVERIFY(profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 1500));
-        cache = {{QStringLiteral("stale"), QStringLiteral("/stale")}};
+        cache = {{QStringLiteral("stale"), CBytePath::FromBytes("/stale")}};
         QCOMPARE(Favorites::Load(profile, cache), Favorites::LoadResult::Loaded);
         QVERIFY(cache.empty());
     }
@@ -127,8 +127,8 @@ private slots:
     void deletingTheLastFavoriteEmptiesTheList()
     {
         CProfile profile(m_strPath);
-        QVERIFY(Favorites::Add(profile, QStringLiteral("one"), QStringLiteral("/1")));
-        QVERIFY(Favorites::Add(profile, QStringLiteral("two"), QStringLiteral("/2")));
+        QVERIFY(Favorites::Add(profile, QStringLiteral("one"), CBytePath::FromBytes("/1")));
+        QVERIFY(Favorites::Add(profile, QStringLiteral("two"), CBytePath::FromBytes("/2")));
         FavoriteMap cache;
         Favorites::Load(profile, cache);
         QCOMPARE(cache.size(), size_t(2));
@@ -146,10 +146,10 @@ private slots:
         // A folder where the file should be cannot be read (nor written).
         QVERIFY(QDir().mkpath(m_strPath));
         CProfile profile(m_strPath);
-        FavoriteMap cache{{QStringLiteral("kept"), QStringLiteral("/kept")}};
+        FavoriteMap cache{{QStringLiteral("kept"), CBytePath::FromBytes("/kept")}};
         QCOMPARE(Favorites::Load(profile, cache), Favorites::LoadResult::Unreadable);
         QCOMPARE(Names(cache), QStringList{QStringLiteral("kept")});
-        QVERIFY(!Favorites::Add(profile, QStringLiteral("new"), QStringLiteral("/new")));
+        QVERIFY(!Favorites::Add(profile, QStringLiteral("new"), CBytePath::FromBytes("/new")));
         QVERIFY(!Favorites::Delete(profile, QStringLiteral("kept")));
     }
 

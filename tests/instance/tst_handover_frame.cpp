@@ -135,7 +135,7 @@ private slots:
         QVERIFY(box->text().contains(QStringLiteral("2000001")));
         QVERIFY(box->text().size() < 1000);
         box->close();
-        QCOMPARE(app.GetRecentFileList()->Entries(), QStringList{good});
+        QCOMPARE(RecentPaths(*app.GetRecentFileList()), QStringList{good});
 
         // From the command line of a second start: the rest is handed over.
         CInstanceLink link(InstanceSocketPath());

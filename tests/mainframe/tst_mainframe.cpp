@@ -536,7 +536,7 @@ void TestMainFrame::frameWithoutApplication()
     CProfile profile(fixture.IniPath());
     CRecordingOpener opener;
     CRecentFileList recent(&profile, 12);
-    recent.Add(QStringLiteral("/var/log/recent.log"));
+    recent.Add(CBytePath::FromBytes("/var/log/recent.log"));
     CMainFrame frame({&profile, &opener, &recent});
     QVERIFY(frame.Create());
     QCOMPARE(frame.GetProfile(), &profile);

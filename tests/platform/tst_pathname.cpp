@@ -1,6 +1,8 @@
+#include "favorites/favoritestore.h"
 #include "platform/docview.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
+#include "platform/session.h"
 #include "platform/sharedfile.h"
 #include "platform/winapp.h"
 
@@ -27,14 +29,19 @@ bool WriteRaw(const QByteArray &name, const QByteArray &content)
     return ok;
 }
 
-QByteArray ReadVia(const QString &path)
+QByteArray ReadVia(const CBytePath &path)
 {
     CSharedFile file;
-    if (!file.Open(CBytePath::FromText(path)))
+    if (!file.Open(path))
         return QByteArray();
     QByteArray data(64, '\0');
     const qint64 n = file.Read(data.data(), data.size());
     return data.left(n < 0 ? 0 : n);
+}
+
+QByteArray ReadVia(const QString &path)
+{
+    return ReadVia(CBytePath::FromText(path));
 }
 
 } // namespace
@@ -50,6 +57,7 @@ private slots:
     void roundTrip();
     void opensExactlyTheBytesGiven();
     void shownNameFindsItsFiles();
+    void profileKeepsTheBytes_data();
     void profileKeepsTheBytes();
     void droppedUrlKeepsTheBytes();
     void relativePathInOddFolder();
@@ -141,24 +149,55 @@ void TestPathName::shownNameFindsItsFiles()
     QVERIFY(PathsShownAs(PathFromBytes(m_base) + QStringLiteral("/gone\uFFFD")).isEmpty());
 }
 
+void TestPathName::profileKeepsTheBytes_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addRow("recent files") << QStringLiteral("recent files");
+    QTest::addRow("favourites") << QStringLiteral("favourites");
+    QTest::addRow("session") << QStringLiteral("session");
+}
+
+// Stored, read back from the file by another profile and opened: the file of
+// those bytes, not the one whose name looks the same.
 void TestPathName::profileKeepsTheBytes()
 {
-    const QString ini = m_dir.filePath(QStringLiteral("p.ini"));
-    const QString odd = PathFromBytes(m_odd);
-    const QString decoy = PathFromBytes(m_decoy);
+    QFETCH(QString, store);
+    const QString ini = m_dir.filePath(store + QStringLiteral(".ini"));
+    const CBytePath odd = CBytePath::FromBytes(m_odd);
+    const CBytePath decoy = CBytePath::FromBytes(m_decoy);
     {
         CProfile profile(ini);
-        CRecentFileList recent(&profile, 12);
-        recent.Add(decoy);
-        recent.Add(odd);
-        QVERIFY(profile.WriteProfileString(QStringLiteral("즐겨찾기"), QStringLiteral("odd"), odd));
+        if (store == QLatin1String("recent files")) {
+            CRecentFileList recent(&profile, 12);
+            recent.Add(decoy);
+            recent.Add(odd);
+        } else if (store == QLatin1String("favourites")) {
+            QVERIFY(Favorites::Add(profile, QStringLiteral("a"), odd));
+            QVERIFY(Favorites::Add(profile, QStringLiteral("b"), decoy));
+        } else {
+            CSession{{{odd}, {decoy}}, 0}.Save(profile);
+        }
     }
     CProfile again(ini);
-    CRecentFileList recent(&again, 12);
-    recent.ReadList();
-    QCOMPARE(recent.Entries(), (QStringList{odd, decoy}));
-    QCOMPARE(again.GetProfileString(QStringLiteral("즐겨찾기"), QStringLiteral("odd")), odd);
-    QCOMPARE(ReadVia(recent.Entries().first()), QByteArray("real\n"));
+    QList<CBytePath> loaded;
+    if (store == QLatin1String("recent files")) {
+        CRecentFileList recent(&again, 12);
+        recent.ReadList();
+        loaded = recent.Entries();
+    } else if (store == QLatin1String("favourites")) {
+        FavoriteMap favorites;
+        QCOMPARE(Favorites::Load(again, favorites), Favorites::LoadResult::Loaded);
+        for (const auto &[name, path] : favorites)
+            loaded.append(path);
+    } else {
+        for (const CSession::Window &window : CSession::Load(again).windows)
+            loaded.append(window.path);
+    }
+    QCOMPARE(loaded.size(), 2);
+    QVERIFY(loaded[0] == odd);
+    QVERIFY(loaded[1] == decoy);
+    QCOMPARE(ReadVia(loaded[0]), QByteArray("real\n"));
+    QCOMPARE(ReadVia(loaded[1]), QByteArray("DECOY\n"));
 }
 
 void TestPathName::droppedUrlKeepsTheBytes()

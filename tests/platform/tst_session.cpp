@@ -8,6 +8,13 @@
 #include <QtTest>
 
 using Window = CSession::Window;
+
+namespace {
+CBytePath P(const char *path)
+{
+    return CBytePath::FromBytes(path);
+}
+} // namespace
 Q_DECLARE_METATYPE(CSession)
 
 namespace QTest {
@@ -16,7 +23,7 @@ char *toString(const CSession &session)
 {
     QStringList parts;
     for (const Window &window : session.windows)
-        parts << window.strPath + (window.bStopped ? QStringLiteral(" (stopped)") : QString())
+        parts << window.path.ToText() + (window.bStopped ? QStringLiteral(" (stopped)") : QString())
                      + (window.strEncoding.isEmpty() ? QString() : QStringLiteral(" in ") + window.strEncoding);
     return qstrdup(qPrintable(parts.join(QStringLiteral(", ")) + QStringLiteral("; active %1").arg(session.nActive)));
 }
@@ -41,15 +48,15 @@ private slots:
     {
         QTest::addColumn<CSession>("session");
         QTest::addRow("none") << CSession{};
-        QTest::addRow("one, active") << CSession{{{QStringLiteral("/var/log/a.log"), false}}, 0};
+        QTest::addRow("one, active") << CSession{{{P("/var/log/a.log"), false}}, 0};
         QTest::addRow("order, stopped, active in the middle")
-            << CSession{{{QStringLiteral("/c.log"), false}, {QStringLiteral("/a.log"), true}, {QStringLiteral("/b.log"), false}}, 1};
-        QTest::addRow("none active") << CSession{{{QStringLiteral("/a.log"), true}}, -1};
+            << CSession{{{P("/c.log"), false}, {P("/a.log"), true}, {P("/b.log"), false}}, 1};
+        QTest::addRow("none active") << CSession{{{P("/a.log"), true}}, -1};
         QTest::addRow("encodings")
-            << CSession{{{QStringLiteral("/a.log"), false, QStringLiteral("CP949")}, {QStringLiteral("/b.log"), true},
-                         {QStringLiteral("/c.log"), false, QStringLiteral("auto")}}, 0};
+            << CSession{{{P("/a.log"), false, QStringLiteral("CP949")}, {P("/b.log"), true},
+                         {P("/c.log"), false, QStringLiteral("auto")}}, 0};
         QTest::addRow("names to keep exactly")
-            << CSession{{{QStringLiteral("/로그/a=b;c.log"), false}, {PathFromBytes("/tmp/\xb5.log"), true}}, 1};
+            << CSession{{{P("/로그/a=b;c.log"), false}, {CBytePath::FromBytes("/tmp/\xb5.log"), true}}, 1};
     }
     void savedSessionComesBack()
     {
@@ -60,9 +67,9 @@ private slots:
 
     void shorterSessionReplacesLonger()
     {
-        CSession{{{QStringLiteral("/a"), true}, {QStringLiteral("/b"), true}, {QStringLiteral("/c"), true, QStringLiteral("UTF-8")}}, 2}
+        CSession{{{P("/a"), true}, {P("/b"), true}, {P("/c"), true, QStringLiteral("UTF-8")}}, 2}
             .Save(*m_profile);
-        const CSession shorter{{{QStringLiteral("/d"), false}}, 0};
+        const CSession shorter{{{P("/d"), false}}, 0};
         shorter.Save(*m_profile);
         QCOMPARE(CSession::Load(*m_profile), shorter);
         QVERIFY(!m_profile->ValueNames(QStringLiteral("SESSION")).contains(QStringLiteral("File3")));
@@ -76,11 +83,12 @@ private slots:
         QTest::addColumn<int>("active");
         QTest::addColumn<CSession>("expected");
         const QString a = QStringLiteral("/a"), b = QStringLiteral("/b");
-        QTest::addRow("empty entry skipped") << QStringList{a, QString(), b} << 3 << 3 << CSession{{{a}, {b}}, 1};
-        QTest::addRow("second window of a file") << QStringList{a, b, a} << 3 << 3 << CSession{{{a}, {b}}, 0};
-        QTest::addRow("active beyond the count") << QStringList{a} << 1 << 7 << CSession{{{a}}, -1};
+        const CBytePath pa = P("/a"), pb = P("/b");
+        QTest::addRow("empty entry skipped") << QStringList{a, QString(), b} << 3 << 3 << CSession{{{pa}, {pb}}, 1};
+        QTest::addRow("second window of a file") << QStringList{a, b, a} << 3 << 3 << CSession{{{pa}, {pb}}, 0};
+        QTest::addRow("active beyond the count") << QStringList{a} << 1 << 7 << CSession{{{pa}}, -1};
         QTest::addRow("negative count") << QStringList{a} << -4 << 1 << CSession{};
-        QTest::addRow("count beyond the entries") << QStringList{a} << 5 << 1 << CSession{{{a}}, 0};
+        QTest::addRow("count beyond the entries") << QStringList{a} << 5 << 1 << CSession{{{pa}}, 0};
     }
     void storedValuesAreCheckedOnLoad()
     {
@@ -119,9 +127,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("[SESSION]\nCount=2\nActive=1\nFile1=" + entry + "\nFile2=/b.log\n");
         }
-        CSession expectedSession{{{QStringLiteral("/b.log")}}, -1};
+        CSession expectedSession{{{P("/b.log")}}, -1};
         if (!expected.isEmpty())
-            expectedSession = CSession{{{expected}, {QStringLiteral("/b.log")}}, 0};
+            expectedSession = CSession{{{CBytePath::FromText(expected)}, {P("/b.log")}}, 0};
         QCOMPARE(CSession::Load(*m_profile), expectedSession);
     }
 
@@ -137,7 +145,7 @@ private slots:
                 text += QByteArray("File") + QByteArray::number(n + 1) + "=/f\nStopped" + QByteArray::number(n) + "=1\n";
             file.write(text + "[SETUP]\nINTERVAL=700\n");
         }
-        const CSession session{{{QStringLiteral("/a"), true}, {QStringLiteral("/b"), false}}, 1};
+        const CSession session{{{P("/a"), true}, {P("/b"), false}}, 1};
         session.Save(*m_profile);
         CProfile reread(m_profile->FileName());
         QCOMPARE(CSession::Load(reread), session);
@@ -178,7 +186,7 @@ private slots:
         QFETCH(bool, restored);
         if (setting >= 0)
             CSession::SetRestoreEnabled(m_profile.get(), setting != 0);
-        const CSession saved{{{QStringLiteral("/a.log"), false}}, 0};
+        const CSession saved{{{P("/a.log"), false}}, 0};
         saved.Save(*m_profile);
         QCOMPARE(CSession::ToRestore(m_profile.get(), commandLine), restored ? saved : CSession{});
         QCOMPARE(CSession::ToRestore(nullptr, {}), CSession{});

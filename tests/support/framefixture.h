@@ -4,6 +4,7 @@
 #include "mainframe/controlstatusbar.h"
 #include "mainframe/mainframe.h"
 #include "platform/profile.h"
+#include "platform/winapp.h"
 #include "res/resource.h"
 #include "tailview/kavrixview.h"
 
@@ -88,6 +89,15 @@ inline QString CFrameFixture::MakeFile(const QString &name, const QByteArray &co
 }
 
 // The view of the document window that shows path, or null.
+// The recent-file list's entries as the program's path strings.
+inline QStringList RecentPaths(const CRecentFileList &list)
+{
+    QStringList paths;
+    for (const CBytePath &path : list.Entries())
+        paths.append(path.ToText());
+    return paths;
+}
+
 inline CKavrixView *ViewOf(CMainFrame *frame, const QString &path)
 {
     for (CMDIChildWnd *child : frame->ChildFrames())
