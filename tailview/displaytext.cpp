@@ -9,10 +9,10 @@
 
 QByteArray CScintillaWnd::GetShownText(QByteArray &replacements) const
 {
-    replacements = m_replacements;
-    const QByteArrayView pending = QByteArrayView(m_pendingText).sliced(m_nPendingFrom);
+    replacements = m_feed.Replacements();
+    const QByteArrayView pending = QByteArrayView(m_feed.PendingText()).sliced(m_feed.PendingFrom());
     // Pending text that alone fills the cap replaces the display when it comes in.
-    if (m_bClearBeforeFlush)
+    if (m_feed.ReplacesDisplay())
         return pending.toByteArray();
     QByteArray text = GetFileText(0, Send(SCI_GETLENGTH));
     text.append(pending);
@@ -22,28 +22,28 @@ QByteArray CScintillaWnd::GetShownText(QByteArray &replacements) const
 CScintillaWnd::TextWalk CScintillaWnd::BeginTextWalk() const
 {
     TextWalk walk;
-    walk.generation = m_nGeneration;
-    walk.pending = m_pendingText;
-    walk.pendingFrom = m_nPendingFrom;
-    walk.pendingEndLine = m_nAppendedLineFeeds;
-    if (!m_bClearBeforeFlush) {
-        walk.next = m_nTrimmedBytes;
-        walk.line = m_nTrimmedLineFeeds;
-        walk.displayEnd = m_nTrimmedBytes + Send(SCI_GETLENGTH);
+    walk.generation = m_feed.Generation();
+    walk.pending = m_feed.PendingText();
+    walk.pendingFrom = m_feed.PendingFrom();
+    walk.pendingEndLine = m_feed.AppendedLineFeeds();
+    if (!m_feed.ReplacesDisplay()) {
+        walk.next = m_feed.TrimmedBytes();
+        walk.line = m_feed.TrimmedLineFeeds();
+        walk.displayEnd = m_feed.TrimmedBytes() + Send(SCI_GETLENGTH);
     }
     return walk;
 }
 
 QByteArray CScintillaWnd::WalkText(TextWalk &walk, qsizetype maxBytes) const
 {
-    if (walk.generation != m_nGeneration || m_bClearBeforeFlush || !m_bCreated)
+    if (walk.generation != m_feed.Generation() || m_feed.ReplacesDisplay() || !m_bCreated)
         return QByteArray();
-    long pos = long(walk.next - m_nTrimmedBytes);
+    long pos = long(walk.next - m_feed.TrimmedBytes());
     if (pos < 0) {
         pos = 0;
-        walk.line = m_nTrimmedLineFeeds;
+        walk.line = m_feed.TrimmedLineFeeds();
     }
-    const long end = std::min(long(walk.displayEnd - m_nTrimmedBytes), Send(SCI_GETLENGTH));
+    const long end = std::min(long(walk.displayEnd - m_feed.TrimmedBytes()), Send(SCI_GETLENGTH));
     if (pos >= end) {
         walk.next = walk.displayEnd;
         return QByteArray();
@@ -59,15 +59,15 @@ QByteArray CScintillaWnd::WalkText(TextWalk &walk, qsizetype maxBytes) const
             stop = std::min(end, Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
     }
     const QByteArray text = GetFileText(pos, stop);
-    walk.next = stop + m_nTrimmedBytes;
+    walk.next = stop + m_feed.TrimmedBytes();
     walk.line += CountLineFeeds(text);
     return text;
 }
 
 bool CScintillaWnd::SelectFileLine(qint64 line, qsizetype start, qsizetype length)
 {
-    const qint64 fileLine = line - m_nTrimmedLineFeeds;
-    if (!m_bCreated || fileLine < 0 || m_bClearBeforeFlush)
+    const qint64 fileLine = line - m_feed.TrimmedLineFeeds();
+    if (!m_bCreated || fileLine < 0 || m_feed.ReplacesDisplay())
         return false;
     // Each continued line before it moves it one display line down.
     const long mask = 1L << kContinuationMarker;

@@ -2,12 +2,8 @@
 
 #include <QList>
 
-#include "tailview/textdecoder.h"
+#include "tailview/displayfeed.h"
 #include "tailview/textgrowth.h"
-
-#include <memory>
-
-class CHighlightRules;
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -23,6 +19,7 @@ class CHighlightRules;
 
 class CFileTextMime;
 class CFindPrompt;
+class CHighlightRules;
 class QMimeData;
 class QPalette;
 class QRegularExpression;
@@ -35,7 +32,8 @@ inline constexpr unsigned WS_VISIBLE = 0x10000000;
 // The text display of a document view: one Scintilla control set up for log
 // text, with the operations the view needs. Text comes in as the file's bytes
 // (CP949 unless told otherwise) and is shown as UTF-8; positions and lines are
-// the display's.
+// the display's. What waits to come in, and the count of its lines, is kept
+// by a CDisplayFeed; every call to Scintilla is made here.
 // Until Create has run every operation does nothing and reports 0.
 class CScintillaWnd : public QsciScintillaBase
 {
@@ -56,20 +54,15 @@ public:
 
     // The encoding of the bytes that come in ("CP949", "UTF-8"); a change
     // forgets a held-back partial character.
-    void SetEncoding(const char *encoding);
-    const QByteArray &Encoding() const { return m_encoding; }
+    void SetEncoding(const char *encoding) { m_feed.SetEncoding(encoding); }
+    const QByteArray &Encoding() const { return m_feed.Encoding(); }
     // With "auto": the encodings found since the last whole new text
     // (CTextDecoder::FoundEncodings).
-    unsigned FoundEncodings() const { return m_decoder->FoundEncodings(); }
+    unsigned FoundEncodings() const { return m_feed.FoundEncodings(); }
     // The encoding the shown text is written back in: the one set, or with
     // "auto" CP949 when every line beyond ASCII was read as CP949, else UTF-8
     // (lines of both come back as UTF-8).
-    QByteArray ShownEncoding() const
-    {
-        if (m_encoding != "auto")
-            return m_encoding;
-        return FoundEncodings() == CTextDecoder::FoundCp949 ? QByteArray("CP949") : QByteArray("UTF-8");
-    }
+    QByteArray ShownEncoding() const { return m_feed.ShownEncoding(); }
 
     // Replaces the whole text with length bytes of the file (zero bytes
     // included) and shows the last line. Does nothing for a null text.
@@ -89,19 +82,19 @@ public:
     void SetMaxLines(int lines);
     // Bytes taken from the top by the cap so far; a position from before an
     // append lies this much further ahead after it.
-    qint64 TrimmedBytes() const { return m_nTrimmedBytes; }
+    qint64 TrimmedBytes() const { return m_feed.TrimmedBytes(); }
     // Takes in what AppendText held back.
     void FlushPendingText();
 
     // For a search over what the window holds. Lines are counted by the
     // file's line feeds (not the breaks of over-long lines), from the last
     // time the whole text was replaced or cleared (a new generation).
-    quint64 TextGeneration() const { return m_nGeneration; }
+    quint64 TextGeneration() const { return m_feed.Generation(); }
     // Line feeds that came in, and those taken from the top since (by the
     // cap; lines that text held back will replace count as taken at once).
     // The display's first line is line TrimmedLineFeeds().
-    qint64 AppendedLineFeeds() const { return m_nAppendedLineFeeds; }
-    qint64 TrimmedLineFeeds() const { return m_nTrimmedLineFeeds; }
+    qint64 AppendedLineFeeds() const { return m_feed.AppendedLineFeeds(); }
+    qint64 TrimmedLineFeeds() const { return m_feed.TrimmedLineFeeds(); }
     // Where a walk over the text shown now begins: the display's text ends at
     // displayEnd (a position plus TrimmedBytes(), 0 when held-back text
     // replaces it), and the held-back text follows; its end is on line
@@ -199,13 +192,13 @@ public:
     // line costs in proportion to its length on every change and paint, and
     // Scintilla wraps a fixed number of lines per idle pass, however long.
     // Copy gives the text without the inserted breaks.
-    static constexpr qsizetype kMaxLineBytes = 500;
+    static constexpr qsizetype kMaxLineBytes = CDisplayFeed::kMaxLineBytes;
     // The display lines that continue a broken line are shorter: one of
     // Scintilla's idle wrap passes lays out a screenful and 100 lines
     // whatever their length, and a line of many megabytes would otherwise
     // make every pass lay out 500 bytes a line, too long for one event-loop
     // pass on a busy machine. Lines of ordinary logs stay whole.
-    static constexpr qsizetype kContinuedLineBytes = 200;
+    static constexpr qsizetype kContinuedLineBytes = CDisplayFeed::kContinuedLineBytes;
     static constexpr int kContinuationMarker = 1;
     // Puts the selected text, as the file holds it, on the clipboard.
     void CopySelection();
@@ -266,6 +259,8 @@ private:
     static bool IsOwnKey(const QKeyEvent *e);
     // The styles' colours, for the palette the display has now.
     void ApplyColours();
+    // The indicators of the highlight words, expression and rules.
+    void InitIndicators();
     // Where the continued lines (kContinuationMarker) between positions start
     // and end begin, in order.
     QList<qsizetype> ContinuedLineStarts(long start, long end) const;
@@ -273,9 +268,6 @@ private:
     bool PreTranslateKey(const QKeyEvent *e);
     void ScrollToEnd();
     bool IsOnScreen() const;
-    void DropPendingText();
-    // Decodes length bytes of the file and keeps what its U+FFFDs stand for.
-    QByteArray Decode(const char *text, qsizetype length);
     // Grows the text buffers into the blocks made ready for them, once they
     // are (see CTextGrowth); watches them while they are being made.
     void GrowTextBuffers();
@@ -337,8 +329,6 @@ private:
     // Removes drop of lines lines from the top, with the pieces of a broken
     // line; the bytes removed.
     long TrimTopLines(long drop, long lines);
-    // Drops the front of the pending text beyond the cap.
-    void TrimPendingToCap();
     // The caret blinks while the display is in use and stands still once it
     // has had no input for a while, so that an idle window wakes nobody.
     void WakeCaret();
@@ -363,33 +353,14 @@ private:
     bool m_bMarginSet = false;
     bool m_bCreated = false;
     unsigned m_nCtrlId = 0;
-    QByteArray m_encoding = "CP949";
-    std::unique_ptr<CTextDecoder> m_decoder = std::make_unique<CTextDecoder>("CP949");
+    CDisplayFeed m_feed;
     QList<QByteArray> m_arrIndicatorWords; // UTF-8
     long m_nLongestIndicatorWord = 0;
     std::unique_ptr<QRegularExpression> m_pHighlightExpression; // null: none
     int m_nCaretPeriod = 0; // Scintilla's blink period while in use
     QBasicTimer m_caretRestTimer;
-    QByteArray m_pendingText; // UTF-8 not yet in the display, from m_nPendingFrom on
-    // The decoder's records of what its U+FFFDs stand for, the newest last;
-    // the oldest go once the display cannot hold that many U+FFFDs.
-    QByteArray m_replacements;
-    quint64 m_nGeneration = 0;
-    qint64 m_nAppendedLineFeeds = 0;
-    qint64 m_nTrimmedLineFeeds = 0;
-    // Starts a new generation of the text.
-    void ResetLineCount();
-    // Counts text that came in and tells who searches it.
-    void NoteAdded(const QByteArray &utf8);
-    qsizetype m_nPendingFrom = 0;
     bool m_bFlushQueued = false;
-    qsizetype m_nLastLineBytes = 0; // of the display's last line, pending text included
-    bool m_bLastLineContinued = false; // it continues a broken line
-    bool m_bFlushPending = false;
-    int m_nMaxLines = 0;
-    qint64 m_nTrimmedBytes = 0;
-    qsizetype m_nPendingLineFeeds = 0; // in m_pendingText from m_nPendingFrom on
-    bool m_bClearBeforeFlush = false;   // the pending text alone fills the cap
+    bool m_bFlushPending = false; // FlushPendingText has work (text waits, or a scroll)
     qsizetype m_nPassBytes = 0; // taken in since the last queued flush ran
     qsizetype m_nSliceBytes = kFlushSliceBytes; // what a pass may take in now
     QElapsedTimer m_sinceInsert;
