@@ -56,6 +56,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void opensExactlyTheBytesGiven();
+    void folderAndNameOfBytes_data();
+    void folderAndNameOfBytes();
     void shownNameFindsItsFiles();
     void profileKeepsTheBytes_data();
     void profileKeepsTheBytes();
@@ -131,6 +133,31 @@ void TestPathName::opensExactlyTheBytesGiven()
     QCOMPARE(ReadVia(PathForDisplay(odd)), QByteArray("DECOY\n"));
     // The way Qt decodes names would have lost the file.
     QVERIFY(QFile::encodeName(QFile::decodeName(m_odd)) != m_odd);
+}
+
+void TestPathName::folderAndNameOfBytes_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addRow("in a folder") << QByteArray("/var/log\xb5/app.log") << QByteArray("/var/log\xb5")
+                                 << QByteArray("app.log");
+    QTest::addRow("in the root") << QByteArray("/app.log") << QByteArray("/") << QByteArray("app.log");
+    QTest::addRow("bare name") << QByteArray("app.log") << QByteArray(".") << QByteArray("app.log");
+}
+
+// The folder a rotated file is looked for in, and the path of one of its
+// entries, from the bytes alone.
+void TestPathName::folderAndNameOfBytes()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    const CBytePath bytes = CBytePath::FromBytes(path);
+    QCOMPARE(bytes.Folder().Bytes(), folder);
+    QCOMPARE(bytes.FileName(), name);
+    QCOMPARE(bytes.Folder().Child(name).Bytes(), folder == "." ? "./" + name : path);
+    QVERIFY(FolderEntries(CBytePath::FromBytes(m_base)).contains(QByteArray("\xff\xfe.log")));
 }
 
 void TestPathName::shownNameFindsItsFiles()
