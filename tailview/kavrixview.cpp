@@ -319,11 +319,20 @@ qint64 CKavrixView::FilterChunk(char *chunk, qint64 length)
     return qint64(m_pLineFilter->Apply(chunk, size_t(length), frame->GetFilterCount()));
 }
 
+void CKavrixView::FollowDocumentPath()
+{
+    const QString path = GetPathName();
+    if (path == m_strFollowedPath)
+        return;
+    m_strFollowedPath = path;
+    m_follower.SetPath(CBytePath::FromText(path));
+}
+
 void CKavrixView::ReloadTail(bool fromPoll)
 {
     if (IsInert())
         return;
-    m_follower.SetPath(CBytePath::FromText(GetPathName()));
+    FollowDocumentPath();
     if (m_follower.ReloadTail(m_pReadBuf.get(), m_nBufferSize) != PollResult::DataAdded) {
         // Waiting for the file: an empty display, a new try at every tick.
         ShowUnavailable();
@@ -358,7 +367,7 @@ void CKavrixView::ReadNewData()
 {
     if (IsInert())
         return;
-    m_follower.SetPath(CBytePath::FromText(GetPathName()));
+    FollowDocumentPath();
     const qint64 skipThreshold = qint64(kSkipAfterReads) * m_nBufferSize;
     PollResult result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
     switch (result) {

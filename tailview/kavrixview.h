@@ -122,6 +122,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // Hands the follower the document path's bytes when the path changed.
+    void FollowDocumentPath();
     bool IsInert() const { return !m_pReadBuf; }
     // The view's window is the document area's current one.
     bool IsCurrentWindow() const;
@@ -180,6 +182,7 @@ private:
     float m_fInterval = 0.0f; // seconds, as the settings dialog shows it
     int m_nIntervalMs = 0;    // the poll period in use
     CTailFollower m_follower; // read position, reload pending
+    QString m_strFollowedPath; // the document path the follower has the bytes of
     std::unique_ptr<CLineFilter> m_pLineFilter; // as last asked of the frame
     FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;
