@@ -6,6 +6,7 @@
 #include "mainframe/mainframe.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/session.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -45,13 +46,13 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
     LoadQtTranslations();
     LoadStdProfileSettings(12);
 
-    // Each view reads its settings from the profile and reports to the main window.
+    // Each view takes its settings from the program's and reports to the main window.
     AddDocTemplate(new CMultiDocTemplate(
         IDR_KAVRIXTYPE, [] { return new CKavrixDoc; }, [] { return new CChildFrame; },
-        [this] { return new CKavrixView(GetProfile(), MainFrame()); }));
+        [this] { return new CKavrixView(GetSettings(), MainFrame()); }));
 
     CFrameContext context;
-    context.pProfile = GetProfile();
+    context.pSettings = GetSettings();
     context.pOpener = this;
     context.pRecentFiles = GetRecentFileList();
     auto *frame = new CMainFrame(context);
@@ -66,7 +67,7 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
         const CRecentFileList::WriteHold hold(GetRecentFileList());
         for (const QString &path : paths)
             OpenDocumentFile(path);
-        RestoreSession(CSession::ToRestore(GetProfile(), paths));
+        RestoreSession(GetSettings()->SessionToRestore(paths));
     }
 
     frame->show();

@@ -138,7 +138,7 @@ int main(int argc, char **argv)
         if (const qsizetype colon = line.lastIndexOf(':'); colon >= 0)
             grepCount += line.mid(colon + 1).toLongLong();
 
-    CFindAllController controller(&app.m_frame, app.Profile());
+    CFindAllController controller(&app.m_frame, app.Settings());
     CStallWatchdog watchdog;
     Settle();
     watchdog.Reset();

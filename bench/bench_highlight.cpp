@@ -10,6 +10,7 @@
 //                                      "HIGHLIGHT" section of INI and stops
 
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "tailview/filtermode.h"
 #include "tailview/highlightrules.h"
 
@@ -165,8 +166,11 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--save-rules") == 0 && i + 1 < argc) {
             CProfile profile{QString::fromLocal8Bit(argv[i + 1])};
-            CHighlightRules::Save(profile, TenRules());
-            return CHighlightRules::Load(profile) == TenRules() ? 0 : 1;
+            CSettings settings(&profile);
+            settings.SetHighlightRules(CHighlightRules::ToStored(TenRules(), settings.HighlightRules()));
+            if (!settings.Save())
+                return 1;
+            return CHighlightRules::FromStored(CSettings(&profile).HighlightRules()) == TenRules() ? 0 : 1;
         }
         if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
             megabytes = std::stoul(argv[++i]);

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     // The largest read the settings allow keeps the number of ticks down.
     constexpr int kReadSize = CSetupSettings::kMaxBufferSize;
     CBenchApp app(kReadSize, wrapMode);
-    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("MAXLINES"), maxLines);
+    app.SetSetup(QStringLiteral("MAXLINES"), QString::number(maxLines));
     const QString path = app.Path(QStringLiteral("memory.log"));
     AppendToFile(path, std::string());
     CKavrixView *view = app.Open(path);

@@ -53,8 +53,8 @@ int main(int argc, char **argv)
     }
 
     CBenchApp app(CSetupSettings().nBufferSize, 1);
-    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), CSetupSettings::kMinIntervalMs);
-    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("KEEPROTATED"), keep);
+    app.SetSetup(QStringLiteral("INTERVAL"), QString::number(CSetupSettings::kMinIntervalMs));
+    app.SetSetup(QStringLiteral("KEEPROTATED"), QString::number(keep));
     const QString path = app.Path(QStringLiteral("app.log"));
     const QString conf = app.Path(QStringLiteral("logrotate.conf"));
     QFile confFile(conf);

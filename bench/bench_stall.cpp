@@ -169,7 +169,7 @@ void BenchLongLine(int wrapMode)
 {
     std::printf("\n== P7: a 10 MB line in 64 KB pieces, wrap %d\n", wrapMode);
     CBenchApp app(50000, wrapMode);
-    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 500);
+    app.SetSetup(QStringLiteral("INTERVAL"), QString::number(500));
     const QString path = app.Path(QStringLiteral("long.log"));
     AppendToFile(path, LogText(20000));
     CKavrixView *view = app.Open(path);
@@ -354,7 +354,7 @@ void BenchMany(int wrapMode, int views)
 {
     std::printf("\n== many views: %d files written to at once, wrap %d\n", views, wrapMode);
     CBenchApp app(50000, wrapMode);
-    app.m_app.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 500);
+    app.SetSetup(QStringLiteral("INTERVAL"), QString::number(500));
     QStringList paths;
     for (int i = 0; i < views; ++i) {
         paths << app.Path(QStringLiteral("f%1.log").arg(i, 3, 10, QLatin1Char('0')));

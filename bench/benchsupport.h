@@ -51,8 +51,8 @@ public:
     CBenchApp(int bufferSize, int wrapMode) : CViewHost(QSize(1000, 700))
     {
         m_frame.m_bKeepFileInfos = false;
-        Profile()->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("BUFFERSIZE"), bufferSize);
-        Profile()->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), wrapMode);
+        SetSetup(QStringLiteral("BUFFERSIZE"), QString::number(bufferSize));
+        SetSetup(QStringLiteral("WRAPMODE"), QString::number(wrapMode));
     }
 };
 

@@ -3,7 +3,7 @@
 #include "dialogs/fontpickercombo.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -59,8 +59,8 @@ QLineEdit *DigitsEdit()
 
 } // namespace
 
-CDlgSetup::CDlgSetup(QWidget *parent, const CProfile *profile)
-    : CTemplateDialog(parent, LoadResString(IDS_SETUP_TITLE), 179, 234), m_pProfile(profile),
+CDlgSetup::CDlgSetup(QWidget *parent, int storedWrapMode)
+    : CTemplateDialog(parent, LoadResString(IDS_SETUP_TITLE), 179, 234), m_nStoredWrapMode(storedWrapMode),
       m_strFontFace(CSetupSettings::DefaultFontName())
 {
     auto *ok = AddControl(new QPushButton(LoadResString(IDS_SETUP_OK)), IDOK, QRect(35, 213, 50, 14));
@@ -125,7 +125,7 @@ void CDlgSetup::OnInitDialog()
     const int listHeight = m_nListHeight - m_pFontCombo->height();
     m_pFontCombo->setMaxVisibleItems(std::max(1, listHeight / std::max(1, m_pFontCombo->ItemHeight())));
     m_nMsgOnWrapCheck = m_bMsgOnWrap;
-    m_bWordWrap = CSetupSettings::Load(m_pProfile).nWrapMode;
+    m_bWordWrap = m_nStoredWrapMode;
     UpdateData(false);
     // The focus starts on the first tab stop, the OK button.
     GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);

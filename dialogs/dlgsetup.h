@@ -2,11 +2,12 @@
 
 #include "dialogs/dialogtemplate.h"
 #include "dialogs/setupexchange.h"
+#include "platform/setupsettings.h"
 
 #include <QString>
 
 class CFontPickerCombo;
-class CProfile;
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -31,8 +32,9 @@ public:
     static constexpr int IDC_RESTORE_SESSION = 1013;
     static constexpr int IDC_BLINK_ON_FILTER = 1014;
 
-    // profile (may be null: defaults) is where the wrap mode is read from.
-    explicit CDlgSetup(QWidget *parent = nullptr, const CProfile *profile = nullptr);
+    // storedWrapMode: the wrap mode the settings hold, which the dialog shows
+    // (rather than the view's m_bWordWrap).
+    explicit CDlgSetup(QWidget *parent = nullptr, int storedWrapMode = CSetupSettings().nWrapMode);
 
     void SetFontFace(const QString &name) { m_strFontFace = name; }
     QString GetFontFace() const { return m_strFontFace; }
@@ -63,7 +65,7 @@ private:
     void OnMsgOnWrapClicked();
     QLineEdit *FieldEdit(SetupField field) const;
 
-    const CProfile *m_pProfile;
+    int m_nStoredWrapMode;
     QString m_strFontFace;
     QLineEdit *m_pPeriodEdit;
     QLineEdit *m_pBufferEdit;

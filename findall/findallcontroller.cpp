@@ -3,7 +3,7 @@
 #include "findall/findallpanel.h"
 #include "platform/docview.h"
 #include "platform/documentarea.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tailview/kavrixview.h"
@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("FINDALL");
-
 CFindAllModel::WindowKey KeyOf(const CKavrixView *view)
 {
     return reinterpret_cast<CFindAllModel::WindowKey>(view);
@@ -32,8 +30,8 @@ CFindAllModel::WindowKey KeyOf(const CKavrixView *view)
 
 } // namespace
 
-CFindAllController::CFindAllController(CMDIFrameWnd *frame, CProfile *profile)
-    : QObject(frame), m_pFrame(frame), m_pProfile(profile),
+CFindAllController::CFindAllController(CMDIFrameWnd *frame, CSettings *settings)
+    : QObject(frame), m_pFrame(frame), m_pSettings(settings),
       m_pModel(new CFindAllModel(LoadResString(IDS_FINDALL_WINDOW), LoadResString(IDS_FINDALL_LINE), this)),
       m_pDock(new QDockWidget(LoadResString(IDS_FINDALL_TITLE), frame)), m_pPanel(new CFindAllPanel(m_pModel, m_pDock))
 {
@@ -68,15 +66,15 @@ CFindAllController::CFindAllController(CMDIFrameWnd *frame, CProfile *profile)
     connect(frame->DocumentArea(), &CDocumentArea::documentWindowRemoved, this, &CFindAllController::OnWindowRemoved);
     connect(frame->DocumentArea(), &CDocumentArea::documentWindowAdded, this, &CFindAllController::OnWindowAdded);
 
-    if (m_pProfile) {
-        m_pPanel->RegexBox()->setChecked(m_pProfile->GetProfileInt(kSection, QStringLiteral("Regex"), 0) != 0);
-        m_pPanel->CaseBox()->setChecked(m_pProfile->GetProfileInt(kSection, QStringLiteral("Case"), 0) != 0);
-        m_pPanel->LiveBox()->setChecked(m_pProfile->GetProfileInt(kSection, QStringLiteral("Live"), 0) != 0);
-        if (m_pProfile->GetProfileInt(kSection, QStringLiteral("Visible"), 0) != 0) {
+    if (m_pSettings) {
+        const CFindAllSettings &kept = m_pSettings->FindAll();
+        m_pPanel->RegexBox()->setChecked(kept.bRegex);
+        m_pPanel->CaseBox()->setChecked(kept.bCase);
+        m_pPanel->LiveBox()->setChecked(kept.bLive);
+        if (kept.bVisible) {
             m_pDock->show();
-            const int height = m_pProfile->GetProfileInt(kSection, QStringLiteral("Height"), 0);
-            if (height > 0)
-                frame->resizeDocks({m_pDock}, {height}, Qt::Vertical);
+            if (kept.nHeight > 0)
+                frame->resizeDocks({m_pDock}, {kept.nHeight}, Qt::Vertical);
         }
     }
     ShowProgress();
@@ -92,32 +90,47 @@ CFindAllController::~CFindAllController()
 
 bool CFindAllController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_pDock && m_pProfile) {
+    if (watched == m_pDock && m_pSettings) {
         // Kept when the panel is closed by the user, and its height whenever
         // it hides (with the main window too).
+        CFindAllSettings kept = m_pSettings->FindAll();
         if (event->type() == QEvent::Close)
-            m_pProfile->WriteProfileInt(kSection, QStringLiteral("Visible"), 0);
+            kept.bVisible = false;
         else if (event->type() == QEvent::Hide && m_pDock->height() > 0 && !m_pDock->isFloating())
-            m_pProfile->WriteProfileInt(kSection, QStringLiteral("Height"), m_pDock->height());
+            kept.nHeight = m_pDock->height();
+        Keep(kept);
     }
     return QObject::eventFilter(watched, event);
 }
 
+void CFindAllController::Keep(const CFindAllSettings &kept) const
+{
+    if (!m_pSettings || kept == m_pSettings->FindAll())
+        return;
+    m_pSettings->SetFindAll(kept);
+    m_pSettings->Save();
+}
+
 void CFindAllController::SaveOptions() const
 {
-    if (!m_pProfile)
+    if (!m_pSettings)
         return;
-    m_pProfile->WriteProfileInt(kSection, QStringLiteral("Regex"), m_pPanel->RegexBox()->isChecked() ? 1 : 0);
-    m_pProfile->WriteProfileInt(kSection, QStringLiteral("Case"), m_pPanel->CaseBox()->isChecked() ? 1 : 0);
-    m_pProfile->WriteProfileInt(kSection, QStringLiteral("Live"), m_pPanel->LiveBox()->isChecked() ? 1 : 0);
+    CFindAllSettings kept = m_pSettings->FindAll();
+    kept.bRegex = m_pPanel->RegexBox()->isChecked();
+    kept.bCase = m_pPanel->CaseBox()->isChecked();
+    kept.bLive = m_pPanel->LiveBox()->isChecked();
+    Keep(kept);
 }
 
 void CFindAllController::ShowPanel()
 {
     m_pDock->show();
     m_pDock->raise();
-    if (m_pProfile)
-        m_pProfile->WriteProfileInt(kSection, QStringLiteral("Visible"), 1);
+    if (m_pSettings) {
+        CFindAllSettings kept = m_pSettings->FindAll();
+        kept.bVisible = true;
+        Keep(kept);
+    }
     m_pPanel->TextEdit()->setFocus(Qt::ShortcutFocusReason);
     m_pPanel->TextEdit()->selectAll();
 }

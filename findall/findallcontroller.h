@@ -14,19 +14,20 @@ class CFindAllPanel;
 class CKavrixView;
 class CMDIChildWnd;
 class CMDIFrameWnd;
-class CProfile;
+class CSettings;
+struct CFindAllSettings;
 class QDockWidget;
 
 // Find in all windows: the panel docked under the document area, the search
 // that walks every window's text on a worker thread, results as they come
 // and, while the live box is on, the lines that come later. Owned by the
-// main window, which hands it the frame and the profile that keeps the
-// panel's state (section "FINDALL").
+// main window, which hands it the frame and the settings that keep the
+// panel's state (CFindAllSettings).
 class CFindAllController : public QObject
 {
     Q_OBJECT
 public:
-    CFindAllController(CMDIFrameWnd *frame, CProfile *profile);
+    CFindAllController(CMDIFrameWnd *frame, CSettings *settings);
     ~CFindAllController() override;
 
     // The command: shows the panel with the focus in its text.
@@ -93,9 +94,11 @@ private:
     void FinishIfDone();
     QString WindowName(const CKavrixView *view) const;
     void SaveOptions() const;
+    // Stores the panel's state when it changed.
+    void Keep(const CFindAllSettings &kept) const;
 
     CMDIFrameWnd *m_pFrame;
-    CProfile *m_pProfile;
+    CSettings *m_pSettings;
     CFindAllModel *m_pModel;
     QDockWidget *m_pDock;
     CFindAllPanel *m_pPanel;

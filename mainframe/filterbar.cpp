@@ -1,7 +1,7 @@
 #include "mainframe/filterbar.h"
 
 #include "mainframe/controlstatusbar.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -14,15 +14,10 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
-
-const QString kSection = QStringLiteral("상태바");
-const QString kCheckKey = QStringLiteral("Filter check");
-const QString kTextKey = QStringLiteral("Filter content");
-const QString kCountKey = QStringLiteral("Filter content count");
-const QString kModeKey = QStringLiteral("Filter mode");
 
 // Puts control into a new pane; false (after telling the user) when the pane
 // cannot be added.
@@ -81,14 +76,14 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
     controls.m_pCountEdit = count;
     // 13 pixels, or what the highest count needs whole in this font (the
     // box is the pane less its edges, its text inset as in every edit box).
-    const int countText = count->fontMetrics().horizontalAdvance(QString::number(kMaxCount));
+    const int countText = count->fontMetrics().horizontalAdvance(QString::number(CFilterSettings::kMaxCount));
     PlaceInPane(bar, count, ID_PANE_FILTER_COUNT, 2, qMax(13, countText + 4));
 
     auto *spin = new CPaneSpin(&bar);
     spin->setObjectName(QStringLiteral("filterSpin"));
     controls.m_pCountSpin = spin;
     if (PlaceInPane(bar, spin, ID_PANE_FILTER_SPIN, 3, 20)) {
-        spin->SetRange(0, kMaxCount);
+        spin->SetRange(0, CFilterSettings::kMaxCount);
         spin->SetPos(0);
         spin->SetBuddy(count);
     }
@@ -114,41 +109,26 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
         bar.SetPaneMinWidth(bar.CommandToIndex(ID_PANE_FILTER_MODE), mode->sizeHint().width() - (longest - shortest));
 }
 
-int CountFromStored(int stored)
+void Show(FilterControls &controls, const CFilterSettings &settings)
 {
-    const auto position = static_cast<int16_t>(static_cast<uint16_t>(stored & 0xFFFF));
-    return qBound(0, int(position), kMaxCount);
-}
-
-void Load(FilterControls &controls, const CProfile &profile)
-{
-    controls.m_nFilterMode = int(FilterModeFromStored(profile.GetProfileInt(kSection, kModeKey, 0)));
+    controls.m_nFilterMode = int(FilterModeFromStored(settings.nMode));
     ShowMode(controls);
-    const int check = profile.GetProfileInt(kSection, kCheckKey, 0);
-    const QString text = profile.GetProfileString(kSection, kTextKey, QString());
-    const int count = profile.GetProfileInt(kSection, kCountKey, 0);
     if (controls.m_pFilterCheck)
-        controls.m_pFilterCheck->setChecked(check != 0);
+        controls.m_pFilterCheck->setChecked(settings.nCheck != 0);
     if (controls.m_pFilterEdit)
-        controls.m_pFilterEdit->setText(text);
+        controls.m_pFilterEdit->setText(settings.strText);
     if (controls.m_pCountSpin)
-        controls.m_pCountSpin->SetPos(CountFromStored(count));
+        controls.m_pCountSpin->SetPos(std::clamp(settings.nCount, 0, CFilterSettings::kMaxCount));
 }
 
-void SaveMode(const FilterControls &controls, CProfile &profile)
+CFilterSettings State(const FilterControls &controls)
 {
-    profile.WriteProfileInt(kSection, kModeKey, Mode(controls));
-}
-
-void SaveCheck(const FilterControls &controls, CProfile &profile)
-{
-    profile.WriteProfileInt(kSection, kCheckKey, IsChecked(controls));
-}
-
-void SaveTextAndCount(const FilterControls &controls, CProfile &profile)
-{
-    profile.WriteProfileString(kSection, kTextKey, Text(controls));
-    profile.WriteProfileInt(kSection, kCountKey, Count(controls));
+    CFilterSettings settings;
+    settings.nCheck = IsChecked(controls);
+    settings.strText = Text(controls);
+    settings.nCount = Count(controls);
+    settings.nMode = Mode(controls);
+    return settings;
 }
 
 int IsChecked(const FilterControls &controls)

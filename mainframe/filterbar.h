@@ -10,7 +10,7 @@ class QComboBox;
 class QMenu;
 
 class CControlStatusBar;
-class CProfile;
+struct CFilterSettings;
 
 // The line filter's controls at the left end of the status bar: the check box
 // "Filter :", the filter text, the read-only count and its spin (0 to 20), and
@@ -30,7 +30,6 @@ struct FilterControls
 };
 
 namespace FilterBar {
-inline constexpr int kMaxCount = 20;
 
 // Creates the four controls in panes 132, 131, 134 and 133 at indexes 0 to 3,
 // and the mode list in pane 135 behind them. A pane that cannot be inserted is
@@ -38,16 +37,10 @@ inline constexpr int kMaxCount = 20;
 // go on.
 void Create(FilterControls &controls, CControlStatusBar &bar);
 
-// The stored state: "Filter check", "Filter content", "Filter content count",
-// "Filter mode".
-void Load(FilterControls &controls, const CProfile &profile);
-void SaveMode(const FilterControls &controls, CProfile &profile);
-void SaveCheck(const FilterControls &controls, CProfile &profile);
-void SaveTextAndCount(const FilterControls &controls, CProfile &profile);
-
-// A stored count as the spin takes it: the low 16 bits as a signed number,
-// brought into 0 to 20.
-int CountFromStored(int stored);
+// Shows the kept state in the controls.
+void Show(FilterControls &controls, const CFilterSettings &settings);
+// The controls' state as it is kept.
+CFilterSettings State(const FilterControls &controls);
 
 // What the views ask; a missing control reads as off, empty or 0.
 int IsChecked(const FilterControls &controls);

@@ -1,48 +1,10 @@
 #include "mainframe/frameplacement.h"
 
-#include "platform/profile.h"
-
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-const QString kSection = QStringLiteral("윈도우");
-const QString kLeft = QStringLiteral("LEFT");
-const QString kTop = QStringLiteral("TOP");
-const QString kRight = QStringLiteral("RIGHT");
-const QString kBottom = QStringLiteral("BOTTOM");
-const QString kAlwaysOnTop = QStringLiteral("Always on Top");
-
-int ReadInt(const CProfile *profile, const QString &key, int defaultValue)
-{
-    return profile ? profile->GetProfileInt(kSection, key, defaultValue) : defaultValue;
-}
-} // namespace
-
 namespace FramePlacement {
-
-bool Read(const CProfile *profile, QRect &placement)
-{
-    if (ReadInt(profile, kLeft, -1) <= 0)
-        return false;
-    const int left = ReadInt(profile, kLeft, 10);
-    const int top = ReadInt(profile, kTop, 10);
-    const int right = ReadInt(profile, kRight, 800);
-    const int bottom = ReadInt(profile, kBottom, 600);
-    placement = QRect(left, top, right - left, bottom - top);
-    return true;
-}
-
-void Write(CProfile *profile, const QRect &placement)
-{
-    if (!profile)
-        return;
-    profile->WriteProfileInt(kSection, kLeft, placement.left());
-    profile->WriteProfileInt(kSection, kTop, placement.top());
-    profile->WriteProfileInt(kSection, kRight, placement.left() + placement.width());
-    profile->WriteProfileInt(kSection, kBottom, placement.top() + placement.height());
-}
 
 QRect Of(const QWidget *window)
 {
@@ -72,17 +34,6 @@ QRect DefaultPlacement(const QWidget *window)
     if (const QScreen *screen = window->screen())
         placement.moveCenter(screen->availableGeometry().center());
     return placement;
-}
-
-int ReadAlwaysOnTop(const CProfile *profile)
-{
-    return ReadInt(profile, kAlwaysOnTop, 0);
-}
-
-void WriteAlwaysOnTop(CProfile *profile, int onTop)
-{
-    if (profile)
-        profile->WriteProfileInt(kSection, kAlwaysOnTop, onTop);
 }
 
 void SetStaysOnTop(QWidget *window, bool onTop)

@@ -2,23 +2,18 @@
 
 #include <QRect>
 
-class CProfile;
 class QWidget;
 
-// Where the main window stood when it was last closed, and whether it stays
-// on top, kept in the profile section "윈도우". A null profile reads as
-// nothing stored and ignores writes.
+// Placing the main window where it stood when it was last closed (kept in
+// CWindowSettings), and keeping it on top.
 //
-// The stored rectangle is the frame's top-left corner (decorations included,
-// which is where QWidget::move() puts a window) with the client area's size
-// (what QWidget::resize() sets), so a placement comes back exactly whatever
+// A placement is the frame's top-left corner (decorations included, which is
+// where QWidget::move() puts a window) with the client area's size (what
+// QWidget::resize() sets), so a placement comes back exactly whatever
 // decorations the window manager draws.
 namespace FramePlacement {
 
-// The stored placement; false when "LEFT" is absent or 0 or less.
-bool Read(const CProfile *profile, QRect &placement);
-void Write(CProfile *profile, const QRect &placement);
-// The window's placement as Write stores it.
+// The window's placement as it is kept.
 QRect Of(const QWidget *window);
 // Puts the window where placement says.
 void Apply(QWidget *window, const QRect &placement);
@@ -30,8 +25,6 @@ QSize DefaultSize(const QWidget *window);
 // manager, it starts wholly on the screen.
 QRect DefaultPlacement(const QWidget *window);
 
-int ReadAlwaysOnTop(const CProfile *profile);
-void WriteAlwaysOnTop(CProfile *profile, int onTop);
 // Keeps the window above others, or not, without re-creating or moving it.
 void SetStaysOnTop(QWidget *window, bool onTop);
 bool StaysOnTop(const QWidget *window);

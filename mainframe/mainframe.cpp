@@ -13,6 +13,7 @@
 #include "platform/fileopener.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/winapp.h"
 #include "res/icons.h"
 #include "res/resource.h"
@@ -23,7 +24,7 @@
 #include "tailview/filtermode.h"
 #include "tailview/highlightrules.h"
 #include "tailview/kavrixview.h"
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 #include "tray/systemtray.h"
 
 #include <QAbstractScrollArea>
@@ -94,17 +95,26 @@ CMainFrame::~CMainFrame()
     SaveOnDestroy();
 }
 
+CProfile *CMainFrame::GetProfile() const
+{
+    return m_context.pSettings ? m_context.pSettings->Profile() : nullptr;
+}
+
 void CMainFrame::SaveOnDestroy()
 {
-    // Everything the window keeps, in one write of the profile.
-    CProfile::Batch batch(Profile());
+    // Everything the window keeps, in one write of the settings.
+    CSettings *settings = Settings();
     SaveSession();
     SavePlacement();
-    if (m_bFilterSaved)
-        return;
-    m_bFilterSaved = true;
-    if (CProfile *profile = Profile())
-        FilterBar::SaveTextAndCount(*this, *profile);
+    if (!m_bFilterSaved && settings) {
+        m_bFilterSaved = true;
+        CFilterSettings filter = settings->Filter();
+        filter.strText = FilterBar::Text(*this);
+        filter.nCount = FilterBar::Count(*this);
+        settings->SetFilter(filter);
+    }
+    if (settings)
+        settings->Save();
 }
 
 CSession CMainFrame::CurrentSession() const
@@ -129,8 +139,8 @@ void CMainFrame::SaveSession()
     if (m_bSessionSaved)
         return;
     m_bSessionSaved = true;
-    if (CProfile *profile = Profile(); profile && CSession::IsRestoreEnabled(profile))
-        CurrentSession().Save(*profile);
+    if (CSettings *settings = Settings(); settings && settings->Setup().bRestoreSession)
+        settings->SetSession(CurrentSession());
 }
 
 bool CMainFrame::Create()
@@ -139,7 +149,7 @@ bool CMainFrame::Create()
     SetFrameTitle(LoadResString(IDR_MAINFRAME));
     setWindowIcon(LoadResIcon(IDR_MAINFRAME));
     m_arrAnimIcons = {LoadResIcon(IDR_MAINFRAME), LoadResIcon(IDI_NEWDATA)};
-    m_pFindAll = new CFindAllController(this, Profile());
+    m_pFindAll = new CFindAllController(this, Settings());
     OnCommand(ID_FIND_ALL, [this] { m_pFindAll->ShowPanel(); });
     BuildMenus();
     BuildAccelerators();
@@ -150,14 +160,15 @@ bool CMainFrame::Create()
     if (!BuildStatusBar())
         return false;
 
-    m_bAlwaysOnTop = FramePlacement::ReadAlwaysOnTop(Profile());
+    if (const CSettings *settings = Settings())
+        m_bAlwaysOnTop = settings->Window().nAlwaysOnTop;
     if (m_bAlwaysOnTop)
         FramePlacement::SetStaysOnTop(this, true);
 
     FilterBar::Create(*this, *m_wndStatusBar);
-    if (CProfile *profile = Profile()) {
-        FilterBar::Load(*this, *profile);
-        const QList<CHighlightRule> rules = CHighlightRules::Load(*profile);
+    if (const CSettings *settings = Settings()) {
+        FilterBar::Show(*this, settings->Filter());
+        const QList<CHighlightRule> rules = CHighlightRules::FromStored(settings->HighlightRules());
         if (!rules.isEmpty())
             m_pHighlightRules = std::make_shared<const CHighlightRules>(rules);
     }
@@ -210,10 +221,9 @@ bool CMainFrame::Create()
 
 void CMainFrame::RestorePlacement()
 {
-    QRect placement;
-    if (!FramePlacement::Read(Profile(), placement))
-        placement = FramePlacement::DefaultPlacement(this);
-    FramePlacement::Apply(this, placement);
+    const CSettings *settings = Settings();
+    const bool placed = settings && settings->Window().bPlaced;
+    FramePlacement::Apply(this, placed ? settings->Window().placement : FramePlacement::DefaultPlacement(this));
 }
 
 void CMainFrame::SavePlacement()
@@ -223,7 +233,12 @@ void CMainFrame::SavePlacement()
     if (m_bPlacementSaved || !testAttribute(Qt::WA_WState_Created))
         return;
     m_bPlacementSaved = true;
-    FramePlacement::Write(Profile(), FramePlacement::Of(this));
+    if (CSettings *settings = Settings()) {
+        CWindowSettings window = settings->Window();
+        window.bPlaced = true;
+        window.placement = FramePlacement::Of(this);
+        settings->SetWindow(window);
+    }
 }
 
 void CMainFrame::BuildToolBars()
@@ -461,13 +476,11 @@ int CMainFrame::GetFilterCount() const
 
 void CMainFrame::SetHighlightRules(const QList<CHighlightRule> &rules)
 {
-    if (CProfile *profile = Profile()) {
-        CProfile::Batch batch(profile, CProfile::Batch::Report::ByCaller);
-        CHighlightRules::Save(*profile, rules);
-        if (!batch.Commit())
+    if (CSettings *settings = Settings()) {
+        settings->SetHighlightRules(CHighlightRules::ToStored(rules, settings->HighlightRules()));
+        if (!settings->Save(CSettings::Report::ByCaller))
             QMessageBox::warning(this, LoadResString(IDS_APP_NAME),
-                                 SaveFailedText(PathForDisplay(profile->FileName()),
-                                                profile->LastSaveError() == CProfile::SaveError::NotWritable));
+                                 SaveFailedText(PathForDisplay(settings->FileName()), settings->LastSaveNotWritable()));
     }
     m_pHighlightRules = rules.isEmpty() ? nullptr : std::make_shared<const CHighlightRules>(rules);
     for (CMDIChildWnd *child : ChildFrames()) {
@@ -495,8 +508,12 @@ void CMainFrame::SetFilterMode(int mode)
     FilterBar::ShowValidity(*this);
     if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
         view->OnReloadRequest();
-    if (CProfile *profile = Profile())
-        FilterBar::SaveMode(*this, *profile);
+    if (CSettings *settings = Settings()) {
+        CFilterSettings filter = settings->Filter();
+        filter.nMode = FilterBar::Mode(*this);
+        settings->SetFilter(filter);
+        settings->Save();
+    }
 }
 
 void CMainFrame::OnFilterEditMenu(const QPoint &pos)
@@ -519,8 +536,12 @@ void CMainFrame::OnFilterCheck()
     // setting with their next read.
     if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
         view->OnReloadRequest();
-    if (CProfile *profile = Profile())
-        FilterBar::SaveCheck(*this, *profile);
+    if (CSettings *settings = Settings()) {
+        CFilterSettings filter = settings->Filter();
+        filter.nCheck = FilterBar::IsChecked(*this);
+        settings->SetFilter(filter);
+        settings->Save();
+    }
 }
 
 void CMainFrame::SetFileInfoText(const QString &text)
@@ -586,7 +607,7 @@ void CMainFrame::SignalNewData(int shown)
 {
     if (!m_wndTrayIcon)
         return;
-    if (shown == 0 && IsFilterChecked() && CSetupSettings::Load(Profile()).bBlinkOnFilter)
+    if (shown == 0 && IsFilterChecked() && Settings() && Settings()->Setup().bBlinkOnFilter)
         return;
     m_wndTrayIcon->SetAnimationIcons({m_arrAnimIcons[0], m_arrAnimIcons[1]});
     m_wndTrayIcon->StartAnimation(100, 1);
@@ -655,10 +676,15 @@ void CMainFrame::OnAlwaysOnTop()
 {
     // The stored value decides, so a change made behind the program's back
     // wins over what the window shows.
-    CProfile *profile = Profile();
-    m_bAlwaysOnTop = FramePlacement::ReadAlwaysOnTop(profile) == 0 ? 1 : 0;
+    CSettings *settings = Settings();
+    m_bAlwaysOnTop = (settings ? settings->ReadAlwaysOnTop() : m_bAlwaysOnTop) == 0 ? 1 : 0;
     FramePlacement::SetStaysOnTop(this, m_bAlwaysOnTop != 0);
-    FramePlacement::WriteAlwaysOnTop(profile, m_bAlwaysOnTop);
+    if (settings) {
+        CWindowSettings window = settings->Window();
+        window.nAlwaysOnTop = m_bAlwaysOnTop;
+        settings->SetWindow(window);
+        settings->Save();
+    }
 }
 
 void CMainFrame::OnClearAll()

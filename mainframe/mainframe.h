@@ -26,15 +26,16 @@ class CFavoritePopupHost;
 class CFileOpener;
 class CLockKeyMonitor;
 class CProfile;
+class CSettings;
 class CRecentFileList;
 class CWindowMenuList;
 class CSystemTray;
 
 // What the main window is handed: none of it is owned, all may be null (a
-// frame without a profile keeps nothing, one without an opener opens nothing).
+// frame without settings keeps nothing, one without an opener opens nothing).
 struct CFrameContext
 {
-    CProfile *pProfile = nullptr;
+    CSettings *pSettings = nullptr;                 // the program's settings and the profile they are kept in
     CFileOpener *pOpener = nullptr;                 // opens documents: drops, recent files, favourites
     const CRecentFileList *pRecentFiles = nullptr;  // the File menu's recent files
 };
@@ -52,7 +53,8 @@ public:
     // Builds the window; false when it cannot be built.
     bool Create();
 
-    CProfile *GetProfile() const { return m_context.pProfile; }
+    CSettings *GetSettings() const { return m_context.pSettings; }
+    CProfile *GetProfile() const;
     CFileOpener *Opener() const { return m_context.pOpener; }
     // The frames of the tray's new-data animation: [0] icon 128, [1] icon 140.
     const std::array<QIcon, 2> &AnimationIcons() const { return m_arrAnimIcons; }
@@ -175,7 +177,8 @@ private:
     void OnMoveToTray();
     void OnTrayNotify(unsigned id, QSystemTrayIcon::ActivationReason reason);
     void OnTrayAvailability(bool available);
-    CProfile *Profile() const { return m_context.pProfile; }
+    CSettings *Settings() const { return m_context.pSettings; }
+    CProfile *Profile() const { return GetProfile(); }
 
     CFrameContext m_context;
     std::array<QIcon, 2> m_arrAnimIcons;

@@ -14,17 +14,6 @@ QString StoppedKey(int n) { return QStringLiteral("Stopped%1").arg(n); }
 QString EncodingKey(int n) { return QStringLiteral("Encoding%1").arg(n); }
 } // namespace
 
-bool CSession::IsRestoreEnabled(const CProfile *profile)
-{
-    return profile && profile->GetProfileInt(QStringLiteral("SETUP"), QStringLiteral("RESTORESESSION"), 0) != 0;
-}
-
-void CSession::SetRestoreEnabled(CProfile *profile, bool enabled)
-{
-    if (profile)
-        profile->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("RESTORESESSION"), enabled ? 1 : 0);
-}
-
 CSession CSession::Load(const CProfile &profile)
 {
     CSession session;
@@ -72,11 +61,4 @@ void CSession::Save(CProfile &profile) const
     for (const QString &name : profile.ValueNames(kSection))
         if (!kept.contains(name.toCaseFolded()))
             key.DeleteValue(name);
-}
-
-CSession CSession::ToRestore(const CProfile *profile, const QStringList &commandLinePaths)
-{
-    if (!commandLinePaths.isEmpty() || !IsRestoreEnabled(profile))
-        return {};
-    return Load(*profile);
 }

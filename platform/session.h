@@ -12,7 +12,8 @@ class CProfile;
 // section "SESSION" ("Count", "File1".."FileN", "Stopped1".."StoppedN",
 // "Encoding1".."EncodingN", "Active", 1-based, 0 for none) so that the next
 // start can open them again.
-// Whether it does is the "SETUP" value "RESTORESESSION" (default 0).
+// Whether it does is the "SETUP" value "RESTORESESSION" (default 0, see
+// CSettings::SessionToRestore).
 struct CSession
 {
     struct Window
@@ -36,9 +37,6 @@ struct CSession
     QList<Window> windows; // in the order of their tabs
     int nActive = -1;      // index into windows, -1 for none
 
-    static bool IsRestoreEnabled(const CProfile *profile);
-    static void SetRestoreEnabled(CProfile *profile, bool enabled);
-
     // The stored session: paths that are not absolute, or that no file can
     // have (see ProblemWithPath), and repeats of a path dropped (the first
     // stays), at most kMaxWindows, the active index pointing at a kept
@@ -47,9 +45,6 @@ struct CSession
     // Replaces the stored session in one write; every other value of the
     // section (entries of a longer earlier one, hand-made ones) goes.
     void Save(CProfile &profile) const;
-    // What a start opens: the stored session when restoring is on and the
-    // command line names no file; otherwise nothing.
-    static CSession ToRestore(const CProfile *profile, const QStringList &commandLinePaths);
 
     bool operator==(const CSession &) const = default;
 };

@@ -3,6 +3,7 @@
 #include "platform/docview.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,28 +103,10 @@ CWinApp::~CWinApp() = default;
 
 void CWinApp::SetProfile(std::unique_ptr<CProfile> profile)
 {
+    m_pSettings.reset();
     m_pProfile = std::move(profile);
-}
-
-int CWinApp::GetProfileInt(const QString &section, const QString &entry, int defaultValue) const
-{
-    return m_pProfile ? m_pProfile->GetProfileInt(section, entry, defaultValue) : defaultValue;
-}
-
-QString CWinApp::GetProfileString(const QString &section, const QString &entry,
-                                  const QString &defaultValue) const
-{
-    return m_pProfile ? m_pProfile->GetProfileString(section, entry, defaultValue) : defaultValue;
-}
-
-bool CWinApp::WriteProfileInt(const QString &section, const QString &entry, int value)
-{
-    return m_pProfile && m_pProfile->WriteProfileInt(section, entry, value);
-}
-
-bool CWinApp::WriteProfileString(const QString &section, const QString &entry, const QString &value)
-{
-    return m_pProfile && m_pProfile->WriteProfileString(section, entry, value);
+    if (m_pProfile)
+        m_pSettings = std::make_unique<CSettings>(m_pProfile.get());
 }
 
 void CWinApp::LoadStdProfileSettings(int maxMru)

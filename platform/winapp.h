@@ -12,6 +12,7 @@
 #include <vector>
 
 class CProfile;
+class CSettings;
 class CDocument;
 class CMDIFrameWnd;
 class CMultiDocTemplate;
@@ -63,8 +64,8 @@ private:
 // A path made absolute and lexically clean ("a/../b" is "b"); links are kept.
 QString NormalizeDocumentPath(const QString &path);
 
-// The application object: owns the profile, the document templates and the
-// recent-file list, and knows the main window. Nothing finds it by itself:
+// The application object: owns the profile, the settings read from it, the
+// document templates and the recent-file list, and knows the main window. Nothing finds it by itself:
 // whoever needs one of its parts is handed that part.
 class CWinApp : public CCmdTarget, public CFileOpener
 {
@@ -73,13 +74,11 @@ public:
     CWinApp();
     ~CWinApp() override;
 
+    // Takes the profile and reads the settings from it.
     void SetProfile(std::unique_ptr<CProfile> profile);
     CProfile *GetProfile() const { return m_pProfile.get(); }
-    int GetProfileInt(const QString &section, const QString &entry, int defaultValue) const;
-    QString GetProfileString(const QString &section, const QString &entry,
-                             const QString &defaultValue = QString()) const;
-    bool WriteProfileInt(const QString &section, const QString &entry, int value);
-    bool WriteProfileString(const QString &section, const QString &entry, const QString &value);
+    // The program's settings, read once from the profile; null without one.
+    CSettings *GetSettings() const { return m_pSettings.get(); }
 
     // Reads the recent-file list with maxMru entries.
     void LoadStdProfileSettings(int maxMru);
@@ -106,6 +105,7 @@ public:
 
 private:
     std::unique_ptr<CProfile> m_pProfile;
+    std::unique_ptr<CSettings> m_pSettings; // reads m_pProfile: goes first
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
 };

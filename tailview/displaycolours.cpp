@@ -2,7 +2,7 @@
 
 #include "tailview/expressionmarks.h"
 #include "tailview/highlightrules.h"
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 
 #include <QPalette>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "tailview/highlightrules.h"
 
-#include "platform/profile.h"
+
 
 #include <QDebug>
 
@@ -18,7 +18,6 @@ qsizetype FirstAlternative(const QRegularExpressionMatch &match, qsizetype count
     return count - 1; // not reached: one alternative always took part
 }
 
-const QString kSection = QStringLiteral("HIGHLIGHT");
 const QString kValuePrefix = QStringLiteral("Rule");
 
 std::optional<unsigned> ParseColour(QStringView text)
@@ -219,49 +218,30 @@ CHighlightRules::Match CHighlightRules::MatchFrom(QStringView line, qsizetype in
     return result;
 }
 
-QList<CHighlightRule> CHighlightRules::Load(const CProfile &profile)
+QList<CHighlightRule> CHighlightRules::FromStored(const QStringList &values)
 {
     QList<CHighlightRule> rules;
-    for (int n = 1;; ++n) {
-        const QString text = profile.GetProfileString(kSection, kValuePrefix + QString::number(n), QString());
-        if (text.isNull() || text.isEmpty())
-            break;
-        if (const std::optional<CHighlightRule> rule = CHighlightRule::Parse(text))
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (const std::optional<CHighlightRule> rule = CHighlightRule::Parse(values[i]))
             rules.append(*rule);
         else
             qWarning().noquote() << QStringLiteral("Highlight rule %1%2 is not understood and is left as it is: %3")
                                         .arg(kValuePrefix)
-                                        .arg(n)
-                                        .arg(text);
+                                        .arg(i + 1)
+                                        .arg(values[i]);
     }
     return rules;
 }
 
-void CHighlightRules::Save(CProfile &profile, const QList<CHighlightRule> &rules)
+QStringList CHighlightRules::ToStored(const QList<CHighlightRule> &rules, const QStringList &stored)
 {
-    // Stored values that Load could not understand stay, after the rules:
-    // they may be a hand-written rule with a slip in it.
-    QStringList kept;
-    for (int n = 1;; ++n) {
-        const QString text = profile.GetProfileString(kSection, kValuePrefix + QString::number(n), QString());
-        if (text.isEmpty())
-            break;
-        if (!CHighlightRule::Parse(text))
-            kept << text;
-    }
-    CProfile::Batch batch(&profile);
-    qsizetype n = 0;
+    QStringList values;
     for (const CHighlightRule &rule : rules)
-        profile.WriteProfileString(kSection, kValuePrefix + QString::number(++n), rule.Format());
-    for (const QString &text : kept)
-        profile.WriteProfileString(kSection, kValuePrefix + QString::number(++n), text);
-    CProfile::Key key = profile.OpenSection(kSection);
-    if (!key.IsOpen())
-        return;
-    for (++n;; ++n) {
-        if (!key.DeleteValue(kValuePrefix + QString::number(n)))
-            break;
-    }
+        values << rule.Format();
+    for (const QString &text : stored)
+        if (!CHighlightRule::Parse(text))
+            values << text;
+    return values;
 }
 
 QList<CHighlightRule> CHighlightRules::StartingRules()

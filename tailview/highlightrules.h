@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class CProfile;
 
 // One highlight rule: what to look for in a line and how to colour it.
 struct CHighlightRule
@@ -66,11 +65,13 @@ public:
     // line end), and where.
     Match MatchLine(QStringView line) const;
 
-    // Section "HIGHLIGHT", values "Rule1", "Rule2", ... in order. Loading stops
-    // at the first missing number and passes over values it cannot read.
-    static QList<CHighlightRule> Load(const CProfile &profile);
-    // Replaces the stored rules (numbers beyond the new count are removed).
-    static void Save(CProfile &profile, const QList<CHighlightRule> &rules);
+    // The rules of the stored values (CSettings::HighlightRules), in order;
+    // a value that cannot be read is passed over and named on standard error.
+    static QList<CHighlightRule> FromStored(const QStringList &values);
+    // The values that store rules in place of stored: the rules in order, then
+    // the stored values FromStored could not read (a hand-written rule with a
+    // slip in it is kept).
+    static QStringList ToStored(const QList<CHighlightRule> &rules, const QStringList &stored);
 
     // Three rules a user may start from: error and warning lines, info words.
     static QList<CHighlightRule> StartingRules();

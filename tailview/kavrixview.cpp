@@ -2,7 +2,7 @@
 
 #include "dialogs/dlgsetup.h"
 #include "platform/pathname.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "tailview/followerframe.h"
@@ -59,7 +59,7 @@ void PostTickPass()
 
 } // namespace
 
-CKavrixView::CKavrixView(CProfile *profile, CFollowerFrame *frame) : m_pProfile(profile), m_pFrame(frame)
+CKavrixView::CKavrixView(CSettings *settings, CFollowerFrame *frame) : m_pSettings(settings), m_pFrame(frame)
 {
     setFocusPolicy(Qt::StrongFocus);
     // A coarse timer would be moved onto the same round instants as every
@@ -113,31 +113,10 @@ void CKavrixView::OnInitialUpdate()
     m_wndEdit.installEventFilter(this);
     if (m_pFrame)
         m_wndEdit.SetFindPrompt(m_pFrame->FindPrompt());
-
-    const CSetupSettings settings = CSetupSettings::Load(m_pProfile);
-    m_nBufferSize = settings.nBufferSize;
-    m_strFontName = settings.strFontName;
-    m_nFontSize = settings.nFontSize;
-    m_bMsgWhenFindEnd = settings.bMsgWhenFindEnd;
-    m_nWrapMode = settings.nWrapMode;
-    m_encoding = settings.encoding;
-    m_nMaxLines = settings.nMaxLines;
-    m_bKeepRotated = settings.bKeepRotated;
-    m_wndEdit.SetMaxLines(m_nMaxLines);
-    m_follower.SetKeepRotated(m_bKeepRotated);
-    m_wndEdit.m_bMsgWhenFindEnd = m_bMsgWhenFindEnd;
-    m_wndEdit.SetFontName(m_strFontName);
-    m_wndEdit.SetFontSize(m_nFontSize);
-    m_wndEdit.SetWrapMode(m_nWrapMode);
     if (m_pFrame)
         m_wndEdit.SetHighlightRules(m_pFrame->GetHighlightRules());
-
-    m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
     m_bRunning = true;
-    ReloadTail();
-    m_nIntervalMs = settings.nIntervalMs;
-    m_fInterval = float(settings.nIntervalMs) * 0.001f;
-    StartPollTimer();
+    ApplySettings(m_pSettings ? m_pSettings->Setup() : CSetupSettings().Clamped());
 }
 
 CSetupSettings CKavrixView::CurrentSettings() const
@@ -152,18 +131,20 @@ CSetupSettings CKavrixView::CurrentSettings() const
     settings.encoding = m_encoding;
     settings.nMaxLines = m_nMaxLines;
     settings.bKeepRotated = m_bKeepRotated;
-    // The program's own two are no view's: as stored.
-    const CSetupSettings stored = CSetupSettings::Load(m_pProfile);
-    settings.bRestoreSession = stored.bRestoreSession;
-    settings.bBlinkOnFilter = stored.bBlinkOnFilter;
+    // The program's own two are no view's.
+    const CSetupSettings program = m_pSettings ? m_pSettings->Setup() : CSetupSettings();
+    settings.bRestoreSession = program.bRestoreSession;
+    settings.bBlinkOnFilter = program.bBlinkOnFilter;
     return settings;
 }
 
 void CKavrixView::ApplySettings(const CSetupSettings &settings)
 {
-    if (IsInert())
+    if (!m_wndEdit.IsCreated())
         return;
-    if (settings.nBufferSize != m_nBufferSize) {
+    // Before the set-up is over the view has no read buffer yet.
+    const bool first = IsInert();
+    if (first || settings.nBufferSize != m_nBufferSize) {
         // The next read uses the new size; what is shown stays.
         m_nBufferSize = settings.nBufferSize;
         m_pReadBuf = std::make_unique<char[]>(size_t(m_nBufferSize) + 1);
@@ -182,7 +163,7 @@ void CKavrixView::ApplySettings(const CSetupSettings &settings)
     m_wndEdit.SetMaxLines(m_nMaxLines);
     m_bKeepRotated = settings.bKeepRotated;
     m_follower.SetKeepRotated(m_bKeepRotated);
-    if (settings.encoding != m_encoding) {
+    if (first || settings.encoding != m_encoding) {
         // What is shown was read the old way.
         m_encoding = settings.encoding;
         ReloadTail();
@@ -198,7 +179,7 @@ void CKavrixView::OnSetup()
     // Owned by the main window, as a dialog without a parent is on the
     // original platform: centred over it, and no window of its own in the
     // taskbar.
-    CDlgSetup dlg(window(), m_pProfile);
+    CDlgSetup dlg(window(), m_pSettings ? m_pSettings->Setup().nWrapMode : CSetupSettings().nWrapMode);
     dlg.m_fRefreshPeriod = m_fInterval;
     dlg.m_nReadBufferSize = m_nBufferSize;
     dlg.SetFontFace(m_strFontName);
@@ -207,8 +188,8 @@ void CKavrixView::OnSetup()
     dlg.m_nEncoding = int(m_encoding);
     dlg.m_nMaxLines = m_nMaxLines;
     dlg.m_bKeepRotated = m_bKeepRotated ? 1 : 0;
-    // The program's own two come from the profile, where they act.
-    const CSetupSettings stored = CSetupSettings::Load(m_pProfile);
+    // The program's own two as the program holds them.
+    const CSetupSettings stored = m_pSettings ? m_pSettings->Setup() : CSetupSettings();
     dlg.m_bRestoreSession = stored.bRestoreSession ? 1 : 0;
     dlg.m_bBlinkOnFilter = stored.bBlinkOnFilter ? 1 : 0;
     // The wrap mode is not handed over: the dialog reads the stored one.
@@ -228,14 +209,13 @@ void CKavrixView::OnSetup()
     settings.bKeepRotated = dlg.m_bKeepRotated != 0;
     settings.bRestoreSession = dlg.m_bRestoreSession != 0;
     settings.bBlinkOnFilter = dlg.m_bBlinkOnFilter != 0;
-    if (m_pProfile) {
+    if (m_pSettings) {
         // The user asked for these to be kept: a failure is theirs to know.
-        CProfile::Batch batch(m_pProfile, CProfile::Batch::Report::ByCaller);
-        settings.Save(m_pProfile);
-        if (!batch.Commit())
+        m_pSettings->SetSetup(settings);
+        if (!m_pSettings->Save(CSettings::Report::ByCaller))
             QMessageBox::warning(this, LoadResString(IDS_APP_NAME),
-                                 SaveFailedText(PathForDisplay(m_pProfile->FileName()),
-                                                m_pProfile->LastSaveError() == CProfile::SaveError::NotWritable));
+                                 SaveFailedText(PathForDisplay(m_pSettings->FileName()),
+                                                m_pSettings->LastSaveNotWritable()));
     }
     ApplySettings(settings);
     // Polls at the milliseconds stored (0.7 s: 699 ms, as a view opened later

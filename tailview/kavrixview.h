@@ -4,7 +4,7 @@
 #include "platform/freshness.h"
 #include "tailview/filtermode.h"
 #include "tailview/scintillawnd.h"
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 #include "tailview/shownsaver.h"
 #include "tailview/tailfollower.h"
 
@@ -13,7 +13,7 @@
 #include <memory>
 
 class CFollowerFrame;
-class CProfile;
+class CSettings;
 
 // The view of one document window: follows its file and shows it.
 class CKavrixView : public CView, public CFreshnessSource
@@ -32,14 +32,15 @@ public:
     // in the order they fell due; the user's input is handled in between.
     static constexpr int kTickPassMs = 50;
 
-    // profile: where the "SETUP" values are read (defaults without one);
-    // frame: the main window the view reports to and asks about the filter
-    // (nobody without one). Neither is owned; both must outlive the view.
-    CKavrixView(CProfile *profile, CFollowerFrame *frame);
+    // settings: the program's settings, whose "SETUP" section a new view
+    // takes (defaults without them); frame: the main window the view reports
+    // to and asks about the filter (nobody without one). Neither is owned;
+    // both must outlive the view.
+    CKavrixView(CSettings *settings, CFollowerFrame *frame);
     ~CKavrixView() override;
 
-    // Creates the display, applies the "SETUP" profile values, shows the
-    // file's tail and starts polling.
+    // Creates the display, applies the "SETUP" settings, shows the file's
+    // tail and starts polling.
     void OnInitialUpdate() override;
     // The frame's reload request: reloads the tail at once; false for a view
     // without a display.
@@ -53,15 +54,17 @@ public:
     void MarkSeen() { m_freshness.MarkSeen(); }
 
     // The view's settings as it uses them now (wrap mode as last applied), with
-    // the program's own two as stored.
+    // the program's own two as the program's settings hold them.
     CSetupSettings CurrentSettings() const;
-    // Takes new settings into a view that is already open: a new read buffer
-    // only when the size changes (the shown text and the read position stay),
-    // the display's font, size, search-wrap message and wrap mode, and the poll
+    // Takes settings into the view, the one place that does: at the set-up,
+    // the read buffer, the display's settings and the first load; later, a
+    // new read buffer only when the size changes (the shown text and the read
+    // position stay), the display's font, size, search-wrap message, wrap
+    // mode and line cap, a reload when the encoding changes, and the poll
     // period, which a running view starts anew with (a stopped one stays
-    // stopped). Writes nothing to the profile.
+    // stopped). Stores nothing.
     void ApplySettings(const CSetupSettings &settings);
-    CProfile *Profile() const { return m_pProfile; }
+    CSettings *Settings() const { return m_pSettings; }
 
     // The file follower.
     // Replaces the display with the file's tail. fromPoll: the poll found the
@@ -160,7 +163,7 @@ private:
     // views keep theirs; views opened later read them).
     void OnSetup();
 
-    CProfile *m_pProfile;
+    CSettings *m_pSettings;
     CFollowerFrame *m_pFrame;
     CScintillaWnd m_wndEdit;
     CShownTextSaver m_saver{&m_wndEdit}; // destroyed before the display

@@ -64,7 +64,7 @@ private slots:
         QFETCH(bool, hideOnClose);
         {
             CProfile profile(m_ini);
-            CSession::SetRestoreEnabled(&profile, true);
+            profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("RESTORESESSION"), 1);
         }
         const QString a = MakeFile(m_dir, QStringLiteral("a.log"));
         const QString b = MakeFile(m_dir, QStringLiteral("b.log"));
@@ -125,13 +125,13 @@ private slots:
         const QString c = MakeFile(m_dir, QStringLiteral("c.log"));
         {
             CProfile profile(m_ini);
-            CSession::SetRestoreEnabled(&profile, true);
+            profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("RESTORESESSION"), 1);
         }
         auto app = Start({a});
         Exit(app);
         {
             CProfile profile(m_ini);
-            CSession::SetRestoreEnabled(&profile, restore);
+            profile.WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("RESTORESESSION"), restore ? 1 : 0);
         }
         app = Start(giveFile ? QStringList{c} : QStringList());
         QCOMPARE(Paths(*app->MainFrame()), giveFile ? QStringList{c} : QStringList());

@@ -2,7 +2,7 @@
 #include "dialogs/fontpickercombo.h"
 #include "modaldriver.h"
 #include "platform/profile.h"
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,8 +145,7 @@ void TestDlgSetup::templateAndTabOrder()
 
 void TestDlgSetup::opensWithCallerValuesAndStoredWrapMode()
 {
-    m_profile->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), 0);
-    CDlgSetup dlg(nullptr, m_profile.get());
+    CDlgSetup dlg(nullptr, 0);
     dlg.m_fRefreshPeriod = 0.7f;
     dlg.m_nReadBufferSize = 50000;
     dlg.m_nFontPoints = 9;
@@ -167,11 +166,10 @@ void TestDlgSetup::opensWithCallerValuesAndStoredWrapMode()
     QCOMPARE(combo->Mode(), int(NameInFont));
     QCOMPARE(combo->ItemHeight(), 18);
     QVERIFY(combo->count() > 0);
-    m_profile->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("WRAPMODE"), 1);
 
-    CDlgSetup withoutProfile;
-    withoutProfile.show();
-    QCOMPARE(withoutProfile.m_bWordWrap, 1);
+    CDlgSetup withDefaults;
+    withDefaults.show();
+    QCOMPARE(withDefaults.m_bWordWrap, 1);
 }
 
 void TestDlgSetup::okReads_data()
@@ -198,7 +196,7 @@ void TestDlgSetup::okReads()
     QFETCH(int, bufferRead);
     QFETCH(int, pointsRead);
 
-    CDlgSetup dlg(nullptr, m_profile.get());
+    CDlgSetup dlg(nullptr, 1);
     dlg.m_fRefreshPeriod = 1.5f;
     dlg.m_nReadBufferSize = 50000;
     dlg.m_bRestoreSession = 1;
@@ -312,7 +310,7 @@ void TestDlgSetup::cancelChangesNothing()
         QFile f(m_profile->FileName());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    CDlgSetup dlg(nullptr, m_profile.get());
+    CDlgSetup dlg(nullptr, 1);
     dlg.m_fRefreshPeriod = 1.5f;
     dlg.m_nReadBufferSize = 50000;
     dlg.m_nFontPoints = 9;

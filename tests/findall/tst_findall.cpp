@@ -77,7 +77,7 @@ QByteArray Selected(CKavrixView *view)
 class CFindFixture : public CViewFixture
 {
 public:
-    CFindFixture() : CViewFixture(100000), m_controller(&m_frame, Profile())
+    CFindFixture() : CViewFixture(100000), m_controller(&m_frame, Settings())
     {
         SetSetup(QStringLiteral("ENCODING"), QStringLiteral("UTF-8"));
     }
@@ -320,14 +320,14 @@ void TestFindAll::panelIsReadAndRemembered()
 
     // Another main window with the same profile shows the panel and its boxes again.
     CRecordingFrame other;
-    CFindAllController again(&other, f.Profile());
+    CFindAllController again(&other, f.Settings());
     QVERIFY(!again.Dock()->isHidden());
     QVERIFY(again.Panel()->CaseBox()->isChecked());
     QVERIFY(again.Panel()->LiveBox()->isChecked());
     QVERIFY(!again.Panel()->RegexBox()->isChecked());
     again.Dock()->close();
     CRecordingFrame third;
-    QVERIFY(CFindAllController(&third, f.Profile()).Dock()->isHidden());
+    QVERIFY(CFindAllController(&third, f.Settings()).Dock()->isHidden());
 }
 
 QTEST_MAIN(TestFindAll)

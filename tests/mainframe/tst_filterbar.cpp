@@ -1,6 +1,7 @@
 #include "mainframe/controlstatusbar.h"
 #include "mainframe/filterbar.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "res/resource.h"
 #include "modaldriver.h"
 
@@ -88,7 +89,7 @@ private slots:
     {
         QFETCH(int, stored);
         QFETCH(int, position);
-        QCOMPARE(FilterBar::CountFromStored(stored), position);
+        QCOMPARE(CFilterSettings::CountFromStored(stored), position);
 
         // The same through the profile and the controls.
         QTemporaryDir dir;
@@ -96,7 +97,7 @@ private slots:
         profile.WriteProfileInt(QStringLiteral("상태바"), QStringLiteral("Filter content count"), stored);
         Window w;
         FilterBar::Create(w.controls, *w.bar);
-        FilterBar::Load(w.controls, profile);
+        FilterBar::Show(w.controls, CSettings(&profile).Filter());
         QCOMPARE(FilterBar::Count(w.controls), position);
         QCOMPARE(w.controls.m_pCountEdit->text(), QString::number(position));
     }
@@ -143,7 +144,8 @@ private slots:
         {
             Window w;
             FilterBar::Create(w.controls, *w.bar);
-            FilterBar::Load(w.controls, profile);
+            CSettings settings(&profile);
+            FilterBar::Show(w.controls, settings.Filter());
             QCOMPARE(FilterBar::IsChecked(w.controls), 0);
             QCOMPARE(FilterBar::Text(w.controls), QString());
             QCOMPARE(w.controls.m_pCountEdit->text(), QStringLiteral("0"));
@@ -151,13 +153,13 @@ private slots:
             w.controls.m_pFilterCheck->setChecked(true);
             w.controls.m_pFilterEdit->setText(QStringLiteral("오류 ERROR"));
             w.controls.m_pCountSpin->SetPos(3);
-            FilterBar::SaveCheck(w.controls, profile);
-            FilterBar::SaveTextAndCount(w.controls, profile);
+            settings.SetFilter(FilterBar::State(w.controls));
+            QVERIFY(settings.Save());
         }
         CProfile again(dir.filePath(QStringLiteral("p.ini")));
         Window w;
         FilterBar::Create(w.controls, *w.bar);
-        FilterBar::Load(w.controls, again);
+        FilterBar::Show(w.controls, CSettings(&again).Filter());
         QCOMPARE(FilterBar::IsChecked(w.controls), 1);
         QCOMPARE(FilterBar::Text(w.controls), QStringLiteral("오류 ERROR"));
         QCOMPARE(FilterBar::Count(w.controls), 3);

@@ -6,6 +6,7 @@
 #include "mainframe/frameplacement.h"
 #include "modaldriver.h"
 #include "platform/fileopener.h"
+#include "platform/settings.h"
 #include "tailview/kavrixview.h"
 
 #include <QAction>
@@ -535,10 +536,12 @@ void TestMainFrame::frameWithoutApplication()
     CFrameFixture fixture;
     CProfile profile(fixture.IniPath());
     CRecordingOpener opener;
+    CSettings settings(&profile);
     CRecentFileList recent(&profile, 12);
     recent.Add(CBytePath::FromBytes("/var/log/recent.log"));
-    CMainFrame frame({&profile, &opener, &recent});
+    CMainFrame frame({&settings, &opener, &recent});
     QVERIFY(frame.Create());
+    QCOMPARE(frame.GetSettings(), &settings);
     QCOMPARE(frame.GetProfile(), &profile);
     QVERIFY(!frame.AnimationIcons()[0].isNull());
     QVERIFY(!frame.AnimationIcons()[1].isNull());

@@ -1,6 +1,7 @@
 #include "platform/pathname.h"
 #include "platform/profile.h"
 #include "platform/session.h"
+#include "platform/settings.h"
 
 #include <QFile>
 #include <QSettings>
@@ -185,11 +186,11 @@ private slots:
         QFETCH(QStringList, commandLine);
         QFETCH(bool, restored);
         if (setting >= 0)
-            CSession::SetRestoreEnabled(m_profile.get(), setting != 0);
+            m_profile->WriteProfileInt(QStringLiteral("SETUP"), QStringLiteral("RESTORESESSION"), setting);
         const CSession saved{{{P("/a.log"), false}}, 0};
         saved.Save(*m_profile);
-        QCOMPARE(CSession::ToRestore(m_profile.get(), commandLine), restored ? saved : CSession{});
-        QCOMPARE(CSession::ToRestore(nullptr, {}), CSession{});
+        QCOMPARE(CSettings(m_profile.get()).SessionToRestore(commandLine), restored ? saved : CSession{});
+        QCOMPARE(CSettings(nullptr).SessionToRestore({}), CSession{});
     }
 };
 

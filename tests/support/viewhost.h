@@ -6,6 +6,7 @@
 // template. The tests and the in-process benchmarks share it.
 
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/winapp.h"
 #include "res/resource.h"
 #include "tailview/followerframe.h"
@@ -61,7 +62,7 @@ public:
 class CViewHost
 {
 public:
-    using ViewFactory = std::function<CKavrixView *(CProfile *, CFollowerFrame *)>;
+    using ViewFactory = std::function<CKavrixView *(CSettings *, CFollowerFrame *)>;
 
     explicit CViewHost(QSize frameSize = QSize(800, 600))
     {
@@ -69,8 +70,8 @@ public:
         m_app.AddDocTemplate(new CMultiDocTemplate(
             IDR_KAVRIXTYPE, [] { return new CDocument; }, [] { return new CMDIChildWnd; },
             [this] {
-                return m_viewFactory ? m_viewFactory(m_app.GetProfile(), &m_frame)
-                                     : new CKavrixView(m_app.GetProfile(), &m_frame);
+                return m_viewFactory ? m_viewFactory(m_app.GetSettings(), &m_frame)
+                                     : new CKavrixView(m_app.GetSettings(), &m_frame);
             }));
         m_app.m_pMainWnd = &m_frame;
         m_frame.resize(frameSize);
@@ -79,9 +80,14 @@ public:
     ~CViewHost() { m_frame.CloseAllDocuments(); }
 
     CProfile *Profile() const { return m_app.GetProfile(); }
+    CSettings *Settings() const { return m_app.GetSettings(); }
+    // Stores a "SETUP" value as a hand-edited file holds it, and has the
+    // program read its settings again, as at a start: views opened from now
+    // on take it.
     void SetSetup(const QString &key, const QString &value)
     {
         Profile()->WriteProfileString(QStringLiteral("SETUP"), key, value);
+        Settings()->Reload();
     }
     QString Path(const QString &name) const { return m_dir.filePath(name); }
 

@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "tailview/highlightrules.h"
 
 #include <QFile>
@@ -23,6 +24,21 @@ CHighlightRule Rule(Kind kind, bool caseSensitive, Target target, const QString 
 
 // Highlight rules without a window: their stored form, which rule colours a
 // line and where, rules that cannot be compiled, and the profile round trip.
+namespace {
+// The rules as the program reads them from the profile at its start.
+QList<CHighlightRule> LoadRules(const CProfile &profile)
+{
+    return CHighlightRules::FromStored(CSettings(const_cast<CProfile *>(&profile)).HighlightRules());
+}
+// Stores rules as the rules command does: the settings read afresh, changed and saved.
+void SaveRules(CProfile &profile, const QList<CHighlightRule> &rules)
+{
+    CSettings settings(&profile);
+    settings.SetHighlightRules(CHighlightRules::ToStored(rules, settings.HighlightRules()));
+    settings.Save();
+}
+} // namespace
+
 class TestHighlightRules : public QObject
 {
     Q_OBJECT
@@ -174,25 +190,25 @@ void TestHighlightRules::saveLoadRoundTrip()
     };
     {
         CProfile profile(path);
-        CHighlightRules::Save(profile, rules);
+        SaveRules(profile, rules);
     }
     CProfile profile(path);
-    QCOMPARE(CHighlightRules::Load(profile), rules);
+    QCOMPARE(LoadRules(profile), rules);
     // Fewer rules leave no old ones behind.
-    CHighlightRules::Save(profile, rules.mid(0, 1));
-    QCOMPARE(CHighlightRules::Load(CProfile(path)), rules.mid(0, 1));
+    SaveRules(profile, rules.mid(0, 1));
+    QCOMPARE(LoadRules(CProfile(path)), rules.mid(0, 1));
     QVERIFY(profile.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule2")).isNull());
     // A value that cannot be read is passed over, and kept when the rules
     // are saved: it may be a hand-written rule with a slip in it.
     profile.WriteProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule2"), QStringLiteral("junk"));
     profile.WriteProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule3"), rules[2].Format());
     QTest::ignoreMessage(QtWarningMsg, "Highlight rule Rule2 is not understood and is left as it is: junk");
-    QCOMPARE(CHighlightRules::Load(profile), (QList<CHighlightRule>{rules[0], rules[2]}));
-    CHighlightRules::Save(profile, {rules[1]});
+    QCOMPARE(LoadRules(profile), (QList<CHighlightRule>{rules[0], rules[2]}));
+    SaveRules(profile, {rules[1]});
     QCOMPARE(profile.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule2")), QStringLiteral("junk"));
     QVERIFY(profile.GetProfileString(QStringLiteral("HIGHLIGHT"), QStringLiteral("Rule3")).isNull());
     QTest::ignoreMessage(QtWarningMsg, "Highlight rule Rule2 is not understood and is left as it is: junk");
-    QCOMPARE(CHighlightRules::Load(profile), QList<CHighlightRule>{rules[1]});
+    QCOMPARE(LoadRules(profile), QList<CHighlightRule>{rules[1]});
 }
 
 void TestHighlightRules::handWrittenRules()
@@ -207,17 +223,17 @@ void TestHighlightRules::handWrittenRules()
     const QList<CHighlightRule> expected{Rule(Kind::Text, false, Target::Line, QStringLiteral("ERROR"), 0x00FF00),
                                          Rule(Kind::Regex, true, Target::Match, QStringLiteral("a;b"), 0xFF0000)};
     CProfile profile(path);
-    QCOMPARE(CHighlightRules::Load(profile), expected);
+    QCOMPARE(LoadRules(profile), expected);
     // Saved again as they are, they read back the same.
-    CHighlightRules::Save(profile, expected);
-    QCOMPARE(CHighlightRules::Load(CProfile(path)), expected);
+    SaveRules(profile, expected);
+    QCOMPARE(LoadRules(CProfile(path)), expected);
 }
 
 void TestHighlightRules::startingRules()
 {
     // Not in force until stored.
     CProfile profile(m_dir.filePath(QStringLiteral("fresh.ini")));
-    QVERIFY(CHighlightRules::Load(profile).isEmpty());
+    QVERIFY(LoadRules(profile).isEmpty());
     const CHighlightRules rules(CHighlightRules::StartingRules());
     QCOMPARE(rules.Rules().size(), 3);
     for (qsizetype i = 0; i < rules.Rules().size(); ++i)

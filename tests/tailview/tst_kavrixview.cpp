@@ -778,7 +778,7 @@ void TestKavrixView::applySettingsToOpenView()
         QVERIFY(view->OnCmdMsg(ID_STOP));
     CKavrixView *other = f.Open(f.Path("log"), true);
     const CSetupSettings before = other->CurrentSettings();
-    QCOMPARE(before, CSetupSettings::Load(f.m_app.GetProfile()));
+    QCOMPARE(before, f.Settings()->Setup());
 
     CSetupSettings settings = view->CurrentSettings();
     settings.nIntervalMs = 3000;
@@ -805,13 +805,13 @@ void TestKavrixView::applySettingsToOpenView()
     QCOMPARE(DisplayText(view), content.right(2000));
     // Other views and the profile are not touched.
     QCOMPARE(other->CurrentSettings(), before);
-    QCOMPARE(CSetupSettings::Load(f.m_app.GetProfile()), before);
+    QCOMPARE(f.Settings()->Setup(), before);
 }
 
 void TestKavrixView::inertWithoutDisplay()
 {
     CViewFixture f;
-    f.m_viewFactory = [](CProfile *profile, CFollowerFrame *frame) { return new CInertView(profile, frame); };
+    f.m_viewFactory = [](CSettings *settings, CFollowerFrame *frame) { return new CInertView(settings, frame); };
     QVERIFY(WriteFile(f.Path("log"), "data\n"));
     CKavrixView *view = f.Open(f.Path("log"), true);
     QVERIFY(view);

@@ -1,5 +1,5 @@
 #include "platform/profile.h"
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "viewfixture.h"
 
 #include "platform/preparedmemory.h"
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 #include "tailview/textgrowth.h"
 
 #include <QFile>

@@ -95,7 +95,7 @@ void TestViewSettings::appliesToItsViewAndLaterViews()
     QVERIFY(a && b);
 
     // The program's own two show what is stored and are stored with the rest.
-    fixture.Profile()->WriteProfileInt(kSetup, QStringLiteral("RESTORESESSION"), 1);
+    fixture.SetSetup(QStringLiteral("RESTORESESSION"), QStringLiteral("1"));
     QString shownPeriod;
     QString shownBuffer;
     bool shownRestore = false;

@@ -1,4 +1,4 @@
-#include "tailview/setupsettings.h"
+#include "platform/setupsettings.h"
 
 #include "platform/profile.h"
 
