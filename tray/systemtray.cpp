@@ -8,12 +8,43 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 // How often we look whether a notification area came or went.
 constexpr int kTrayWatchMs = 1000;
+
+// Runs a function once, when the window is next exposed, then goes.
+class CExposeWatcher : public QObject
+{
+public:
+    CExposeWatcher(QWindow *window, std::function<void()> onExposed)
+        : QObject(window), m_onExposed(std::move(onExposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            // After Qt has handled the exposure, once.
+            QMetaObject::invokeMethod(this, [this] {
+                m_onExposed();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onExposed;
+};
 } // namespace
 
 CSystemTray::CSystemTray(QObject *parent) : QObject(parent), m_state(this), m_pIcon(new QSystemTrayIcon(this))
@@ -200,7 +231,8 @@ void CSystemTray::HideFrameToTray(QWidget *window, bool force)
     if (IsAnimationWanted(force) && window->isVisible())
         CCaptionAnimation::Run(window->frameGeometry(), FindTrayRect(), window->windowTitle());
     m_pHiddenWindow = window;
-    m_hiddenGeometry = window->saveGeometry();
+    m_hiddenGeometry = window->geometry();
+    m_hiddenStates = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     // On X11 a hidden top-level window is withdrawn: it leaves the screen and
     // the taskbar.
     window->hide();
@@ -210,29 +242,49 @@ void CSystemTray::RestoreFrameFromTray(QWidget *window, bool force)
 {
     if (!window)
         return;
-    const QByteArray geometry = m_pHiddenWindow == window ? m_hiddenGeometry : window->saveGeometry();
+    const bool hiddenHere = m_pHiddenWindow == window;
+    const QRect geometry = hiddenHere ? m_hiddenGeometry : window->geometry();
+    const Qt::WindowStates states = hiddenHere ? m_hiddenStates : Qt::WindowStates();
     m_pHiddenWindow = nullptr;
-    m_hiddenGeometry.clear();
+    m_hiddenGeometry = QRect();
+    m_hiddenStates = {};
     if (!IsAnimationWanted(force)) {
-        ShowAgain(window, geometry);
+        ShowAgain(window, geometry, states);
         return;
     }
     CCaptionAnimation *animation
         = CCaptionAnimation::Run(FindTrayRect(), window->frameGeometry(), window->windowTitle());
     QPointer<QWidget> target(window);
-    connect(animation, &CCaptionAnimation::finished, this, [this, target, geometry] {
+    connect(animation, &CCaptionAnimation::finished, this, [this, target, geometry, states] {
         if (target)
-            ShowAgain(target, geometry);
+            ShowAgain(target, geometry, states);
     });
 }
 
-void CSystemTray::ShowAgain(QWidget *window, const QByteArray &geometry)
+void CSystemTray::ShowAgain(QWidget *window, const QRect &geometry, Qt::WindowStates states)
 {
-    window->restoreGeometry(geometry);
+    // Qt keeps the window's place and size while it is hidden, and the map
+    // request asks for them as the user's own. The window manager takes back
+    // a maximised state when the window is withdrawn: it goes with the map
+    // request again.
+    if (states)
+        window->setWindowState(window->windowState() | states);
     window->show();
-    // Some window managers place a window that is mapped again anew: the
-    // place the user chose is put back explicitly.
-    window->restoreGeometry(geometry);
     window->raise();
     window->activateWindow();
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    // Some window managers place a window that is mapped again anew: the
+    // place is put back once the window manager has framed and shown it. Not
+    // before: a frame asked for while the window is hidden, or before the
+    // window manager has put one around it, is taken for none and kept, and
+    // pos() then gives the client area's corner (the stored placement walks
+    // by the title bar).
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return;
+    new CExposeWatcher(handle, [target = QPointer<QWidget>(window), geometry] {
+        if (target && target->isVisible() && target->geometry() != geometry)
+            target->setGeometry(geometry);
+    });
 }

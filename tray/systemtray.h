@@ -2,11 +2,11 @@
 
 #include "tray/traystate.h"
 
-#include <QByteArray>
 #include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -75,7 +75,7 @@ private:
     void CheckTrayAvailable();
     void WatchScreen(QScreen *screen);
     void OnWorkAreaChanged();
-    void ShowAgain(QWidget *window, const QByteArray &geometry);
+    void ShowAgain(QWidget *window, const QRect &geometry, Qt::WindowStates states);
 
     CTrayState m_state;
     QSystemTrayIcon *m_pIcon;
@@ -84,5 +84,8 @@ private:
     QTimer m_timerTrayWatch;
     bool m_bTrayAvailable = false;
     QPointer<QWidget> m_pHiddenWindow;
-    QByteArray m_hiddenGeometry;
+    // The hidden window's client area and its maximised or full-screen
+    // state, as it comes back.
+    QRect m_hiddenGeometry;
+    Qt::WindowStates m_hiddenStates;
 };

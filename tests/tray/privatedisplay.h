@@ -28,8 +28,9 @@ public:
     // goes through XEmbed. The display number is the first free one from
     // LUMVUE_DISPLAYS ("FIRST LAST", as the test script takes it) when that
     // is set, else one that Xvfb picks itself.
-    bool Start()
+    bool Start(const QByteArray &screen = "1024x768x24")
     {
+        m_screen = screen;
         int first = -1, last = -1;
         if (const char *range = std::getenv("LUMVUE_DISPLAYS"))
             std::sscanf(range, "%d %d", &first, &last);
@@ -76,7 +77,7 @@ private:
             std::vector<const char *> args{"Xvfb"};
             if (!name.isEmpty())
                 args.push_back(name.constData());
-            for (const char *arg : {"-displayfd", fd.constData(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"})
+            for (const char *arg : {"-displayfd", fd.constData(), "-screen", "0", m_screen.constData(), "-nolisten", "tcp"})
                 args.push_back(arg);
             args.push_back(nullptr);
             execvp("Xvfb", const_cast<char *const *>(args.data()));
@@ -104,6 +105,7 @@ private:
 
     pid_t m_pid = -1;
     QByteArray m_display;
+    QByteArray m_screen;
 };
 
 // A notification-area host (trayer) on the test's display, started and
@@ -132,6 +134,50 @@ public:
             return;
         m_process.kill();
         m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A window manager (openbox, which has no notification area of its own) on
+// the test's display, started and stopped by the test.
+class CWindowManager
+{
+public:
+    ~CWindowManager() { Stop(); }
+
+    // Starts openbox and waits until it manages the screen.
+    bool Start()
+    {
+        m_process.setProgram(QStringLiteral("openbox"));
+        m_process.setArguments({QStringLiteral("--sm-disable")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // The window manager announces itself on the root window once it runs.
+        for (int i = 0; i < 100; ++i) {
+            if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                    QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")})
+                == 0)
+                return true;
+            if (m_process.waitForFinished(50))
+                return false;
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
 
 private:
