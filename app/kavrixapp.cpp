@@ -4,6 +4,7 @@
 #include "app/kavrixdoc.h"
 #include "instance/instancelink.h"
 #include "mainframe/mainframe.h"
+#include "platform/documentarea.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
@@ -64,7 +65,9 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
     }
 
     {
+        // One write of the recent list, one activation of a window.
         const CRecentFileList::WriteHold hold(GetRecentFileList());
+        const CDocumentArea::ActivationHold activation(frame->DocumentArea());
         for (const QString &path : paths)
             OpenDocumentFile(path);
         RestoreSession(GetSettings()->SessionToRestore(paths));
@@ -85,7 +88,6 @@ void CKavrixApp::LoadQtTranslations()
 
 void CKavrixApp::RestoreSession(const CSession &session)
 {
-    CMainFrame *frame = MainFrame();
     for (const CSession::Window &window : session.windows) {
         // A file that is gone opens a window that waits for it.
         CDocument *doc = OpenDocumentFile(window.path.ToText());
@@ -97,8 +99,9 @@ void CKavrixApp::RestoreSession(const CSession &session)
             settings.encoding = CSetupSettings::EncodingFromName(window.strEncoding);
             view->ApplySettings(settings);
         }
-        if (window.bStopped)
-            frame->RouteCommand(ID_STOP);
+        // To the window just opened, which need not be the active one yet.
+        if (view && window.bStopped)
+            view->OnCmdMsg(ID_STOP);
     }
     if (session.nActive >= 0)
         OpenDocumentFile(session.windows[session.nActive].path.ToText());

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -129,6 +130,10 @@ CMDIChildWnd::~CMDIChildWnd()
 
 void CMDIChildWnd::ActivateFrame(int nCmdShow)
 {
+    // While activations are held, the MDI area does not hear of the new
+    // state: it would raise the window over the others, which costs a visit
+    // of every window for each window, and the area has just put it on top.
+    const QSignalBlocker quiet(m_pArea && m_pArea->HoldsActivation() ? this : nullptr);
     switch (nCmdShow & 3) {
     case 3:
         showMaximized();
@@ -140,7 +145,9 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
         showNormal();
         break;
     }
-    if (QMdiArea *area = mdiArea())
+    if (m_pArea)
+        m_pArea->ActivateDocumentWindow(this);
+    else if (QMdiArea *area = mdiArea())
         area->setActiveSubWindow(this);
 }
 
@@ -281,6 +288,17 @@ CMDIFrameWnd::~CMDIFrameWnd()
 {
     // The document windows go after this point; derived parts are gone already.
     disconnect(m_pDocumentArea, nullptr, this, nullptr);
+}
+
+void CMDIFrameWnd::setVisible(bool visible)
+{
+    if (!visible || isVisible()) {
+        QMainWindow::setVisible(visible);
+        return;
+    }
+    const CDocumentArea::ActivationHold hold(m_pDocumentArea);
+    m_pDocumentArea->RestoreHeldOutOfView();
+    QMainWindow::setVisible(true);
 }
 
 QMdiArea *CMDIFrameWnd::MdiArea() const

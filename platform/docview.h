@@ -177,6 +177,10 @@ public:
     void SetFrameTitle(const QString &title);
     void OnUpdateFrameTitle();
 
+    // Shown, the frame shows its document windows at the cost of one
+    // activation, however many there are.
+    void setVisible(bool visible) override;
+
 signals:
     // A document window was activated, or the last one went away.
     void activeChildChanged(CMDIChildWnd *child);

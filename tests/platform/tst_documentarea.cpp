@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QTest>
 
 // The document windows each signal of an area has named, in order.
@@ -29,6 +30,8 @@ private slots:
     void windowsComeActivateAndGo();
     void layoutTakenOver();
     void frameHoldsArea();
+    void manyWindowsOpenWithOneActivation_data();
+    void manyWindowsOpenWithOneActivation();
 };
 
 void TestDocumentArea::windowsComeActivateAndGo()
@@ -107,3 +110,69 @@ void TestDocumentArea::frameHoldsArea()
 
 QTEST_MAIN(TestDocumentArea)
 #include "tst_documentarea.moc"
+
+void TestDocumentArea::manyWindowsOpenWithOneActivation_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addRow("one window") << 1;
+    QTest::addRow("three windows") << 3;
+    QTest::addRow("forty windows") << 40;
+}
+
+// Every activation of a document window visits all the others, and a window
+// that comes into view activates itself: windows opened together, and shown
+// with the main window, must be activated once, not once or twice each. They
+// end as activating them one after another would leave them: the last one
+// active, maximised, on top, its buttons in the menu bar, the others restored.
+void TestDocumentArea::manyWindowsOpenWithOneActivation()
+{
+    QFETCH(int, count);
+    CMDIFrameWnd frame;
+    frame.menuBar()->addMenu(QStringLiteral("File"));
+    frame.resize(640, 480);
+    CDocumentArea *area = frame.DocumentArea();
+    int activations = 0;
+    QList<CMDIChildWnd *> windows;
+    {
+        const CDocumentArea::ActivationHold hold(area);
+        for (int i = 0; i < count; ++i) {
+            auto *child = new CMDIChildWnd;
+            child->setWidget(new QLabel(QStringLiteral("window %1").arg(i)));
+            child->setWindowTitle(QStringLiteral("w%1").arg(i));
+            connect(child, &QMdiSubWindow::aboutToActivate, this, [&activations] { ++activations; });
+            area->AddDocumentWindow(child);
+            child->ActivateFrame();
+            windows.append(child);
+        }
+    }
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+    CMDIChildWnd *last = windows.constLast();
+    const auto checkWindows = [&] {
+        QCOMPARE(area->MdiArea()->activeSubWindow(), last);
+        QVERIFY(last->isMaximized());
+        QCOMPARE(frame.menuBar()->cornerWidget(Qt::TopRightCorner), last->maximizedButtonsWidget());
+        QCOMPARE(area->MdiArea()->viewport()->childAt(area->MdiArea()->viewport()->rect().center())->window(), &frame);
+        QVERIFY(last->isAncestorOf(area->MdiArea()->viewport()->childAt(area->MdiArea()->viewport()->rect().center())));
+        const QRect room = area->MdiArea()->viewport()->rect();
+        for (CMDIChildWnd *w : std::as_const(windows)) {
+            QVERIFY2(w->isEnabled() && w->isVisible(), qPrintable(w->windowTitle()));
+            if (w == last)
+                continue;
+            QVERIFY2(!w->isMaximized(), qPrintable(w->windowTitle()));
+            QVERIFY2(w->height() >= room.height() / 2 && room.contains(w->geometry()), qPrintable(w->windowTitle()));
+        }
+    };
+    checkWindows();
+    QCOMPARE(activations, 1);
+
+    // Shown again (back from the tray), they come back as they were, with at
+    // most the active one activated again.
+    frame.hide();
+    activations = 0;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    checkWindows();
+    QVERIFY(activations <= 1);
+}
