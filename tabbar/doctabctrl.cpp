@@ -204,8 +204,12 @@ void CDocTabCtrl::RefreshTabs()
                             !w->isHidden(), true, !w->windowIcon().isNull(), w->toolTip()});
         }
     }
-    const bool changed = m_tabs.RefreshTabs(windows, active, m_pOwner->LayoutPending(), *this);
-    ShowFreshness();
+    bool changed = false;
+    {
+        const RowChanges changes(this);
+        changed = m_tabs.RefreshTabs(windows, active, m_pOwner->LayoutPending(), *this);
+        ShowFreshness();
+    }
     if (changed) {
         PlaceTabRow();
         RecalcLayout();
@@ -224,6 +228,7 @@ void CDocTabCtrl::ShowFreshness()
         for (const QMdiSubWindow *w : area->subWindowList())
             live.append(w);
     std::sort(live.begin(), live.end());
+    const RowChanges changes(this);
     const int count = int(std::min({m_pTabBar->count(), int(m_tabs.Items().size()), int(m_shownFreshness.size())}));
     for (int i = 0; i < count; ++i) {
         const DocWindow window = m_tabs.WindowAt(i);
@@ -241,6 +246,7 @@ void CDocTabCtrl::ShowFreshness()
             && (shown.wordsChange.isNull() || now < shown.wordsChange))
             continue;
         if (!shown.valid || shown.state != freshness.GetState() || shown.unseen != freshness.IsUnseen()) {
+            RowChanging();
             QScopedValueRollback<bool> guard(m_bUpdating, true);
             m_pTabBar->setTabIcon(i, FreshnessMark(freshness.GetState(), freshness.IsUnseen()));
         }
@@ -278,6 +284,29 @@ void CDocTabCtrl::RedrawFreshnessMarks()
 void CDocTabCtrl::RequestRefresh()
 {
     QMetaObject::invokeMethod(this, &CDocTabCtrl::RefreshTabs, Qt::QueuedConnection);
+}
+
+CDocTabCtrl::RowChanges::RowChanges(CDocTabCtrl *ctrl) : m_pCtrl(ctrl)
+{
+    if (m_pCtrl->m_nRowScopes++ == 0)
+        m_pCtrl->m_nRowChanges = 0;
+}
+
+CDocTabCtrl::RowChanges::~RowChanges()
+{
+    if (--m_pCtrl->m_nRowScopes > 0 || !m_pCtrl->m_bRowHidden)
+        return;
+    m_pCtrl->m_bRowHidden = false;
+    m_pCtrl->m_pTabBar->show();
+}
+
+void CDocTabCtrl::RowChanging()
+{
+    // The first change lays the row out once either way.
+    if (m_nRowScopes > 0 && ++m_nRowChanges == 2 && m_pTabBar->isVisible()) {
+        m_bRowHidden = true;
+        m_pTabBar->hide();
+    }
 }
 
 bool CDocTabCtrl::RemoveTab(const QObject *window, bool recalc)
@@ -337,6 +366,7 @@ void CDocTabCtrl::SetCurSel(int index)
 
 void CDocTabCtrl::InsertItem(int index, const QString &text, const QString &toolTip, int image)
 {
+    RowChanging();
     QScopedValueRollback<bool> guard(m_bUpdating, true);
     const QIcon icon = image >= 0 && image < m_imageList.size() ? m_imageList[image] : QIcon();
     const int at = m_pTabBar->insertTab(index, icon, TabText(text));
@@ -347,6 +377,7 @@ void CDocTabCtrl::InsertItem(int index, const QString &text, const QString &tool
 
 void CDocTabCtrl::SetItemText(int index, const QString &text, const QString &toolTip)
 {
+    RowChanging();
     QScopedValueRollback<bool> guard(m_bUpdating, true);
     m_pTabBar->setTabText(index, TabText(text));
     m_pTabBar->setTabToolTip(index, toolTip);
@@ -357,6 +388,7 @@ void CDocTabCtrl::SetItemText(int index, const QString &text, const QString &too
 
 void CDocTabCtrl::DeleteItem(int index)
 {
+    RowChanging();
     QScopedValueRollback<bool> guard(m_bUpdating, true);
     m_pTabBar->removeTab(index);
     if (index >= 0 && index < m_shownFreshness.size())

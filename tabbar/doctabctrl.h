@@ -104,6 +104,24 @@ private:
     void PlaceTabRow();
     void RecalcLayout();
 
+    // Each change to a shown tab row lays out all its tabs again, so that a
+    // pass changing every tab of thousands would cost their square. Within
+    // a RowChanges scope, the row is hidden from the second change on and
+    // shown again, laid out once, when the scope ends.
+    class RowChanges
+    {
+    public:
+        explicit RowChanges(CDocTabCtrl *ctrl);
+        ~RowChanges();
+        RowChanges(const RowChanges &) = delete;
+        RowChanges &operator=(const RowChanges &) = delete;
+
+    private:
+        CDocTabCtrl *m_pCtrl;
+    };
+    // Before each change to the row's tabs.
+    void RowChanging();
+
     // What the mark and the freshness words of a tab were last made from.
     struct ShownFreshness
     {
@@ -124,4 +142,7 @@ private:
     QBasicTimer m_refreshTimer;
     int m_nBorder = 5;
     bool m_bUpdating = false; // the bar itself changes the tabs: not a user's selection
+    int m_nRowScopes = 0;       // open RowChanges scopes
+    int m_nRowChanges = 0;      // changes within them
+    bool m_bRowHidden = false;  // hidden by them, to be shown at their end
 };
