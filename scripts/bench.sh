@@ -491,20 +491,29 @@ if wants P13; then
 fi
 
 # ---- P14, P15 ----------------------------------------------------------------
-# Waits until the start-up of pid's windows is over: its CPU over 3 s slices
-# no longer falls and stays under 90 % of a core (at most $2 seconds).
+# Waits until the start-up of pid's windows is over for the program and the
+# X server alike: over two 3 s slices in a row, the program's CPU neither
+# falls nor rises by more than a fifth (give or take a tick) and stays under
+# 90 % of a core, and the X server's stays under 5 % of a core (at most $2
+# seconds). The X server draws what the program sent it for a while after
+# the program itself has calmed down.
 settle() {
-  local pid=$1 limit=$2 prev=-1 cur c0 c1 t0 t
+  local pid=$1 limit=$2 prev=-1 cur xcur c0 c1 x0 x1 t0 t calm=0
   now_us t0
-  c0=$(cpu_ticks "$pid")
+  c0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$XVFB_PID")
   while :; do
     nap 3
     gone "$pid" && return 1
-    c1=$(cpu_ticks "$pid"); cur=$((c1 - c0)); c0=$c1
-    ((prev >= 0 && cur * 10 >= prev * 8 && cur * 10 < 3 * hz * 9)) && return 0
+    c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$XVFB_PID")
+    cur=$((c1 - c0)); xcur=$((x1 - x0)); c0=$c1; x0=$x1
+    if ((prev >= 0 && cur * 10 >= prev * 8 - 10 && cur * 10 <= prev * 12 + 10 && cur * 10 < 3 * hz * 9 && xcur * 20 < 3 * hz)); then
+      ((++calm >= 2)) && return 0
+    else
+      calm=0
+    fi
     prev=$cur
     now_us t
-    ((t - t0 > limit * 1000000)) && { echo "bench.sh: process $pid still starting after $limit s" >&2; return 1; }
+    ((t - t0 > limit * 1000000)) && { echo "bench.sh: process $pid or the X server still busy after $limit s" >&2; return 1; }
   done
 }
 # Seconds a second start with file $1 takes until it ends, having handed the
@@ -533,21 +542,24 @@ wait_main_window() {
     nap 0.5
   done
 }
-# Lumvue following the given files: seconds until its start-up settled
-# (mw_start), CPU-s per minute of it (mw_lumvue) and of the X server
-# (mw_xserver) after that, and the hand-over's time while the windows open
-# (mw_early) and after (mw_handover). Non-zero when it could not be measured.
+# Lumvue following the given files: seconds until its main window showed
+# (mw_shown) and until its start-up settled (mw_start), CPU-s per minute of it
+# (mw_lumvue) and of the X server (mw_xserver) after that, and the hand-over's
+# time while the windows open (mw_early) and after (mw_handover). Non-zero
+# when it could not be measured.
 many_windows() {
-  local c0 c1 x0 x1
-  mw_lumvue=-; mw_xserver=-; mw_handover=-; mw_start=-; mw_early=-
+  local c0 c1 x0 x1 t0
+  mw_lumvue=-; mw_xserver=-; mw_handover=-; mw_start=-; mw_early=-; mw_shown=-
   start_lumvue "$@"
-  # The main window shows once every window is open: minutes for thousands.
-  mw_start=$(now)
+  t0=$(now)
   # One second start while the windows open, one once they run.
   nap 3
   mw_early=$(handover_time "$work/p10/handed.log")
-  wait_main_window "$lumvue_pid" 1800 && settle "$lumvue_pid" 120 || { stop_pid "$lumvue_pid"; return 1; }
-  mw_start=$(secs "$mw_start" "$(now)")
+  # The main window shows once every window is open.
+  wait_main_window "$lumvue_pid" 1800 || { stop_pid "$lumvue_pid"; return 1; }
+  mw_shown=$(secs "$t0" "$(now)")
+  settle "$lumvue_pid" 600 || { stop_pid "$lumvue_pid"; return 1; }
+  mw_start=$(secs "$t0" "$(now)")
   c0=$(cpu_ticks "$lumvue_pid"); x0=$(cpu_ticks "$XVFB_PID")
   nap "$seconds"
   c1=$(cpu_ticks "$lumvue_pid"); x1=$(cpu_ticks "$XVFB_PID")
@@ -568,7 +580,7 @@ if wants P14; then
     many_windows "${files[@]}" || fail "P14 $n windows: not measured"
     per=$(awk -v c="$mw_lumvue" -v n="$n" 'BEGIN { if (c != "-") printf "%.1f", c * 1000 / n; else print "-" }')
     row "P14 $n waiting windows: CPU-s per minute" "$mw_lumvue" "-" "-" "flat"
-    note "$per CPU-ms per window and minute; X server $mw_xserver CPU-s/min; a second start handed a file over in $mw_early s while the windows opened, $mw_handover s after; started and settled in $mw_start s; load $(cut -d' ' -f1 /proc/loadavg)"
+    note "$per CPU-ms per window and minute; X server $mw_xserver CPU-s/min; a second start handed a file over in $mw_early s while the windows opened, $mw_handover s after; main window after $mw_shown s, settled after $mw_start s; load $(cut -d' ' -f1 /proc/loadavg)"
   done
 fi
 if wants P15; then
@@ -581,7 +593,7 @@ if wants P15; then
   done
   many_windows "${files[@]}" || fail "P15: not measured"
   row "P15 1000 idle files: CPU-s per minute" "$mw_lumvue" "-" "-" ""
-  note "X server $mw_xserver CPU-s/min; a second start handed a file over in $mw_early s while the windows opened, $mw_handover s after; started and settled in $mw_start s; load $(cut -d' ' -f1 /proc/loadavg)"
+  note "X server $mw_xserver CPU-s/min; a second start handed a file over in $mw_early s while the windows opened, $mw_handover s after; main window after $mw_shown s, settled after $mw_start s; load $(cut -d' ' -f1 /proc/loadavg)"
 fi
 
 # ---- table -------------------------------------------------------------------
