@@ -8,6 +8,7 @@
 #include "tabbar/mdiclientwnd.h"
 #include "tailview/followerframe.h"
 #include "tailview/highlightrules.h"
+#include "tailview/pollscheduler.h"
 
 #include <QIcon>
 #include <QList>
@@ -102,6 +103,8 @@ public:
     std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pHighlightRules; }
     // The views' find dialog and search notices.
     CFindPrompt *FindPrompt() override { return &m_findPrompt; }
+    // Runs the polls of every document window's view.
+    CPollScheduler *PollScheduler() override { return &m_polls; }
     // Stores rules in the profile and colours every open display by them at once.
     void SetHighlightRules(const QList<CHighlightRule> &rules);
     // Blinks the tray icon; with "BLINKONFILTER" set and the filter on, only
@@ -204,6 +207,7 @@ private:
     FavoriteMap m_mapFavorites;
     std::shared_ptr<const CHighlightRules> m_pHighlightRules;
     CFindDialogPrompt m_findPrompt;
+    CPollScheduler m_polls;
     CFavoritePopupHost *m_pFavoritePopups = nullptr;
     CFindAllController *m_pFindAll = nullptr;
     // Goes before the document area: it stops watching while the windows still exist.

@@ -6,6 +6,7 @@
 
 class CFindPrompt;
 class CHighlightRules;
+class CPollScheduler;
 class QObject;
 
 // What a tail view asks of the main window while it follows its file: the
@@ -36,6 +37,10 @@ public:
     // Who asks for a display's search text and shows its notices (none by
     // default: Ctrl+F asks nothing). It must outlive the views.
     virtual CFindPrompt *FindPrompt() { return nullptr; }
+    // The scheduler that runs the polls of all the frame's views (none by
+    // default: each view polls through one of its own). It is asked for as a
+    // view is made.
+    virtual CPollScheduler *PollScheduler() { return nullptr; }
     // New data arrived in some followed file; shown is 1 when lines reached
     // the display, 0 when the line filter let none through.
     virtual void SignalNewData(int shown) = 0;

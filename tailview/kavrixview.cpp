@@ -7,7 +7,7 @@
 #include "res/strings.h"
 #include "tailview/followerframe.h"
 #include "tailview/textdecoder.h"
-#include "tailview/tickqueue.h"
+#include "tailview/pollscheduler.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,47 +20,14 @@
 
 #include <algorithm>
 
-namespace {
-
-// The polls of every view of the program that are due, in the order they
-// fell due; views live on the user-interface thread only.
-CTickQueue &DueTicks()
-{
-    static CTickQueue queue;
-    return queue;
-}
-bool g_bTickPassPosted = false;
-// Views that started polling so far, for the spread of their phases.
-quint64 g_nPollStarts = 0;
-
-void PostTickPass();
-
-void RunTickPass()
-{
-    g_bTickPassPosted = false;
-    QElapsedTimer clock;
-    clock.start();
-    DueTicks().RunPass(
-        qint64(CKavrixView::kTickPassMs) * 1000000, [&clock] { return clock.nsecsElapsed(); },
-        [](CTickQueue::Key key) { const_cast<CKavrixView *>(static_cast<const CKavrixView *>(key))->OnTick(); });
-    // The rest after the input that came meanwhile: a posted call runs in a
-    // later pass than the one that posts it.
-    if (!DueTicks().IsEmpty())
-        PostTickPass();
-}
-
-void PostTickPass()
-{
-    if (g_bTickPassPosted)
-        return;
-    g_bTickPassPosted = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &RunTickPass, Qt::QueuedConnection);
-}
-
-} // namespace
-
 CKavrixView::CKavrixView(CSettings *settings, CFollowerFrame *frame) : m_pSettings(settings), m_pFrame(frame)
 {
+    // The frame's, which all its views share; a view without one polls alone.
+    m_pScheduler = m_pFrame ? m_pFrame->PollScheduler() : nullptr;
+    if (!m_pScheduler) {
+        m_pOwnScheduler = std::make_unique<CPollScheduler>();
+        m_pScheduler = m_pOwnScheduler.get();
+    }
     setFocusPolicy(Qt::StrongFocus);
     // A coarse timer would be moved onto the same round instants as every
     // other view's of the same period, and all would poll in one pass: only
@@ -97,7 +64,8 @@ CKavrixView::~CKavrixView()
 {
     // The display outlives this object's other members by a moment.
     m_wndEdit.removeEventFilter(this);
-    DueTicks().Remove(this);
+    if (m_pScheduler)
+        m_pScheduler->Remove(this);
 }
 
 bool CKavrixView::CreateEditCtrl()
@@ -234,13 +202,13 @@ void CKavrixView::StartPollTimer()
     m_nQuietPolls = 0;
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_pollTimer.start(period);
-    m_phaseTimer.start(CTickQueue::SpreadDelayMs(g_nPollStarts++, period));
+    m_phaseTimer.start(m_pScheduler ? m_pScheduler->NextStartDelayMs(period) : 0);
 }
 
 void CKavrixView::QueueTick()
 {
-    if (DueTicks().Push(this))
-        PostTickPass();
+    if (m_pScheduler)
+        m_pScheduler->Queue(this, [this] { OnTick(); });
 }
 
 
@@ -566,7 +534,8 @@ void CKavrixView::OnStop()
     m_freshness.OnStop();
     m_pollTimer.stop();
     m_phaseTimer.stop();
-    DueTicks().Remove(this);
+    if (m_pScheduler)
+        m_pScheduler->Remove(this);
 }
 
 bool CKavrixView::OnReloadRequest()

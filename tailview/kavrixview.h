@@ -3,11 +3,13 @@
 #include "platform/docview.h"
 #include "platform/freshness.h"
 #include "tailview/filtermode.h"
+#include "tailview/pollscheduler.h"
 #include "tailview/scintillawnd.h"
 #include "platform/setupsettings.h"
 #include "tailview/shownsaver.h"
 #include "tailview/tailfollower.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -30,12 +32,13 @@ public:
     // The views' polls that fall due together run one after another in
     // event-loop passes of about this long at most (at least one per pass),
     // in the order they fell due; the user's input is handled in between.
-    static constexpr int kTickPassMs = 50;
+    static constexpr int kTickPassMs = CPollScheduler::kPassMs;
 
     // settings: the program's settings, whose "SETUP" section a new view
     // takes (defaults without them); frame: the main window the view reports
-    // to and asks about the filter (nobody without one). Neither is owned;
-    // both must outlive the view.
+    // to and asks about the filter, whose poll scheduler it polls through
+    // (nobody without one, and a scheduler of the view's own). Neither is
+    // owned; both must outlive the view.
     CKavrixView(CSettings *settings, CFollowerFrame *frame);
     ~CKavrixView() override;
 
@@ -190,6 +193,8 @@ private:
     FileProblem m_captionProblem = FileProblem::None; // what the caption says
     QTimer m_pollTimer;
     QTimer m_phaseTimer; // the first poll after a start, see PollTimer
+    std::unique_ptr<CPollScheduler> m_pOwnScheduler; // without the frame's
+    QPointer<CPollScheduler> m_pScheduler;
     int m_nQuietPolls = 0; // polls in a row that found the file unchanged
     CFreshness m_freshness;
 };

@@ -12,6 +12,7 @@
 #include "tailview/followerframe.h"
 #include "tailview/highlightrules.h"
 #include "tailview/kavrixview.h"
+#include "tailview/pollscheduler.h"
 
 #include <QSize>
 #include <QStringList>
@@ -44,6 +45,7 @@ public:
     }
     std::shared_ptr<const CHighlightRules> GetHighlightRules() const override { return m_pRules; }
     CFindPrompt *FindPrompt() override { return m_pFindPrompt; }
+    CPollScheduler *PollScheduler() override { return &m_polls; }
 
     bool m_bFilter = false;
     QString m_strFilter;
@@ -57,6 +59,7 @@ public:
     int m_nLastShown = -1;   // the argument of the last one
     std::shared_ptr<const CHighlightRules> m_pRules;
     CFindPrompt *m_pFindPrompt = nullptr; // handed to views opened later
+    CPollScheduler m_polls;
 };
 
 class CViewHost
