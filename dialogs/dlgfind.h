@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/dialogtemplate.h"
+#include "dialogs/modaldialog.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ class QLineEdit;
 // Asks for the text to search for in a display. The caller sets
 // m_strFindWhat, runs DoModal and reads it back after IDOK; cancelling (Esc,
 // the close box) leaves it as it was.
-class CDlgFind : public CTemplateDialog
+class CDlgFind : public CModalDialog
 {
     Q_OBJECT
 public:

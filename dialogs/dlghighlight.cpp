@@ -7,12 +7,15 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -34,7 +37,7 @@ QString ColourName(unsigned rgb)
 
 } // namespace
 
-CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, LoadResString(IDS_HIGHLIGHT_TITLE), 320, 250)
+CDlgHighlight::CDlgHighlight(QWidget *parent) : CModalDialog(parent, LoadResString(IDS_HIGHLIGHT_TITLE))
 {
     m_pickColour = [this](unsigned current) -> std::optional<unsigned> {
         const QColor colour = QColorDialog::getColor(ToColor(current), this, LoadResString(IDS_HIGHLIGHT_PICK_COLOUR));
@@ -43,19 +46,23 @@ CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, LoadResS
         return unsigned(colour.rgb() & 0xFFFFFFu);
     };
 
-    m_pList = AddControl(new QListWidget, IDC_RULE_LIST, QRect(7, 7, 230, 70));
+    m_pList = Register(new QListWidget, IDC_RULE_LIST, "ruleList");
     m_pList->setAccessibleName(LoadResString(IDS_HIGHLIGHT_RULES));
-    auto button = [this](const QString &text, int id, int y) {
-        return AddControl(new QPushButton(text), id, QRect(244, y, 68, 14));
-    };
-    QPushButton *add = button(LoadResString(IDS_HIGHLIGHT_ADD), IDC_ADD, 7);
-    QPushButton *remove = button(LoadResString(IDS_HIGHLIGHT_REMOVE), IDC_REMOVE, 24);
-    QPushButton *up = button(LoadResString(IDS_HIGHLIGHT_UP), IDC_UP, 41);
-    QPushButton *down = button(LoadResString(IDS_HIGHLIGHT_DOWN), IDC_DOWN, 58);
-    QPushButton *starting = button(LoadResString(IDS_HIGHLIGHT_STARTING), IDC_STARTING, 80);
+    // Room for about forty characters and five rules.
+    m_pList->setMinimumSize(fontMetrics().averageCharWidth() * 40, fontMetrics().height() * 6);
+    auto *add = Register(new QPushButton(LoadResString(IDS_HIGHLIGHT_ADD)), IDC_ADD, "addButton");
+    auto *remove = Register(new QPushButton(LoadResString(IDS_HIGHLIGHT_REMOVE)), IDC_REMOVE, "removeButton");
+    auto *up = Register(new QPushButton(LoadResString(IDS_HIGHLIGHT_UP)), IDC_UP, "upButton");
+    auto *down = Register(new QPushButton(LoadResString(IDS_HIGHLIGHT_DOWN)), IDC_DOWN, "downButton");
+    auto *starting = Register(new QPushButton(LoadResString(IDS_HIGHLIGHT_STARTING)), IDC_STARTING, "startingButton");
+    auto *listButtons = new QVBoxLayout;
+    for (QPushButton *button : {add, remove, up, down})
+        listButtons->addWidget(button);
+    listButtons->addSpacing(fontMetrics().height() / 2);
+    listButtons->addWidget(starting);
+    listButtons->addStretch(1);
 
-    AddControl(new QLabel(Label(IDS_HIGHLIGHT_PATTERN)), -1, QRect(7, 84, 40, 10));
-    m_pPattern = AddControl(new QLineEdit, IDC_PATTERN, QRect(50, 82, 187, 13));
+    m_pPattern = Register(new QLineEdit, IDC_PATTERN, "patternEdit");
     m_pPattern->setAccessibleName(LoadResString(IDS_HIGHLIGHT_PATTERN));
     // The dialog's Korean face may draw a backslash as "₩", which in a
     // pattern is no small matter; the size stays the dialog's.
@@ -64,30 +71,63 @@ CDlgHighlight::CDlgHighlight(QWidget *parent) : CTemplateDialog(parent, LoadResS
         font.setFamilies({family});
         m_pPattern->setFont(font);
     }
-    AddControl(new QLabel(Label(IDS_HIGHLIGHT_KIND)), -1, QRect(7, 101, 40, 10));
-    m_pKind = AddControl(new QComboBox, IDC_KIND, QRect(50, 99, 70, 13));
+    m_pKind = Register(new QComboBox, IDC_KIND, "kindCombo");
     m_pKind->addItems({LoadResString(IDS_HIGHLIGHT_KIND_TEXT), LoadResString(IDS_HIGHLIGHT_KIND_REGEX)});
     m_pKind->setAccessibleName(LoadResString(IDS_HIGHLIGHT_KIND));
-    m_pCase = AddControl(new QCheckBox(LoadResString(IDS_HIGHLIGHT_CASE)), IDC_CASE, QRect(130, 100, 107, 12));
-    AddControl(new QLabel(Label(IDS_HIGHLIGHT_TARGET)), -1, QRect(7, 118, 40, 10));
-    m_pTarget = AddControl(new QComboBox, IDC_TARGET, QRect(50, 116, 70, 13));
+    m_pCase = Register(new QCheckBox(LoadResString(IDS_HIGHLIGHT_CASE)), IDC_CASE, "caseCheck");
+    m_pTarget = Register(new QComboBox, IDC_TARGET, "targetCombo");
     m_pTarget->addItems({LoadResString(IDS_HIGHLIGHT_TARGET_LINE), LoadResString(IDS_HIGHLIGHT_TARGET_MATCH)});
     m_pTarget->setAccessibleName(LoadResString(IDS_HIGHLIGHT_TARGET));
-    m_pColour = AddControl(new QPushButton, IDC_COLOUR, QRect(130, 115, 107, 14));
+    m_pColour = Register(new QPushButton, IDC_COLOUR, "colourButton");
     m_pColour->setAccessibleName(LoadResString(IDS_HIGHLIGHT_COLOUR));
-    m_pError = AddControl(new QLabel, IDC_ERROR, QRect(7, 133, 305, 10));
+    auto *fields = new QGridLayout;
+    auto addLabel = [fields](unsigned id, QWidget *buddy, int row) {
+        auto *label = new QLabel(Label(id));
+        label->setBuddy(buddy);
+        fields->addWidget(label, row, 0);
+    };
+    addLabel(IDS_HIGHLIGHT_PATTERN, m_pPattern, 0);
+    fields->addWidget(m_pPattern, 0, 1, 1, 2);
+    addLabel(IDS_HIGHLIGHT_KIND, m_pKind, 1);
+    fields->addWidget(m_pKind, 1, 1);
+    fields->addWidget(m_pCase, 1, 2);
+    addLabel(IDS_HIGHLIGHT_TARGET, m_pTarget, 2);
+    fields->addWidget(m_pTarget, 2, 1);
+    fields->addWidget(m_pColour, 2, 2);
+    fields->setColumnStretch(2, 1);
+
+    m_pError = Register(new QLabel, IDC_ERROR, "errorLabel");
     m_pError->setStyleSheet(QStringLiteral("color: #C00000"));
-    AddControl(new QLabel(Label(IDS_HIGHLIGHT_PREVIEW)), -1, QRect(7, 146, 60, 10));
-    m_pPreview = AddControl(new QPlainTextEdit, IDC_PREVIEW, QRect(7, 157, 305, 68));
+    m_pError->setWordWrap(true);
+    auto *previewLabel = new QLabel(Label(IDS_HIGHLIGHT_PREVIEW));
+    m_pPreview = Register(new QPlainTextEdit, IDC_PREVIEW, "previewEdit");
     m_pPreview->setReadOnly(true);
     m_pPreview->setAccessibleName(LoadResString(IDS_HIGHLIGHT_PREVIEW));
     m_pPreview->setPlainText(SampleLines().join(u'\n'));
-    QPushButton *ok = AddControl(new QPushButton(LoadResString(IDS_HIGHLIGHT_OK)), IDOK, QRect(190, 230, 58, 14));
-    QPushButton *cancel = AddControl(new QPushButton(LoadResString(IDS_HIGHLIGHT_CANCEL)), IDCANCEL, QRect(254, 230, 58, 14));
+    m_pPreview->setMinimumSize(fontMetrics().averageCharWidth() * 60, fontMetrics().height() * 7);
+    previewLabel->setBuddy(m_pPreview);
+
+    auto *buttons = new QDialogButtonBox(this); // the dialog's child before a button becomes its default
+    auto *ok = Register(buttons->addButton(LoadResString(IDS_HIGHLIGHT_OK), QDialogButtonBox::AcceptRole), IDOK,
+                        "okButton");
+    auto *cancel = Register(buttons->addButton(LoadResString(IDS_HIGHLIGHT_CANCEL), QDialogButtonBox::RejectRole),
+                            IDCANCEL, "cancelButton");
     ok->setDefault(true);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_pList, 0, 0);
+    layout->addLayout(listButtons, 0, 1);
+    layout->addLayout(fields, 1, 0);
+    layout->addWidget(m_pError, 2, 0, 1, 2);
+    layout->addWidget(previewLabel, 3, 0, 1, 2);
+    layout->addWidget(m_pPreview, 4, 0, 1, 2);
+    layout->addWidget(buttons, 5, 0, 1, 2);
+    ChainTabOrder({m_pList, add, remove, up, down, starting, m_pPattern, m_pKind, m_pCase, m_pTarget, m_pColour,
+                   m_pPreview, ok, cancel});
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pList, &QListWidget::currentRowChanged, this, [this] {
         if (!m_bFilling)
             ShowRule();

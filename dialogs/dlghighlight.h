@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/dialogtemplate.h"
+#include "dialogs/modaldialog.h"
 #include "tailview/highlightrules.h"
 
 #include <QList>
@@ -19,7 +19,7 @@ class QPushButton;
 // Edits the highlight rules. A value holder: the caller sets m_rules, runs
 // DoModal and reads them back after IDOK. A rule whose expression does not
 // compile stays in the list, marked, with the reason under it.
-class CDlgHighlight : public CTemplateDialog
+class CDlgHighlight : public CModalDialog
 {
     Q_OBJECT
 public:

@@ -8,20 +8,28 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
 namespace {
 
-QLabel *Label(const QString &text)
+// A row of a field grid: the field's name, the field, and the unit after it
+// (none when unit is empty).
+void AddField(QGridLayout *grid, int row, const QString &name, QWidget *field, const QString &unit)
 {
-    auto *label = new QLabel(text);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
+    auto *label = new QLabel(name);
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1, 1, unit.isEmpty() ? 2 : 1);
+    if (!unit.isEmpty())
+        grid->addWidget(new QLabel(unit), row, 2);
 }
 
 // Check box states as the dialog's fields hold them: 0 clear, 1 set, 2
@@ -60,56 +68,67 @@ QLineEdit *DigitsEdit()
 } // namespace
 
 CDlgSetup::CDlgSetup(QWidget *parent, int storedWrapMode)
-    : CTemplateDialog(parent, LoadResString(IDS_SETUP_TITLE), 179, 234), m_nStoredWrapMode(storedWrapMode),
+    : CModalDialog(parent, LoadResString(IDS_SETUP_TITLE)), m_nStoredWrapMode(storedWrapMode),
       m_strFontFace(CSetupSettings::DefaultFontName())
 {
-    auto *ok = AddControl(new QPushButton(LoadResString(IDS_SETUP_OK)), IDOK, QRect(35, 213, 50, 14));
+    auto *buttons = new QDialogButtonBox(this); // the dialog's child before a button becomes its default
+    buttons->setCenterButtons(true);
+    auto *ok = Register(buttons->addButton(LoadResString(IDS_SETUP_OK), QDialogButtonBox::AcceptRole), IDOK, "okButton");
     ok->setDefault(true);
-    auto *cancel = AddControl(new QPushButton(LoadResString(IDS_SETUP_CANCEL)), IDCANCEL, QRect(94, 213, 50, 14));
-    connect(ok, &QPushButton::clicked, this, &CDlgSetup::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgSetup::reject);
+    auto *cancel = Register(buttons->addButton(LoadResString(IDS_SETUP_CANCEL), QDialogButtonBox::RejectRole), IDCANCEL,
+                            "cancelButton");
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSetup::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSetup::reject);
 
-    m_pPeriodEdit = AddControl(new QLineEdit, IDC_REFRESH_PERIOD, QRect(61, 9, 27, 12));
-    AddControl(Label(LoadResString(IDS_SETUP_PERIOD)), -1, QRect(18, 11, 40, 8));
-    AddControl(Label(LoadResString(IDS_SETUP_SECONDS)), -1, QRect(95, 12, 9, 8));
-    m_pBufferEdit = AddControl(DigitsEdit(), IDC_READ_BUFFER_SIZE, QRect(79, 25, 41, 12));
-    AddControl(Label(LoadResString(IDS_SETUP_BUFFER)), -1, QRect(18, 28, 59, 8));
-    AddControl(Label(LoadResString(IDS_SETUP_BYTES)), -1, QRect(124, 28, 19, 8));
+    m_pPeriodEdit = Register(new QLineEdit, IDC_REFRESH_PERIOD, "refreshPeriodEdit");
+    m_pBufferEdit = Register(DigitsEdit(), IDC_READ_BUFFER_SIZE, "readBufferSizeEdit");
+    auto *reading = new QGridLayout;
+    AddField(reading, 0, LoadResString(IDS_SETUP_PERIOD), m_pPeriodEdit, LoadResString(IDS_SETUP_SECONDS));
+    AddField(reading, 1, LoadResString(IDS_SETUP_BUFFER), m_pBufferEdit, LoadResString(IDS_SETUP_BYTES));
 
-    m_pFontCombo = AddControl(new CFontPickerCombo, IDC_FONT, QRect(46, 57, 112, 184));
-    AddControl(Label(LoadResString(IDS_SETUP_FONT)), -1, QRect(19, 60, 23, 8));
-    auto *group = AddControl(new QGroupBox(LoadResString(IDS_SETUP_FONT_GROUP)), -1, QRect(16, 47, 148, 47));
-    // The frame lies behind the controls it surrounds and takes no clicks.
-    group->lower();
-    group->setAttribute(Qt::WA_TransparentForMouseEvents);
-    AddControl(Label(LoadResString(IDS_SETUP_FONT_POINTS)), -1, QRect(20, 75, 41, 8));
-    m_pPointsEdit = AddControl(DigitsEdit(), IDC_FONT_POINTS, QRect(61, 73, 24, 12));
-    AddControl(Label(LoadResString(IDS_SETUP_POINTS_UNIT)), -1, QRect(89, 76, 8, 8));
+    m_pFontCombo = Register(new CFontPickerCombo, IDC_FONT, "fontCombo");
+    m_pPointsEdit = Register(DigitsEdit(), IDC_FONT_POINTS, "fontPointsEdit");
+    auto *group = new QGroupBox(LoadResString(IDS_SETUP_FONT_GROUP));
+    auto *font = new QGridLayout(group);
+    AddField(font, 0, LoadResString(IDS_SETUP_FONT), m_pFontCombo, QString());
+    AddField(font, 1, LoadResString(IDS_SETUP_FONT_POINTS), m_pPointsEdit, LoadResString(IDS_SETUP_POINTS_UNIT));
 
+    m_pWordWrapCheck = Register(new QCheckBox(LoadResString(IDS_SETUP_WORD_WRAP)), IDC_WORD_WRAP, "wordWrapCheck");
     m_pMsgOnWrapCheck =
-        AddControl(new QCheckBox(LoadResString(IDS_SETUP_MSG_ON_WRAP)), IDC_MSG_ON_WRAP, QRect(18, 108, 132, 19));
-    m_pWordWrapCheck =
-        AddControl(new QCheckBox(LoadResString(IDS_SETUP_WORD_WRAP)), IDC_WORD_WRAP, QRect(18, 95, 132, 14));
+        Register(new QCheckBox(LoadResString(IDS_SETUP_MSG_ON_WRAP)), IDC_MSG_ON_WRAP, "msgOnWrapCheck");
 
-    m_pEncodingCombo = AddControl(new QComboBox, IDC_ENCODING, QRect(61, 131, 60, 60));
+    m_pEncodingCombo = Register(new QComboBox, IDC_ENCODING, "encodingCombo");
     m_pEncodingCombo->addItems({LoadResString(IDS_SETUP_ENCODING_CP949), LoadResString(IDS_SETUP_ENCODING_UTF8),
                                 LoadResString(IDS_SETUP_ENCODING_AUTO)});
-    m_pEncodingCombo->setFixedHeight(m_pEncodingCombo->sizeHint().height());
-    AddControl(Label(LoadResString(IDS_SETUP_ENCODING)), -1, QRect(18, 133, 40, 8));
-    m_pMaxLinesEdit = AddControl(DigitsEdit(), IDC_MAX_LINES, QRect(61, 147, 45, 12));
-    AddControl(Label(LoadResString(IDS_SETUP_MAX_LINES)), -1, QRect(18, 149, 42, 8));
-    AddControl(Label(LoadResString(IDS_SETUP_LINES_UNIT)), -1, QRect(110, 149, 60, 8));
-    m_pKeepRotatedCheck = AddControl(new QCheckBox(LoadResString(IDS_SETUP_KEEP_ROTATED)), IDC_KEEP_ROTATED,
-                                     QRect(18, 164, 150, 14));
-    m_pRestoreSessionCheck = AddControl(new QCheckBox(LoadResString(IDS_SETUP_RESTORE_SESSION)),
-                                        IDC_RESTORE_SESSION, QRect(18, 179, 150, 14));
-    m_pBlinkOnFilterCheck = AddControl(new QCheckBox(LoadResString(IDS_SETUP_BLINK_ON_FILTER)),
-                                       IDC_BLINK_ON_FILTER, QRect(18, 194, 150, 14));
+    m_pMaxLinesEdit = Register(DigitsEdit(), IDC_MAX_LINES, "maxLinesEdit");
+    auto *display = new QGridLayout;
+    AddField(display, 0, LoadResString(IDS_SETUP_ENCODING), m_pEncodingCombo, QString());
+    AddField(display, 1, LoadResString(IDS_SETUP_MAX_LINES), m_pMaxLinesEdit, LoadResString(IDS_SETUP_LINES_UNIT));
 
-    // The template's height of the combo box is that of its opened list; the
-    // closed control is as high as its entries need.
-    m_nListHeight = m_pFontCombo->height();
-    m_pFontCombo->setFixedHeight(m_pFontCombo->sizeHint().height());
+    m_pKeepRotatedCheck =
+        Register(new QCheckBox(LoadResString(IDS_SETUP_KEEP_ROTATED)), IDC_KEEP_ROTATED, "keepRotatedCheck");
+    m_pRestoreSessionCheck = Register(new QCheckBox(LoadResString(IDS_SETUP_RESTORE_SESSION)), IDC_RESTORE_SESSION,
+                                      "restoreSessionCheck");
+    m_pBlinkOnFilterCheck = Register(new QCheckBox(LoadResString(IDS_SETUP_BLINK_ON_FILTER)), IDC_BLINK_ON_FILTER,
+                                     "blinkOnFilterCheck");
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(reading);
+    layout->addWidget(group);
+    layout->addWidget(m_pWordWrapCheck);
+    layout->addWidget(m_pMsgOnWrapCheck);
+    layout->addLayout(display);
+    layout->addWidget(m_pKeepRotatedCheck);
+    layout->addWidget(m_pRestoreSessionCheck);
+    layout->addWidget(m_pBlinkOnFilterCheck);
+    layout->addWidget(buttons);
+
+    // The buttons come first: the focus starts on OK.
+    ChainTabOrder({ok, cancel, m_pPeriodEdit, m_pBufferEdit, m_pFontCombo, m_pPointsEdit, m_pMsgOnWrapCheck,
+                   m_pWordWrapCheck, m_pEncodingCombo, m_pMaxLinesEdit, m_pKeepRotatedCheck, m_pRestoreSessionCheck,
+                   m_pBlinkOnFilterCheck});
+
     connect(m_pMsgOnWrapCheck, &QCheckBox::clicked, this, &CDlgSetup::OnMsgOnWrapClicked);
     connect(m_pFontCombo, &QComboBox::activated, this,
             [this](int index) { m_strFontFace = m_pFontCombo->itemText(index); });
@@ -121,8 +140,9 @@ void CDlgSetup::OnInitDialog()
     m_pFontCombo->SetFontHeight(14, false);
     m_pFontCombo->SetMode(NameInFont, true);
     m_pFontCombo->FillFonts(m_strFontFace);
-    m_pFontCombo->setFixedHeight(m_pFontCombo->sizeHint().height());
-    const int listHeight = m_nListHeight - m_pFontCombo->height();
+    // The opened list reaches about twenty lines of the dialog font below
+    // the field.
+    const int listHeight = fontMetrics().height() * 20;
     m_pFontCombo->setMaxVisibleItems(std::max(1, listHeight / std::max(1, m_pFontCombo->ItemHeight())));
     m_nMsgOnWrapCheck = m_bMsgOnWrap;
     m_bWordWrap = m_nStoredWrapMode;
@@ -190,7 +210,7 @@ bool CDlgSetup::UpdateData(bool saveAndValidate)
 void CDlgSetup::accept()
 {
     if (UpdateData(true))
-        CTemplateDialog::accept();
+        CModalDialog::accept();
 }
 
 void CDlgSetup::OnMsgOnWrapClicked()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/dialogtemplate.h"
+#include "dialogs/modaldialog.h"
 #include "dialogs/setupexchange.h"
 #include "platform/setupsettings.h"
 
@@ -15,7 +15,7 @@ class QLineEdit;
 // Edits the display and follow settings of a view. A value holder: the caller
 // sets the fields, runs DoModal and reads them back after IDOK. The dialog
 // reads the stored wrap mode itself when it opens and writes nothing.
-class CDlgSetup : public CTemplateDialog
+class CDlgSetup : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -78,5 +78,4 @@ private:
     QCheckBox *m_pKeepRotatedCheck;
     QCheckBox *m_pRestoreSessionCheck;
     QCheckBox *m_pBlinkOnFilterCheck;
-    int m_nListHeight = 0; // pixels, the opened list with the field
 };

@@ -5,10 +5,9 @@
 // The program's stored defaults name Windows fonts that Linux systems do not
 // have: "굴림체", the display's fixed-width Korean face, and "MS Shell Dlg", the
 // dialogs' face. Qt's font substitution maps them to installed Korean families
-// (fixed width for the display; proportional for dialogs, whose layouts in
-// dialog units leave room for proportional text only), so the stored names stay
-// as the user chose them while the text shows Hangul. Safe to call more than
-// once.
+// (fixed width for the display; proportional for dialogs), so the stored names
+// stay as the user chose them while the text shows Hangul. Safe to call more
+// than once.
 void InstallFontSubstitutions();
 
 // The installed families that stand in for those names, empty when no

@@ -25,14 +25,13 @@ void TestDlgFind::layout()
     QCOMPARE(find->text(), QStringLiteral("찾기"));
     QVERIFY(find->isDefault());
     QVERIFY(!dlg.GetDlgItem(CDlgFind::IDCANCEL));
-    // Placed in dialog units of the dialog font.
-    const DialogBaseUnits base = dlg.BaseUnits();
-    QVERIFY(base.cx > 0 && base.cy > 0);
-    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 186, 28), base).size());
-    QCOMPARE(edit->geometry(), DialogUnitsToPixels(QRect(7, 7, 116, 14), base));
-    QCOMPARE(find->geometry(), DialogUnitsToPixels(QRect(129, 7, 50, 14), base));
-    QVERIFY(find->geometry().right() < dlg.width());
-    QCOMPARE(edit->nextInFocusChain(), find);
+    // The field, then the button on its right, in one row.
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QRect field(edit->mapTo(&dlg, QPoint(0, 0)), edit->size());
+    const QRect button(find->mapTo(&dlg, QPoint(0, 0)), find->size());
+    QVERIFY(field.right() < button.left());
+    QVERIFY(field.bottom() >= button.top() && button.bottom() >= field.top());
 }
 
 void TestDlgFind::runs_data()

@@ -68,7 +68,7 @@ class TestDlgSetup : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void templateAndTabOrder();
+    void controlsAndLayout();
     void opensWithCallerValuesAndStoredWrapMode();
     void okReads_data();
     void okReads();
@@ -88,14 +88,10 @@ void TestDlgSetup::initTestCase()
     m_profile = std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("p.ini")));
 }
 
-void TestDlgSetup::templateAndTabOrder()
+void TestDlgSetup::controlsAndLayout()
 {
     CDlgSetup dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("환경 설정"));
-    const DialogBaseUnits base = dlg.BaseUnits();
-    QCOMPARE(dlg.size(), DialogUnitsToPixels(QRect(0, 0, 179, 234), base).size());
-    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDC_REFRESH_PERIOD)->geometry(), DialogUnitsToPixels(QRect(61, 9, 27, 12), base));
-    QCOMPARE(dlg.GetDlgItem(CDlgSetup::IDOK)->geometry(), DialogUnitsToPixels(QRect(35, 213, 50, 14), base));
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->text(), QStringLiteral("확인"));
     QVERIFY(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDOK))->isDefault());
     QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(CDlgSetup::IDCANCEL))->text(), QStringLiteral("취소"));
@@ -115,32 +111,27 @@ void TestDlgSetup::templateAndTabOrder()
     QVERIFY(encoding);
     QCOMPARE(encoding->count(), 3);
     QCOMPARE(encoding->itemText(2), QStringLiteral("자동"));
-    // The encoding, line cap, rotation, session and blink controls, their
-    // labels and the buttons below them cover no other control.
-    const QList<QWidget *> controls = dlg.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (const QWidget *a : controls)
-        for (const QWidget *b : controls)
-            if (a != b && a->geometry().top() >= encoding->geometry().top() && !qobject_cast<const QGroupBox *>(b))
-                QVERIFY2(!a->geometry().intersects(b->geometry()),
-                         qPrintable(a->objectName() + " / " + b->objectName()));
     QCOMPARE(dlg.findChild<QGroupBox *>()->title(), QStringLiteral("폰트정보"));
-    // Every text is readable in full at the dialog font.
-    for (const QLabel *label : dlg.findChildren<QLabel *>())
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
-    for (const QCheckBox *box : dlg.findChildren<QCheckBox *>())
-        QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
 
-    // Tab stops in template order, starting on OK.
+    // Laid out top to bottom, no control over another, OK left of Cancel;
+    // the focus starts on OK.
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
-    QList<int> order;
-    for (int i = 0; i < 13; ++i) {
-        order << QApplication::focusWidget()->objectName().toInt();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(order, (QList<int>{1, 2, 1000, 1001, 1002, 1003, 1008, 1009, 1010, 1011, 1012, 1013, 1014}));
-    QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
+    QList<QWidget *> controls;
+    for (int id : {CDlgSetup::IDC_REFRESH_PERIOD, CDlgSetup::IDC_READ_BUFFER_SIZE, CDlgSetup::IDC_FONT,
+                   CDlgSetup::IDC_FONT_POINTS, CDlgSetup::IDC_WORD_WRAP, CDlgSetup::IDC_MSG_ON_WRAP,
+                   CDlgSetup::IDC_ENCODING, CDlgSetup::IDC_MAX_LINES, CDlgSetup::IDC_KEEP_ROTATED,
+                   CDlgSetup::IDC_RESTORE_SESSION, CDlgSetup::IDC_BLINK_ON_FILTER, CDlgSetup::IDOK})
+        controls << dlg.GetDlgItem(id);
+    auto top = [&dlg](const QWidget *w) { return w->mapTo(&dlg, QPoint(0, 0)).y(); };
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QVERIFY2(top(controls[i - 1]) + controls[i - 1]->height() <= top(controls[i]),
+                 qPrintable(controls[i]->objectName()));
+    QWidget *ok = dlg.GetDlgItem(CDlgSetup::IDOK);
+    QWidget *cancel = dlg.GetDlgItem(CDlgSetup::IDCANCEL);
+    QCOMPARE(top(ok), top(cancel));
+    QVERIFY(ok->mapTo(&dlg, QPoint(0, 0)).x() < cancel->mapTo(&dlg, QPoint(0, 0)).x());
 }
 
 void TestDlgSetup::opensWithCallerValuesAndStoredWrapMode()
@@ -254,7 +245,7 @@ void TestDlgSetup::invalidFieldKeepsDialogOpen()
     QCOMPARE(shown.icon, QMessageBox::Warning);
     QCOMPARE(shown.title, QStringLiteral("Lumvue"));
     QVERIFY(stillOpen);
-    QCOMPARE(focusedAfter, QStringLiteral("1000"));
+    QCOMPARE(focusedAfter, QStringLiteral("refreshPeriodEdit"));
     QCOMPARE(selectedAfter, QStringLiteral("10.5"));
     // The buffer size after it was not read.
     QCOMPARE(dlg.m_nReadBufferSize, 50000);

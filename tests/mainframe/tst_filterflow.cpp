@@ -294,7 +294,7 @@ private slots:
                 auto *edit = qobject_cast<QLineEdit *>(dlg->GetDlgItem(CDlgHighlight::IDC_PATTERN));
                 edit->selectAll();
                 QTest::keyClicks(edit, pattern);
-                qobject_cast<QPushButton *>(dlg->GetDlgItem(CTemplateDialog::IDOK))->click();
+                qobject_cast<QPushButton *>(dlg->GetDlgItem(CDlgHighlight::IDOK))->click();
             });
         };
 
