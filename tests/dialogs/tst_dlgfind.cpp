@@ -66,7 +66,9 @@ void TestDlgFind::runs()
         auto *edit = qobject_cast<QLineEdit *>(d->GetDlgItem(CDlgFind::IDC_FIND_TEXT));
         shownText = edit->text();
         selectedText = edit->selectedText();
-        editHadFocus = edit->hasFocus();
+        // The focus arrives with the window's activation, which the window
+        // system may report after the dialog has been shown.
+        editHadFocus = QTest::qWaitFor([edit] { return edit->hasFocus(); });
         if (how.startsWith(QLatin1String("type "))) {
             const QString typed = how.mid(5).section(QLatin1Char(','), 0, 0);
             for (const QChar c : typed) {

@@ -116,8 +116,8 @@ void TestDlgSetup::controlsAndLayout()
     // Laid out top to bottom, no control over another, OK left of Cancel;
     // the focus starts on OK.
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTRY_COMPARE(QApplication::focusWidget(), dlg.GetDlgItem(CDlgSetup::IDOK));
     QList<QWidget *> controls;
     for (int id : {CDlgSetup::IDC_REFRESH_PERIOD, CDlgSetup::IDC_READ_BUFFER_SIZE, CDlgSetup::IDC_FONT,
                    CDlgSetup::IDC_FONT_POINTS, CDlgSetup::IDC_WORD_WRAP, CDlgSetup::IDC_MSG_ON_WRAP,
