@@ -9,6 +9,7 @@
 #include "mainframe/frameplacement.h"
 #include "mainframe/frametoolbars.h"
 #include "mainframe/lockkeys.h"
+#include "mainframe/setupcommand.h"
 #include "platform/documentarea.h"
 #include "platform/fileopener.h"
 #include "platform/pathname.h"
@@ -77,6 +78,15 @@ CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
     OnUpdateCommand(ID_ALWAYS_ON_TOP, [this](CCmdUI &ui) { ui.SetCheck(m_bAlwaysOnTop != 0); });
     OnCommand(ID_CLEAR_ALL, [this] { OnClearAll(); });
     OnCommand(ID_HIGHLIGHT_RULES, [this] { OnHighlightRules(); });
+    // The settings of the active document window; the dialog is the frame's.
+    OnCommand(ID_SETUP, [this] {
+        if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+            RunSetupCommand(this, *view, Settings());
+    });
+    OnUpdateCommand(ID_SETUP, [this](CCmdUI &ui) {
+        const auto *view = qobject_cast<const CKavrixView *>(GetActiveView());
+        ui.Enable(view && view->HasDisplay());
+    });
     OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
     OnCommand(IDC_FILTER_CHECK, [this] { OnFilterCheck(); });
     OnCommand(ID_FAVORITE_ADD, [this] { OnFavoriteAdd(); });
@@ -98,49 +108,6 @@ CMainFrame::~CMainFrame()
 CProfile *CMainFrame::GetProfile() const
 {
     return m_context.pSettings ? m_context.pSettings->Profile() : nullptr;
-}
-
-void CMainFrame::SaveOnDestroy()
-{
-    // Everything the window keeps, in one write of the settings.
-    CSettings *settings = Settings();
-    SaveSession();
-    SavePlacement();
-    if (!m_bFilterSaved && settings) {
-        m_bFilterSaved = true;
-        CFilterSettings filter = settings->Filter();
-        filter.strText = FilterBar::Text(*this);
-        filter.nCount = FilterBar::Count(*this);
-        settings->SetFilter(filter);
-    }
-    if (settings)
-        settings->Save();
-}
-
-CSession CMainFrame::CurrentSession() const
-{
-    CSession session;
-    const CMDIChildWnd *active = MDIGetActive();
-    for (CMDIChildWnd *child : ChildFrames()) {
-        const CDocument *doc = child->GetActiveDocument();
-        if (!doc || doc->GetPathName().isEmpty())
-            continue;
-        const auto *view = qobject_cast<CKavrixView *>(child->GetActiveView());
-        if (child == active)
-            session.nActive = int(session.windows.size());
-        session.windows.append({CBytePath::FromText(doc->GetPathName()), view && !view->IsRunning(),
-                                view ? CSetupSettings::EncodingName(view->CurrentSettings().encoding) : QString()});
-    }
-    return session;
-}
-
-void CMainFrame::SaveSession()
-{
-    if (m_bSessionSaved)
-        return;
-    m_bSessionSaved = true;
-    if (CSettings *settings = Settings(); settings && settings->Setup().bRestoreSession)
-        settings->SetSession(CurrentSession());
 }
 
 bool CMainFrame::Create()
@@ -217,28 +184,6 @@ bool CMainFrame::Create()
             Qt::QueuedConnection);
     });
     return true;
-}
-
-void CMainFrame::RestorePlacement()
-{
-    const CSettings *settings = Settings();
-    const bool placed = settings && settings->Window().bPlaced;
-    FramePlacement::Apply(this, placed ? settings->Window().placement : FramePlacement::DefaultPlacement(this));
-}
-
-void CMainFrame::SavePlacement()
-{
-    // Once, when the window goes; a window that never existed on screen has
-    // no placement to keep.
-    if (m_bPlacementSaved || !testAttribute(Qt::WA_WState_Created))
-        return;
-    m_bPlacementSaved = true;
-    if (CSettings *settings = Settings()) {
-        CWindowSettings window = settings->Window();
-        window.bPlaced = true;
-        window.placement = FramePlacement::Of(this);
-        settings->SetWindow(window);
-    }
 }
 
 void CMainFrame::BuildToolBars()
@@ -459,21 +404,6 @@ void CMainFrame::OnWindowNew()
         doc->GetDocTemplate()->CreateNewFrame(doc, this);
 }
 
-int CMainFrame::IsFilterChecked() const
-{
-    return FilterBar::IsChecked(*this);
-}
-
-QString CMainFrame::GetFilterText() const
-{
-    return FilterBar::Text(*this);
-}
-
-int CMainFrame::GetFilterCount() const
-{
-    return FilterBar::Count(*this);
-}
-
 void CMainFrame::SetHighlightRules(const QList<CHighlightRule> &rules)
 {
     if (CSettings *settings = Settings()) {
@@ -494,54 +424,6 @@ void CMainFrame::OnHighlightRules()
     QList<CHighlightRule> rules = m_pHighlightRules ? m_pHighlightRules->Rules() : QList<CHighlightRule>();
     if (EditHighlightRules(this, rules))
         SetHighlightRules(rules);
-}
-
-int CMainFrame::GetFilterMode() const
-{
-    return FilterBar::Mode(*this);
-}
-
-void CMainFrame::SetFilterMode(int mode)
-{
-    m_nFilterMode = int(FilterModeFromStored(mode));
-    FilterBar::ShowMode(*this);
-    FilterBar::ShowValidity(*this);
-    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
-        view->OnReloadRequest();
-    if (CSettings *settings = Settings()) {
-        CFilterSettings filter = settings->Filter();
-        filter.nMode = FilterBar::Mode(*this);
-        settings->SetFilter(filter);
-        settings->Save();
-    }
-}
-
-void CMainFrame::OnFilterEditMenu(const QPoint &pos)
-{
-    if (!m_pFilterEdit)
-        return;
-    // The text box's own commands, then how its text selects lines.
-    QMenu *menu = m_pFilterEdit->createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSeparator();
-    FilterBar::AddModeActions(*this, menu, [this](int mode) { SetFilterMode(mode); });
-    menu->popup(m_pFilterEdit->mapToGlobal(pos));
-}
-
-void CMainFrame::OnFilterCheck()
-{
-    if (m_pFilterEdit)
-        m_pFilterEdit->setFocus();
-    // Only the active document reloads at once; the others take the new
-    // setting with their next read.
-    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
-        view->OnReloadRequest();
-    if (CSettings *settings = Settings()) {
-        CFilterSettings filter = settings->Filter();
-        filter.nCheck = FilterBar::IsChecked(*this);
-        settings->SetFilter(filter);
-        settings->Save();
-    }
 }
 
 void CMainFrame::SetFileInfoText(const QString &text)
@@ -601,75 +483,6 @@ void CMainFrame::UpdateFreshnessPane()
     record.nStyle = SBPS_NORMAL;
     record.strText = text;
     m_wndStatusBar->WritePane(index, record);
-}
-
-void CMainFrame::SignalNewData(int shown)
-{
-    if (!m_wndTrayIcon)
-        return;
-    if (shown == 0 && IsFilterChecked() && Settings() && Settings()->Setup().bBlinkOnFilter)
-        return;
-    m_wndTrayIcon->SetAnimationIcons({m_arrAnimIcons[0], m_arrAnimIcons[1]});
-    m_wndTrayIcon->StartAnimation(100, 1);
-}
-
-void CMainFrame::CreateTrayIcon()
-{
-    m_wndTrayIcon = new CSystemTray(this);
-    connect(m_wndTrayIcon, &CSystemTray::iconActivated, this, &CMainFrame::OnTrayNotify);
-    connect(m_wndTrayIcon, &CSystemTray::trayAvailabilityChanged, this, &CMainFrame::OnTrayAvailability);
-    // Without a notification area now, the icon appears with one; the frame
-    // works either way.
-    m_wndTrayIcon->Create(WM_TRAY_NOTIFY, LoadResString(IDS_APP_NAME), m_arrAnimIcons[0], IDC_TRAY_ICON);
-    m_bInTray = 0;
-}
-
-void CMainFrame::OnMoveToTray()
-{
-    if (m_bInTray || !m_wndTrayIcon || !m_wndTrayIcon->IsTrayAvailable())
-        return;
-    // The window's popups are windows of their own: they would stay on the
-    // desktop, alone, while the window is away.
-    m_pFavoritePopups->Close();
-    while (QWidget *popup = QApplication::activePopupWidget())
-        if (!popup->close())
-            popup->hide();
-    m_wndTrayIcon->HideFrameToTray(this, false);
-    m_bInTray = 1;
-}
-
-void CMainFrame::OnTrayNotify(unsigned, QSystemTrayIcon::ActivationReason reason)
-{
-    // A left-button press brings the window back; nothing else does anything.
-    if (reason != QSystemTrayIcon::Trigger || !m_bInTray)
-        return;
-    m_wndTrayIcon->RestoreFrameFromTray(this, false);
-    m_bInTray = 0;
-}
-
-void CMainFrame::BringToFront()
-{
-    if (m_bInTray && m_wndTrayIcon) {
-        m_wndTrayIcon->RestoreFrameFromTray(this, false);
-        m_bInTray = 0;
-    }
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!isVisible())
-        show();
-    raise();
-    activateWindow();
-}
-
-void CMainFrame::OnTrayAvailability(bool available)
-{
-    // A window hidden in a notification area that went away could never be
-    // brought back: it comes back at once.
-    if (!available && m_bInTray) {
-        m_wndTrayIcon->RestoreFrameFromTray(this, false);
-        m_bInTray = 0;
-    }
-    m_pCommands->UpdateAll();
 }
 
 void CMainFrame::OnAlwaysOnTop()
@@ -768,39 +581,3 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     emit frameClosed();
 }
 
-void CMainFrame::LoadFavorites()
-{
-    if (CProfile *profile = Profile())
-        Favorites::Load(*profile, m_mapFavorites);
-}
-
-CDlgFavoriteList *CMainFrame::FavoritePopup() const
-{
-    return m_pFavoritePopups->Popup();
-}
-
-void CMainFrame::OnFavoriteAdd()
-{
-    // The cache is left alone: the list shows the new favourite when it is
-    // next opened.
-    const CDocument *doc = GetActiveDocument();
-    AddFavoriteFromDialog(this, Profile(), doc ? CBytePath::FromText(doc->GetPathName()) : CBytePath());
-}
-
-void CMainFrame::OnFavoriteList()
-{
-    if (m_pFavoritePopups->IsShown()) {
-        m_pFavoritePopups->Close();
-        return;
-    }
-    LoadFavorites();
-    QWidget *anchor = m_wndFavoritesBar->widgetForAction(m_pCommands->Action(ID_FAVORITE_LIST));
-    m_pFavoritePopups->Show(m_mapFavorites, Profile(), anchor);
-}
-
-void CMainFrame::OnFavoriteOpen(const QString &name)
-{
-    const auto it = m_mapFavorites.find(name);
-    if (it != m_mapFavorites.end() && Opener())
-        Opener()->OpenDocumentFile(it->second.ToText());
-}

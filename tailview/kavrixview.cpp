@@ -1,6 +1,5 @@
 #include "tailview/kavrixview.h"
 
-#include "dialogs/dlgsetup.h"
 #include "platform/pathname.h"
 #include "platform/settings.h"
 #include "res/resource.h"
@@ -13,10 +12,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -49,12 +46,10 @@ CKavrixView::CKavrixView(CSettings *settings, CFollowerFrame *frame) : m_pSettin
     OnCommand(ID_CLEAR, [this] { m_wndEdit.ClearAll(); });
     OnCommand(ID_START, [this] { OnStart(); });
     OnCommand(ID_STOP, [this] { OnStop(); });
-    OnCommand(ID_SETUP, [this] { OnSetup(); });
     OnCommand(ID_FILE_SAVE_AS, [this] { m_saver.OnSaveAs(GetPathName(), window()); });
     OnUpdateCommand(ID_FILE_SAVE_AS, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_saver.IsSaving()); });
     OnUpdateCommand(ID_START, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_bRunning); });
     OnUpdateCommand(ID_STOP, [this](CCmdUI &ui) { ui.Enable(m_bRunning); });
-    OnUpdateCommand(ID_SETUP, [this](CCmdUI &ui) { ui.Enable(!IsInert()); });
     // The display copies Ctrl+C itself; the copy command only has to be taken
     // here so that Ctrl+Insert does nothing else.
     OnCommand(ID_EDIT_COPY, [] {});
@@ -140,57 +135,6 @@ void CKavrixView::ApplySettings(const CSetupSettings &settings)
         StartPollTimer();
 }
 
-void CKavrixView::OnSetup()
-{
-    if (IsInert())
-        return;
-    // Owned by the main window, as a dialog without a parent is on the
-    // original platform: centred over it, and no window of its own in the
-    // taskbar.
-    CDlgSetup dlg(window(), m_pSettings ? m_pSettings->Setup().nWrapMode : CSetupSettings().nWrapMode);
-    dlg.m_fRefreshPeriod = m_fInterval;
-    dlg.m_nReadBufferSize = m_nBufferSize;
-    dlg.SetFontFace(m_strFontName);
-    dlg.m_nFontPoints = m_nFontSize;
-    dlg.m_bMsgOnWrap = m_bMsgWhenFindEnd ? 1 : 0;
-    dlg.m_nEncoding = int(m_encoding);
-    dlg.m_nMaxLines = m_nMaxLines;
-    dlg.m_bKeepRotated = m_bKeepRotated ? 1 : 0;
-    // The program's own two as the program holds them.
-    const CSetupSettings stored = m_pSettings ? m_pSettings->Setup() : CSetupSettings();
-    dlg.m_bRestoreSession = stored.bRestoreSession ? 1 : 0;
-    dlg.m_bBlinkOnFilter = stored.bBlinkOnFilter ? 1 : 0;
-    // The wrap mode is not handed over: the dialog reads the stored one.
-    const QPointer<CKavrixView> alive(this);
-    if (dlg.DoModal() != CDlgSetup::IDOK || !alive)
-        return;
-
-    CSetupSettings settings;
-    settings.nIntervalMs = CSetupSettings::IntervalMsFromSeconds(dlg.m_fRefreshPeriod);
-    settings.nBufferSize = dlg.m_nReadBufferSize;
-    settings.strFontName = dlg.GetFontFace();
-    settings.nFontSize = dlg.m_nFontPoints;
-    settings.bMsgWhenFindEnd = dlg.m_bMsgOnWrap != 0;
-    settings.nWrapMode = dlg.m_bWordWrap;
-    settings.encoding = CSetupSettings::Encoding(dlg.m_nEncoding);
-    settings.nMaxLines = dlg.m_nMaxLines;
-    settings.bKeepRotated = dlg.m_bKeepRotated != 0;
-    settings.bRestoreSession = dlg.m_bRestoreSession != 0;
-    settings.bBlinkOnFilter = dlg.m_bBlinkOnFilter != 0;
-    if (m_pSettings) {
-        // The user asked for these to be kept: a failure is theirs to know.
-        m_pSettings->SetSetup(settings);
-        if (!m_pSettings->Save(CSettings::Report::ByCaller))
-            QMessageBox::warning(this, LoadResString(IDS_APP_NAME),
-                                 SaveFailedText(PathForDisplay(m_pSettings->FileName()),
-                                                m_pSettings->LastSaveNotWritable()));
-    }
-    ApplySettings(settings);
-    // Polls at the milliseconds stored (0.7 s: 699 ms, as a view opened later
-    // will), but shows the period as typed when the dialog opens again.
-    m_fInterval = dlg.m_fRefreshPeriod;
-}
-
 int CKavrixView::IntervalMs() const
 {
     return m_nIntervalMs;
@@ -210,7 +154,6 @@ void CKavrixView::QueueTick()
     if (m_pScheduler)
         m_pScheduler->Queue(this, [this] { OnTick(); });
 }
-
 
 QString CKavrixView::GetPathName() const
 {
@@ -442,80 +385,6 @@ void CKavrixView::ChoosePollTimer(bool changed)
     } else {
         StartPollTimer(); // a phase of its own again
     }
-}
-
-void CKavrixView::UpdateFileInfo()
-{
-    CFollowerFrame *frame = GetFollowerFrame();
-    if (!frame)
-        return;
-    const FileProblem problem = m_follower.Problem();
-    if (problem != FileProblem::None) {
-        frame->ShowFileInfo(this, ProblemText(problem));
-        return;
-    }
-    QString text = LoadResString(IDS_FILE_INFO).arg(m_nFileLength);
-    if (m_nBacklog > 0)
-        text += BehindText(m_nBacklog);
-    if (m_lineEncoding == LineEncoding::PerLine) {
-        // What came in so far; nothing while every line is ASCII.
-        const unsigned found = m_wndEdit.FoundEncodings();
-        text += EncodingPaneText(found & CTextDecoder::FoundUtf8, found & CTextDecoder::FoundCp949);
-    } else {
-        text += EncodingPaneText(m_lineEncoding == LineEncoding::Utf8, m_lineEncoding == LineEncoding::Cp949);
-    }
-    frame->ShowFileInfo(this, text);
-}
-
-QString CKavrixView::ProblemText(FileProblem problem)
-{
-    switch (problem) {
-    case FileProblem::None:
-        break;
-    case FileProblem::Missing:
-        return LoadResString(IDS_FILE_MISSING);
-    case FileProblem::NoPermission:
-        return LoadResString(IDS_FILE_NO_PERMISSION);
-    case FileProblem::NotRegular:
-        return LoadResString(IDS_FILE_NOT_REGULAR);
-    case FileProblem::LinkLoop:
-        return LoadResString(IDS_FILE_LINK_LOOP);
-    case FileProblem::ReadError:
-        return LoadResString(IDS_FILE_READ_ERROR);
-    }
-    return QString();
-}
-
-void CKavrixView::ShowUnavailable()
-{
-    NotePoll(false, 0, false);
-    // Tried again at every tick while the file cannot be read: only a change
-    // reaches the display, the status bar and the caption, so that a window
-    // that waits costs no more than the try.
-    if (!m_wndEdit.IsEmpty())
-        m_wndEdit.SetAllText("", 0);
-    if (m_follower.Problem() != m_captionProblem) {
-        UpdateFileInfo();
-        UpdateCaption();
-    }
-}
-
-void CKavrixView::UpdateCaption()
-{
-    const FileProblem problem = m_follower.Problem();
-    if (problem == m_captionProblem)
-        return;
-    m_captionProblem = problem;
-    auto *child = qobject_cast<QMdiSubWindow *>(parentWidget());
-    const CDocument *doc = GetDocument();
-    if (!child || !doc)
-        return;
-    // The document's title comes back with its next change; until then the
-    // caption carries the reason behind it.
-    const QString reason = ProblemText(problem);
-    child->setWindowTitle(reason.isEmpty() ? doc->GetTitle()
-                                           : QStringLiteral("%1 (%2)").arg(doc->GetTitle(), reason));
-    child->setToolTip(reason);
 }
 
 void CKavrixView::OnStart()

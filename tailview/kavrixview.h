@@ -68,6 +68,13 @@ public:
     // stopped). Stores nothing.
     void ApplySettings(const CSetupSettings &settings);
     CSettings *Settings() const { return m_pSettings; }
+    // The poll period as the settings dialog last showed it (0.7 s is
+    // stored, and polled, as 699 ms), and setting it after the dialog.
+    float ShownIntervalSeconds() const { return m_fInterval; }
+    void SetShownInterval(float seconds) { m_fInterval = seconds; }
+    // The view has its display and follows its file (false when the display
+    // could not be made).
+    bool HasDisplay() const { return !IsInert(); }
 
     // The file follower.
     // Replaces the display with the file's tail. fromPoll: the poll found the
@@ -161,10 +168,6 @@ private:
     void QueueTick();
     void OnStart();
     void OnStop();
-    // The settings command: the settings dialog with this view's values; on
-    // OK the values are stored and taken into this view alone (other open
-    // views keep theirs; views opened later read them).
-    void OnSetup();
 
     CSettings *m_pSettings;
     CFollowerFrame *m_pFrame;

@@ -1,6 +1,7 @@
 #include "dialogs/dlgfind.h"
 #include "dialogs/finddialogprompt.h"
 #include "dialogs/dlgsetup.h"
+#include "mainframe/setupcommand.h"
 #include "filewriter.h"
 #include "modaldriver.h"
 #include "tailview/filtertext.h"
@@ -113,7 +114,7 @@ void TestViewSettings::appliesToItsViewAndLaterViews()
         ClickCheck(dlg, CDlgSetup::IDC_WORD_WRAP);
         ClickOk(dlg);
     });
-    QVERIFY(a->OnCmdMsg(ID_SETUP));
+    RunSetupCommand(a->window(), *a, fixture.Settings());
     QCOMPARE(driver.Pending(), 0);
     QCOMPARE(shownPeriod, QStringLiteral("1.5"));
     QCOMPARE(shownBuffer, QStringLiteral("1000"));
@@ -173,7 +174,7 @@ void TestViewSettings::periodStoredTruncated()
         Retype(dlg, CDlgSetup::IDC_REFRESH_PERIOD, typed);
         ClickOk(dlg);
     });
-    QVERIFY(view->OnCmdMsg(ID_SETUP));
+    RunSetupCommand(view->window(), *view, fixture.Settings());
     QCOMPARE(fixture.m_app.GetProfile()->GetProfileInt(kSetup, QStringLiteral("INTERVAL"), 0), stored);
     // The view polls at what was stored, as a view opened later will.
     QCOMPARE(view->PollTimer().interval(), stored);
@@ -185,7 +186,7 @@ void TestViewSettings::periodStoredTruncated()
         shown = Field(dlg, CDlgSetup::IDC_REFRESH_PERIOD)->text();
         dlg->reject();
     });
-    QVERIFY(view->OnCmdMsg(ID_SETUP));
+    RunSetupCommand(view->window(), *view, fixture.Settings());
     QCOMPARE(shown, shownAgain);
     QCOMPARE(view->PollTimer().interval(), stored);
 }
@@ -206,7 +207,7 @@ void TestViewSettings::cancelChangesNothing()
         ClickCheck(dlg, CDlgSetup::IDC_WORD_WRAP);
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    QVERIFY(view->OnCmdMsg(ID_SETUP));
+    RunSetupCommand(view->window(), *view, fixture.Settings());
     QCOMPARE(driver.Pending(), 0);
     QCOMPARE(ProfileBytes(fixture), before);
     QCOMPARE(view->CurrentSettings(), settingsBefore);
@@ -225,7 +226,7 @@ void TestViewSettings::stoppedViewStaysStopped()
         Retype(dlg, CDlgSetup::IDC_REFRESH_PERIOD, QStringLiteral("2"));
         ClickOk(dlg);
     });
-    QVERIFY(view->OnCmdMsg(ID_SETUP));
+    RunSetupCommand(view->window(), *view, fixture.Settings());
     QCOMPARE(fixture.m_app.GetProfile()->GetProfileInt(kSetup, QStringLiteral("INTERVAL"), 0), 2000);
     // Start and stop still tell the truth: no timer, start enabled.
     QVERIFY(!view->IsRunning());
@@ -273,7 +274,7 @@ void TestViewSettings::bufferSizeKeepsText()
         Retype(dlg, CDlgSetup::IDC_READ_BUFFER_SIZE, QStringLiteral("2000"));
         ClickOk(dlg);
     });
-    QVERIFY(view->OnCmdMsg(ID_SETUP));
+    RunSetupCommand(view->window(), *view, fixture.Settings());
     QCOMPARE(view->GetBufferSize(), 2000);
     QCOMPARE(DisplayText(view), content.right(1000));
     QCOMPARE(view->GetReadPos(), content.size());
@@ -307,7 +308,7 @@ void TestViewSettings::followingGoesOnWhileDialogsAreOpen()
         duringSettings = QTest::qWaitFor([&] { return DisplayText(view).contains("settings are open"); }, 5000);
         dlg->reject();
     });
-    QVERIFY(view->OnCmdMsg(ID_SETUP));
+    RunSetupCommand(view->window(), *view, fixture.Settings());
     driver.When<CDlgFind>([&](CDlgFind *dlg) {
         AppendFile(path, "while the search is open\n");
         duringFind = QTest::qWaitFor([&] { return DisplayText(view).contains("search is open"); }, 5000);

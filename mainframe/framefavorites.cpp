@@ -1,0 +1,51 @@
+#include "mainframe/mainframe.h"
+
+#include "favorites/dlgfavorite.h"
+#include "favorites/favoritepopuphost.h"
+#include "mainframe/commandactions.h"
+#include "platform/bytepath.h"
+#include "platform/fileopener.h"
+#include "platform/profile.h"
+#include "res/resource.h"
+
+#include <QToolBar>
+
+// The main window's favourites: adding the active file, the drop-down list
+// under the star button, opening one.
+
+void CMainFrame::LoadFavorites()
+{
+    if (CProfile *profile = Profile())
+        Favorites::Load(*profile, m_mapFavorites);
+}
+
+CDlgFavoriteList *CMainFrame::FavoritePopup() const
+{
+    return m_pFavoritePopups->Popup();
+}
+
+void CMainFrame::OnFavoriteAdd()
+{
+    // The cache is left alone: the list shows the new favourite when it is
+    // next opened.
+    const CDocument *doc = GetActiveDocument();
+    AddFavoriteFromDialog(this, Profile(), doc ? CBytePath::FromText(doc->GetPathName()) : CBytePath());
+}
+
+void CMainFrame::OnFavoriteList()
+{
+    if (m_pFavoritePopups->IsShown()) {
+        m_pFavoritePopups->Close();
+        return;
+    }
+    LoadFavorites();
+    QWidget *anchor = m_wndFavoritesBar->widgetForAction(m_pCommands->Action(ID_FAVORITE_LIST));
+    m_pFavoritePopups->Show(m_mapFavorites, Profile(), anchor);
+}
+
+void CMainFrame::OnFavoriteOpen(const QString &name)
+{
+    const auto it = m_mapFavorites.find(name);
+    if (it != m_mapFavorites.end() && Opener())
+        Opener()->OpenDocumentFile(it->second.ToText());
+}
