@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline unsigned char Fold(unsigned char c)
@@ -48,16 +52,6 @@ CLineSearch::CLineSearch(const FindAllQuery &query) : m_query(query)
     if (m_bByBytes && !query.bCaseSensitive)
         std::transform(m_needle.begin(), m_needle.end(), m_needle.begin(),
                        [](char c) { return char(Fold(static_cast<unsigned char>(c))); });
-    const auto length = m_needle.size();
-    const auto shift = static_cast<unsigned char>(std::min<qsizetype>(length, 255));
-    std::fill(std::begin(m_skip), std::end(m_skip), shift);
-    for (qsizetype i = 0; i + 1 < length; ++i) {
-        const auto c = static_cast<unsigned char>(m_needle[i]);
-        const auto value = static_cast<unsigned char>(std::min<qsizetype>(length - 1 - i, 255));
-        m_skip[c] = value;
-        if (!query.bCaseSensitive && c >= 'a' && c <= 'z')
-            m_skip[c - 0x20] = value;
-    }
     m_bValid = true;
 }
 
@@ -67,22 +61,41 @@ qsizetype CLineSearch::FindBytes(QByteArrayView text, qsizetype from) const
     const auto *hay = reinterpret_cast<const unsigned char *>(text.data());
     const auto *needle = reinterpret_cast<const unsigned char *>(m_needle.constData());
     const qsizetype size = text.size();
-    if (m_query.bCaseSensitive) {
-        // glibc's memmem is the fastest plain search at hand.
-        const void *hit = memmem(hay + from, size_t(size - from), needle, size_t(n));
-        return hit ? static_cast<const unsigned char *>(hit) - hay : -1;
-    }
-    const unsigned char last = needle[n - 1];
-    for (qsizetype at = from; at + n <= size;) {
-        const unsigned char c = hay[at + n - 1];
-        if (Fold(c) == last) {
-            qsizetype i = n - 1;
-            while (i > 0 && Fold(hay[at + i - 1]) == needle[i - 1])
-                --i;
-            if (i == 0)
-                return at;
+    const bool fold = !m_query.bCaseSensitive;
+    // Whether the needle's bytes from 1 to n - 2 are at p (its first and last
+    // are compared already).
+    const auto middleEqual = [&](const unsigned char *p) {
+        for (qsizetype i = 1; i + 1 < n; ++i)
+            if ((fold ? Fold(p[i]) : p[i]) != needle[i])
+                return false;
+        return true;
+    };
+    qsizetype at = from;
+#if defined(__SSE2__)
+    // Sixteen places at a time: those where the needle's first and its last
+    // byte both are (a letter in either case without case: or-ing 0x20 turns
+    // only 'A' into 'a'), then the bytes between at those places alone.
+    const auto caseMask = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(char(needle[0]));
+    const __m128i last = _mm_set1_epi8(char(needle[n - 1]));
+    const __m128i firstMask = _mm_set1_epi8(caseMask(needle[0]));
+    const __m128i lastMask = _mm_set1_epi8(caseMask(needle[n - 1]));
+    for (; at + n - 1 + 16 <= size; at += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + n - 1));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(starts, firstMask), first),
+                                           _mm_cmpeq_epi8(_mm_or_si128(ends, lastMask), last));
+        for (unsigned places = unsigned(_mm_movemask_epi8(both)); places != 0; places &= places - 1) {
+            const qsizetype place = at + __builtin_ctz(places);
+            if (middleEqual(hay + place))
+                return place;
         }
-        at += m_skip[c];
+    }
+#endif
+    for (; at + n <= size; ++at) {
+        if ((fold ? Fold(hay[at]) : hay[at]) == needle[0] && (fold ? Fold(hay[at + n - 1]) : hay[at + n - 1]) == needle[n - 1]
+            && middleEqual(hay + at))
+            return at;
     }
     return -1;
 }

@@ -60,5 +60,4 @@ private:
     bool m_bByBytes = false; // the needle is found in the bytes, without decoding lines
     QByteArray m_needle;     // UTF-8; lower case when matched without case
     QRegularExpression m_regex;
-    unsigned char m_skip[256] = {}; // Horspool's shifts for m_needle
 };

@@ -4,6 +4,7 @@
 
 #include "findall/findallcontroller.h"
 #include "findall/findallpanel.h"
+#include "findall/linesearch.h"
 #include "viewfixture.h"
 
 #include <QAccessible>
@@ -100,6 +101,8 @@ class TestFindAll : public QObject
 {
     Q_OBJECT
 private slots:
+    void byteSearchFindsWhatALineByLineSearchFinds_data();
+    void byteSearchFindsWhatALineByLineSearchFinds();
     void resultsAreGrepOfEachWindow_data();
     void resultsAreGrepOfEachWindow();
     void activationFollowsCapAndClear();
@@ -110,6 +113,51 @@ private slots:
     void badExpressionSaysWhy();
     void panelIsReadAndRemembered();
 };
+
+void TestFindAll::byteSearchFindsWhatALineByLineSearchFinds_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("caseSensitive");
+    // One letter, letters and digits, bytes that differ from a letter only
+    // in bit 0x20 ('@' and '`', '[' and '{'), and a needle as long as a block.
+    for (const char *needle : {"x", "Ab", "req4711x", "@z", "[k", "0123456789abcdef"}) {
+        QTest::addRow("%s, with case", needle) << QString::fromLatin1(needle) << true;
+        QTest::addRow("%s, without case", needle) << QString::fromLatin1(needle) << false;
+    }
+}
+
+void TestFindAll::byteSearchFindsWhatALineByLineSearchFinds()
+{
+    QFETCH(QString, needle);
+    QFETCH(bool, caseSensitive);
+    const QByteArray word = needle.toLatin1();
+    // The needle and its near misses at every offset across 16-byte blocks,
+    // in both cases, at the start and the very end of the text.
+    QByteArray text = word.toUpper() + '\n';
+    for (int offset = 0; offset < 40; ++offset) {
+        QByteArray line(offset, '.');
+        line += (offset % 3 == 0 ? word.toUpper() : word) + QByteArray(offset % 5, '-');
+        QByteArray miss = word;
+        miss[miss.size() / 2] = char(miss[miss.size() / 2] ^ 0x20);
+        if (miss[0] == '`' || miss[0] == '@' || word.size() == 1)
+            miss = word.left(word.size() - 1);
+        text += line + '\n' + QByteArray(offset, ' ') + miss + "\n`z{K\n";
+    }
+    text += "tail " + word;
+
+    const CLineSearch search({needle, false, caseSensitive});
+    QList<std::pair<qint64, qsizetype>> found;
+    search.Search(text, 1, [&](LineMatch &&match) { found.append({match.nLine, match.nStart}); });
+    QList<std::pair<qint64, qsizetype>> expected;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype at = caseSensitive ? lines[i].indexOf(word) : lines[i].toLower().indexOf(word.toLower());
+        if (at >= 0)
+            expected.append({i + 1, at});
+    }
+    QVERIFY(expected.size() > 20);
+    QCOMPARE(found, expected);
+}
 
 void TestFindAll::resultsAreGrepOfEachWindow_data()
 {
