@@ -210,6 +210,7 @@ void CDocTabCtrl::RefreshTabs()
         changed = m_tabs.RefreshTabs(windows, active, m_pOwner->LayoutPending(), *this);
         ShowFreshness();
     }
+
     if (changed) {
         PlaceTabRow();
         RecalcLayout();
@@ -283,7 +284,20 @@ void CDocTabCtrl::RedrawFreshnessMarks()
 
 void CDocTabCtrl::RequestRefresh()
 {
-    QMetaObject::invokeMethod(this, &CDocTabCtrl::RefreshTabs, Qt::QueuedConnection);
+    // At most two passes for all the requests made before they run (a new
+    // tab is selected by the pass after the one that made it): thousands of
+    // windows opened at once ask for one each, and each pass walks them all.
+    if (m_nRefreshRequests++ > 0)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int passes = std::min(m_nRefreshRequests, 2);
+            m_nRefreshRequests = 0;
+            for (int i = 0; i < passes; ++i)
+                RefreshTabs();
+        },
+        Qt::QueuedConnection);
 }
 
 CDocTabCtrl::RowChanges::RowChanges(CDocTabCtrl *ctrl) : m_pCtrl(ctrl)

@@ -145,4 +145,5 @@ private:
     int m_nRowScopes = 0;       // open RowChanges scopes
     int m_nRowChanges = 0;      // changes within them
     bool m_bRowHidden = false;  // hidden by them, to be shown at their end
+    int m_nRefreshRequests = 0; // requests since the queued passes were asked for
 };
