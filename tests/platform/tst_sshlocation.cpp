@@ -1,4 +1,5 @@
 #include "platform/pathname.h"
+#include "platform/reconnectpolicy.h"
 #include "platform/sshlocation.h"
 
 #include <QDir>
@@ -60,6 +61,8 @@ private slots:
     void sshArguments();
     void remoteCommandUnderLocalShells_data();
     void remoteCommandUnderLocalShells();
+    void reconnectWaits_data();
+    void reconnectWaits();
 };
 
 void TestSshLocation::parse_data()
@@ -247,6 +250,43 @@ void TestSshLocation::remoteCommandUnderLocalShells()
     process.waitForFinished();
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+}
+
+void TestSshLocation::reconnectWaits_data()
+{
+    // Each connection's life in ms (-1: the user started following again),
+    // and the wait after each end.
+    QTest::addColumn<QList<int>>("lives");
+    QTest::addColumn<QList<int>>("waits");
+    QTest::addRow("quick ends double the wait up to a minute")
+        << QList<int>{50, 50, 50, 50, 50, 50, 50, 50, 50, 50}
+        << QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000, 60000};
+    QTest::addRow("a steady connection starts over") << QList<int>{50, 50, 50, 30000, 50}
+                                                     << QList<int>{1000, 2000, 4000, 1000, 2000};
+    QTest::addRow("just short of steady") << QList<int>{50, 29999} << QList<int>{1000, 2000};
+    QTest::addRow("a new start after failures") << QList<int>{50, 50, -1, 50} << QList<int>{1000, 2000, 1000};
+    const QList<int> doubling{1000, 2000, 4000, 8000, 16000, 32000};
+    QTest::addRow("days of failures stay at the ceiling") << QList<int>(2000, 10) << doubling + QList<int>(1994, 60000);
+}
+
+void TestSshLocation::reconnectWaits()
+{
+    QFETCH(QList<int>, lives);
+    QFETCH(QList<int>, waits);
+    CReconnectPolicy policy;
+    qint64 now = 1000000;
+    QList<int> got;
+    for (int life : lives) {
+        if (life < 0) {
+            policy.Reset();
+            continue;
+        }
+        policy.OnStarted(now);
+        now += life;
+        got << policy.OnEnded(now);
+        now += got.last();
+    }
+    QCOMPARE(got, waits);
 }
 
 QTEST_GUILESS_MAIN(TestSshLocation)
