@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 libx11-dev libxcb1-dev libxcb-xkb-dev fonts-nanum qt6-translations-l10n)
-test_pkgs=(xvfb xdotool xclip icewm openbox trayer x11-utils x11-xserver-utils logrotate dpkg-dev python3)
+test_pkgs=(xvfb xdotool xclip icewm openbox trayer x11-utils x11-xserver-utils logrotate dpkg-dev python3 openssh-server openssh-client)
 
 wanted=()
 for group in "$@"; do

@@ -2,6 +2,8 @@
 #include "platform/reconnectpolicy.h"
 #include "platform/sshlocation.h"
 
+#include "hostilenames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,39 +15,6 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(CSshLocation::Problem)
-
-namespace {
-
-// File names that would run `touch pwned` if any shell on the way read them
-// as anything but one word; none may leave "pwned" behind.
-struct HostileName
-{
-    const char *row;
-    QByteArray name;
-};
-
-const QList<HostileName> &HostileNames()
-{
-    static const QList<HostileName> names{
-        {"spaces", "a log  file.log"},
-        {"single quote", "it's.log"},
-        {"quote breakout", "x'; touch pwned; echo '"},
-        {"double quotes", "say \"hi\" $(touch pwned)"},
-        {"command substitution", "$(touch pwned).log"},
-        {"backticks", "`touch pwned`.log"},
-        {"semicolons", "a;touch pwned;b"},
-        {"newlines", "a\ntouch pwned\n"},
-        {"newline at the end", "log\n"},
-        {"leading dash", "-n 1"},
-        {"backslash before a quote", "a\\'; touch pwned; '\\"},
-        {"printf directives", "%s%n%%\\c.log"},
-        {"glob and tilde", "*~$HOME"},
-        {"not UTF-8", "\xff\xfe.log"},
-    };
-    return names;
-}
-
-} // namespace
 
 // ssh:// texts, the ssh client's arguments and the command the remote shell
 // runs: only plain names reach ssh, and no path reaches the shell as code.
@@ -209,7 +178,7 @@ void TestSshLocation::remoteCommandUnderLocalShells_data()
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(shell));
         if (program.isEmpty())
             continue;
-        for (const HostileName &hostile : HostileNames())
+        for (const HostileName &hostile : HostileNames("pwned"))
             QTest::addRow("%s: %s", shell, hostile.row) << program << hostile.name;
     }
 }
