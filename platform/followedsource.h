@@ -22,6 +22,9 @@ public:
     // What the window's state says beside following or stopped ("끝남 · 코드 0");
     // empty while the source runs as it should.
     virtual QString StateText() const = 0;
+    // Whether the window waits for its source (a connection that is down):
+    // its state then reads as waiting, StateText() saying why.
+    virtual bool IsWaiting() const { return false; }
 };
 
 // Whether text names a source rather than a file ("command:", "journal:",

@@ -52,7 +52,7 @@ void CProcessSource::StartRun()
     }
     m_nPid = -1;
     if (!m_pSpool) {
-        m_lastRun = CSpoolRun{CSpoolRun::Phase::Failed, false, 0, m_strSpoolError, 0};
+        m_lastRun = CSpoolRun{CSpoolRun::Phase::Failed, false, 0, m_strSpoolError, 0, 0};
         emit stateChanged();
         return;
     }
@@ -71,7 +71,7 @@ void CProcessSource::StartRun()
     } else {
         auto child = std::make_unique<CChildProcess>();
         if (!child->Start(m_argv, m_bMergeErrors)) {
-            m_lastRun = CSpoolRun{CSpoolRun::Phase::Failed, false, 0, child->ErrorText(), 0};
+            m_lastRun = CSpoolRun{CSpoolRun::Phase::Failed, false, 0, child->ErrorText(), 0, 0};
             emit stateChanged();
             return;
         }

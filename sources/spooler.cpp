@@ -142,6 +142,26 @@ void CSpooler::Shared::Run()
             quint64 value;
             (void)!::read(wake, &value, sizeof value);
         }
+        if (errAt >= 0 && fds[errAt].revents) {
+            const ssize_t got = ::read(errors, buffer.get(), kReadBytes);
+            if (got > 0) {
+                errorTail.append(buffer.get(), got);
+                if (errorTail.size() > kErrorTailBytes)
+                    errorTail.remove(0, errorTail.size() - kErrorTailBytes);
+                // Said at once: a process that complains and runs on (tail
+                // waiting for a missing file) waits for something until
+                // output comes after the complaint (read before the output
+                // that came with it).
+                if (errorTail.endsWith('\n'))
+                    Publish([&](CSpoolRun &run) {
+                        run.strMessage = LastLine(errorTail);
+                        run.nBytesAtMessage = run.nBytesIn;
+                    });
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                ::close(errors);
+                errors = -1;
+            }
+        }
         if (inAt >= 0 && fds[inAt].revents) {
             const ssize_t got = ::read(input, buffer.get(), kReadBytes);
             if (got > 0) {
@@ -159,17 +179,6 @@ void CSpooler::Shared::Run()
                 ::close(input);
                 input = -1;
                 inputEnded = true;
-            }
-        }
-        if (errAt >= 0 && fds[errAt].revents) {
-            const ssize_t got = ::read(errors, buffer.get(), kReadBytes);
-            if (got > 0) {
-                errorTail.append(buffer.get(), got);
-                if (errorTail.size() > kErrorTailBytes)
-                    errorTail.remove(0, errorTail.size() - kErrorTailBytes);
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                ::close(errors);
-                errors = -1;
             }
         }
         (void)exitAt;

@@ -20,7 +20,9 @@ struct CSpoolRun
     bool bHasStatus = false; // a process ended: waitpid's status in nWaitStatus
     int nWaitStatus = 0;
     QString strMessage;      // why it failed; the process's last error line, if it wrote one
+                             // (also while it runs, once the line is complete)
     qint64 nBytesIn = 0;     // bytes taken in by this run
+    qint64 nBytesAtMessage = 0; // nBytesIn when the process wrote that line
 };
 
 // Takes what a descriptor delivers into a spool file as it comes, on a

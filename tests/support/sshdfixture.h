@@ -120,7 +120,8 @@ public:
     // What sshd said on standard error so far (for a failing test's message).
     QString Log()
     {
-        m_log += m_server.readAll();
+        if (m_server.isOpen())
+            m_log += m_server.readAll();
         return QString::fromLocal8Bit(m_log);
     }
     int Port() const { return m_nPort; }
@@ -249,9 +250,11 @@ private:
     }
     bool StartServer()
     {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-        m_log += m_server.readAll();
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+            m_log += m_server.readAll();
+        }
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.start(m_strSshd, {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), Path("sshd_config")});
         if (!m_server.waitForStarted(10000))
