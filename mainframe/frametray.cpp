@@ -29,7 +29,7 @@ void CMainFrame::CreateTrayIcon()
     connect(m_wndTrayIcon, &CSystemTray::trayAvailabilityChanged, this, &CMainFrame::OnTrayAvailability);
     // Without a notification area now, the icon appears with one; the frame
     // works either way.
-    m_wndTrayIcon->Create(WM_TRAY_NOTIFY, LoadResString(IDS_APP_NAME), m_arrAnimIcons[0], IDC_TRAY_ICON);
+    m_wndTrayIcon->Create(LoadResString(IDS_APP_NAME), m_arrAnimIcons[0]);
     m_bInTray = 0;
 }
 
@@ -47,7 +47,7 @@ void CMainFrame::OnMoveToTray()
     m_bInTray = 1;
 }
 
-void CMainFrame::OnTrayNotify(unsigned, QSystemTrayIcon::ActivationReason reason)
+void CMainFrame::OnTrayNotify(QSystemTrayIcon::ActivationReason reason)
 {
     // A left-button press brings the window back; nothing else does anything.
     if (reason != QSystemTrayIcon::Trigger || !m_bInTray)

@@ -178,7 +178,7 @@ private:
     void OnFavoriteOpen(const QString &name);
     void CreateTrayIcon();
     void OnMoveToTray();
-    void OnTrayNotify(unsigned id, QSystemTrayIcon::ActivationReason reason);
+    void OnTrayNotify(QSystemTrayIcon::ActivationReason reason);
     void OnTrayAvailability(bool available);
     CSettings *Settings() const { return m_context.pSettings; }
     CProfile *Profile() const { return GetProfile(); }

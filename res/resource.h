@@ -190,10 +190,6 @@ inline constexpr unsigned ID_MOVE_TO_TRAY = 32805;
 inline constexpr unsigned ID_HIGHLIGHT_RULES = 32806;
 inline constexpr unsigned ID_FIND_ALL = 32840; // shows the find-in-all-windows panel
 
-// The tray icon: its id and the message of its mouse notifications
-inline constexpr unsigned IDC_TRAY_ICON = 23456;
-inline constexpr unsigned WM_TRAY_NOTIFY = 33768; // WM_APP + 1000
-
 // Status bar panes and filter controls
 inline constexpr unsigned ID_SEPARATOR = 0;
 inline constexpr unsigned ID_PANE_FILEINFO = 130;

@@ -47,60 +47,91 @@ private:
 };
 } // namespace
 
-CSystemTray::CSystemTray(QObject *parent) : QObject(parent), m_state(this), m_pIcon(new QSystemTrayIcon(this))
+namespace {
+// Whole seconds of a clock that never goes back.
+qint64 NowSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+CSystemTray::CSystemTray(QObject *parent) : QObject(parent), m_pIcon(new QSystemTrayIcon(this))
 {
     m_timerAnimation.setTimerType(Qt::PreciseTimer);
-    connect(&m_timerAnimation, &QTimer::timeout, this, [this] { m_state.OnTimer(kTrayAnimationTimerId); });
-    connect(m_pIcon, &QSystemTrayIcon::activated, this,
-        [this](QSystemTrayIcon::ActivationReason reason) { emit iconActivated(m_state.IconData().uID, reason); });
+    connect(&m_timerAnimation, &QTimer::timeout, this, &CSystemTray::NextAnimationFrame);
+    connect(m_pIcon, &QSystemTrayIcon::activated, this, &CSystemTray::iconActivated);
 
     m_bTrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     m_timerTrayWatch.setTimerType(Qt::CoarseTimer);
     connect(&m_timerTrayWatch, &QTimer::timeout, this, &CSystemTray::CheckTrayAvailable);
     m_timerTrayWatch.start(kTrayWatchMs);
-
-    WatchScreen(QGuiApplication::primaryScreen());
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &CSystemTray::WatchScreen);
 }
 
 CSystemTray::~CSystemTray()
 {
-    m_state.EndAnimation();
-    m_state.DeleteIcon();
+    DeleteIcon();
 }
 
-bool CSystemTray::Create(unsigned callbackMessage, const QString &tip, const QIcon &icon, unsigned id)
+bool CSystemTray::Create(const QString &tip, const QIcon &icon)
 {
-    return m_state.Create(callbackMessage, tip, Handle(icon), id);
+    m_restIcon = icon;
+    ShowIcon(icon);
+    m_pIcon->setToolTip(tip);
+    m_bIconWanted = true;
+    // Without a notification area now, the icon is shown when one appears;
+    // Qt puts a shown icon back by itself when the area's host starts anew.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_pIcon->show();
+    return true;
 }
 
 bool CSystemTray::SetAnimationIcons(const QList<QIcon> &icons)
 {
-    QList<unsigned> handles;
-    handles.reserve(icons.size());
-    for (const QIcon &icon : icons)
-        handles.append(Handle(icon));
-    return m_state.SetAnimationIcons(handles);
+    m_frames = icons;
+    return true;
 }
 
 bool CSystemTray::StartAnimation(int intervalMs, unsigned seconds)
 {
-    return m_state.StartAnimation(intervalMs, seconds);
+    if (m_frames.isEmpty())
+        return false;
+    EndAnimation();
+    m_blink.Start(int(m_frames.size()), NowSeconds(), seconds);
+    m_timerAnimation.start(qMax(1, intervalMs));
+    return true;
 }
 
 bool CSystemTray::EndAnimation()
 {
-    return m_state.EndAnimation();
+    // The timer, not the blink: a blink that has just run out still has
+    // its last picture up.
+    const bool running = m_timerAnimation.isActive();
+    m_blink.Stop();
+    m_timerAnimation.stop();
+    if (running && !m_restIcon.isNull())
+        ShowIcon(m_restIcon);
+    return running;
 }
 
 bool CSystemTray::NextAnimationFrame()
 {
-    return m_state.NextAnimationFrame();
+    const int frame = m_blink.Tick(NowSeconds());
+    if (frame < 0 || frame >= m_frames.size()) {
+        EndAnimation();
+        return false;
+    }
+    ShowIcon(m_frames.at(frame));
+    return true;
 }
 
 bool CSystemTray::DeleteIcon()
 {
-    return m_state.DeleteIcon();
+    EndAnimation();
+    m_bIconWanted = false;
+    m_pIcon->hide();
+    return true;
 }
 
 QIcon CSystemTray::CurrentIcon() const
@@ -108,78 +139,13 @@ QIcon CSystemTray::CurrentIcon() const
     return m_pIcon->icon();
 }
 
-unsigned CSystemTray::Handle(const QIcon &icon)
-{
-    if (icon.isNull())
-        return 0;
-    for (qsizetype i = 0; i < m_icons.size(); ++i)
-        if (m_icons.at(i).cacheKey() == icon.cacheKey())
-            return unsigned(i + 1);
-    m_icons.append(icon);
-    return unsigned(m_icons.size());
-}
-
-QIcon CSystemTray::IconOf(unsigned handle) const
-{
-    return handle ? m_icons.value(qsizetype(handle) - 1) : QIcon();
-}
-
-void CSystemTray::Apply(const TrayIconData &data)
+void CSystemTray::ShowIcon(const QIcon &icon)
 {
     // Qt repaints the icon's window for every icon it is given, the same one
     // too; while files grow, each new read puts the resting icon back
     // (often the one shown) between frames every 100 ms.
-    if (data.uFlags & NIF_ICON) {
-        const QIcon icon = IconOf(data.hIcon);
-        if (icon.cacheKey() != m_pIcon->icon().cacheKey())
-            m_pIcon->setIcon(icon);
-    }
-    if (data.uFlags & NIF_TIP)
-        m_pIcon->setToolTip(QString::fromUtf8(data.szTip));
-}
-
-TrayAddResult CSystemTray::AddIcon(const TrayIconData &data)
-{
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return TrayAddResult::Failed;
-    Apply(data);
-    // Qt keeps a shown icon in the notification area by itself, also across
-    // a restart of the area's host.
-    if (m_pIcon->isVisible())
-        return TrayAddResult::AlreadyPresent;
-    m_pIcon->show();
-    return TrayAddResult::Added;
-}
-
-bool CSystemTray::ModifyIcon(const TrayIconData &data)
-{
-    Apply(data);
-    return m_pIcon->isVisible();
-}
-
-bool CSystemTray::DeleteIcon(const TrayIconData &)
-{
-    m_pIcon->hide();
-    return true;
-}
-
-bool CSystemTray::StartTimer(unsigned, int intervalMs)
-{
-    m_timerAnimation.start(qMax(1, intervalMs));
-    return m_timerAnimation.isActive();
-}
-
-bool CSystemTray::KillTimer(unsigned)
-{
-    const bool wasActive = m_timerAnimation.isActive();
-    m_timerAnimation.stop();
-    return wasActive;
-}
-
-qint64 CSystemTray::NowSeconds() const
-{
-    using namespace std::chrono;
-    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+    if (icon.cacheKey() != m_pIcon->icon().cacheKey())
+        m_pIcon->setIcon(icon);
 }
 
 void CSystemTray::CheckTrayAvailable()
@@ -188,21 +154,9 @@ void CSystemTray::CheckTrayAvailable()
     if (available == m_bTrayAvailable)
         return;
     m_bTrayAvailable = available;
-    if (available)
-        m_state.OnTrayCreated();
+    if (available && m_bIconWanted)
+        m_pIcon->show();
     emit trayAvailabilityChanged(available);
-}
-
-void CSystemTray::WatchScreen(QScreen *screen)
-{
-    if (!screen)
-        return;
-    connect(screen, &QScreen::availableGeometryChanged, this, &CSystemTray::OnWorkAreaChanged, Qt::UniqueConnection);
-}
-
-void CSystemTray::OnWorkAreaChanged()
-{
-    m_state.OnWorkAreaChanged();
 }
 
 bool CSystemTray::IsAnimationWanted(bool force)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tray/traystate.h"
+#include "tray/trayblink.h"
 
 #include <QIcon>
 #include <QList>
@@ -10,14 +10,14 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-class QScreen;
 class QWidget;
 
 // The program's icon in the desktop's notification area: a tooltip, a
 // blinking animation on request, and the way a main window hides into the
-// notification area and comes back. Qt's tray icon does the drawing; the
-// decisions live in CTrayState.
-class CSystemTray : public QObject, private CTrayIconBackend
+// notification area and comes back. Qt's tray icon shows it (and puts it back
+// when the notification area's host starts again); when it blinks, and with
+// which picture, is CTrayBlink's decision.
+class CSystemTray : public QObject
 {
     Q_OBJECT
 public:
@@ -27,18 +27,25 @@ public:
 
     // Puts the icon with its tooltip into the notification area. False when
     // there is none now; the icon then appears as soon as one does.
-    bool Create(unsigned callbackMessage, const QString &tip, const QIcon &icon, unsigned id);
+    bool Create(const QString &tip, const QIcon &icon);
+    // The pictures of the blink; the first is shown at rest.
     bool SetAnimationIcons(const QList<QIcon> &icons);
+    // Shows the next picture every intervalMs for `seconds` whole seconds of
+    // a steady clock (0: without end), after ending a running blink. False
+    // without pictures or when the timer cannot run.
     bool StartAnimation(int intervalMs, unsigned seconds);
+    // Stops the blink and puts the icon given to Create back; whether a
+    // blink was running.
     bool EndAnimation();
     bool NextAnimationFrame();
+    // Takes the icon out of the notification area for good.
     bool DeleteIcon();
+    bool IsAnimating() const { return m_blink.IsRunning(); }
 
     // A notification area is there to hold the icon.
     bool IsTrayAvailable() const { return m_bTrayAvailable; }
     // The icon now shown (during an animation, its frame).
     QIcon CurrentIcon() const;
-    const CTrayState &State() const { return m_state; }
     QSystemTrayIcon *TrayIcon() const { return m_pIcon; }
 
     // Whether hiding and restoring draw the caption animation: when forced,
@@ -55,34 +62,25 @@ public:
     void RestoreFrameFromTray(QWidget *window, bool force);
 
 signals:
-    // A mouse event on the icon, with the id given to Create.
-    void iconActivated(unsigned id, QSystemTrayIcon::ActivationReason reason);
+    // A mouse event on the icon.
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
     // A notification area appeared or went away.
     void trayAvailabilityChanged(bool available);
 
 private:
-    // CTrayIconBackend
-    TrayAddResult AddIcon(const TrayIconData &data) override;
-    bool ModifyIcon(const TrayIconData &data) override;
-    bool DeleteIcon(const TrayIconData &data) override;
-    bool StartTimer(unsigned id, int intervalMs) override;
-    bool KillTimer(unsigned id) override;
-    qint64 NowSeconds() const override;
-
-    unsigned Handle(const QIcon &icon);
-    QIcon IconOf(unsigned handle) const;
-    void Apply(const TrayIconData &data);
+    void ShowIcon(const QIcon &icon);
     void CheckTrayAvailable();
-    void WatchScreen(QScreen *screen);
-    void OnWorkAreaChanged();
     void ShowAgain(QWidget *window, const QRect &geometry, Qt::WindowStates states);
 
-    CTrayState m_state;
     QSystemTrayIcon *m_pIcon;
-    QList<QIcon> m_icons;
+    CTrayBlink m_blink;
+    QIcon m_restIcon;
+    QList<QIcon> m_frames;
     QTimer m_timerAnimation;
     QTimer m_timerTrayWatch;
     bool m_bTrayAvailable = false;
+    // Created and not deleted since.
+    bool m_bIconWanted = false;
     QPointer<QWidget> m_pHiddenWindow;
     // The hidden window's client area and its maximised or full-screen
     // state, as it comes back.

@@ -172,11 +172,11 @@ private slots:
         QVERIFY(filter.m_pFilterCheck->isChecked());
         CSystemTray *tray = Frame()->TrayIcon();
         QVERIFY(tray);
-        QTRY_VERIFY_WITH_TIMEOUT(!tray->State().IsAnimating(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tray->IsAnimating(), 4000);
 
         QVERIFY(Append(paths[0], line));
         View(0)->OnTick();
-        QCOMPARE(tray->State().IsAnimating(), blinks);
+        QCOMPARE(tray->IsAnimating(), blinks);
     }
 };
 

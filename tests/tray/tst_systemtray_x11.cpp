@@ -40,7 +40,7 @@ struct CTrayFixture
 {
     CTrayFixture()
     {
-        created = tray.Create(33768, QStringLiteral("Lumvue"), LoadResIcon(128), 23456);
+        created = tray.Create(QStringLiteral("Lumvue"), LoadResIcon(128));
         tray.SetAnimationIcons({LoadResIcon(128), LoadResIcon(140)});
     }
     QRect Geometry() const { return tray.TrayIcon()->geometry(); }
@@ -105,14 +105,14 @@ void TestSystemTrayX11::blinksWhileDataComesAndStops()
             const Picture picture = trayprobe::PictureAt(icon);
             seen.insert(picture);
             sequence += QLatin1Char(trayprobe::Name(picture)[0]);
-            QVERIFY(fixture.tray.State().IsAnimating());
+            QVERIFY(fixture.tray.IsAnimating());
         }
     }
     QVERIFY2(seen.contains(Picture::Yellow) && seen.contains(Picture::Grey), qPrintable(sequence));
 
     // The data stopped: the blinking ends by itself (when, in whole seconds of
     // the clock, is the state machine's rule) and the program's icon is back.
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.tray.State().IsAnimating(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.tray.IsAnimating(), 4000);
     QTRY_COMPARE(trayprobe::PictureAt(icon), Picture::Grey);
     QTest::qWait(300);
     QCOMPARE(trayprobe::PictureAt(icon), Picture::Grey);

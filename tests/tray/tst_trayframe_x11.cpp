@@ -94,7 +94,7 @@ void TestTrayFrameX11::blinksWhileFileGrows()
     QCOMPARE(tray->TrayIcon()->toolTip(), QStringLiteral("Lumvue"));
     QTRY_VERIFY(trayprobe::IsEmbedded());
     // The first read of the file counts as new data too.
-    QTRY_VERIFY_WITH_TIMEOUT(!tray->State().IsAnimating(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tray->IsAnimating(), 4000);
     QTRY_COMPARE(trayprobe::PictureAt(tray->TrayIcon()->geometry()), Picture::Grey);
 
     // The file grows for three seconds.
@@ -116,7 +116,7 @@ void TestTrayFrameX11::blinksWhileFileGrows()
     // on the program's icon.
     const QString lastSize = QStringLiteral("%1 bytes").arg(QFileInfo(path).size());
     QTRY_COMPARE(frame->FileInfoText(), lastSize);
-    QTRY_VERIFY_WITH_TIMEOUT(!tray->State().IsAnimating(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tray->IsAnimating(), 4000);
     QTRY_COMPARE(trayprobe::PictureAt(tray->TrayIcon()->geometry()), Picture::Grey);
 }
 
@@ -175,7 +175,7 @@ void TestTrayFrameX11::hideToTrayAndRestore()
     for (int i = 1; i <= 40; ++i)
         written += "while hidden " + QByteArray::number(i) + '\n';
     QVERIFY(Append(path, written.left(200)));
-    QTRY_VERIFY(tray->State().IsAnimating());
+    QTRY_VERIFY(tray->IsAnimating());
     QVERIFY(Append(path, written.mid(200)));
     QTRY_COMPARE(frame->FileInfoText(), QStringLiteral("%1 bytes").arg(QFileInfo(path).size()));
 

@@ -30,9 +30,9 @@ void TestTrayHostX11::iconFollowsTheHost()
 {
     CSystemTray tray;
     QSignalSpy availability(&tray, &CSystemTray::trayAvailabilityChanged);
-    QVERIFY(!tray.Create(33768, QStringLiteral("Lumvue"), LoadResIcon(128), 23456));
+    QVERIFY(!tray.Create(QStringLiteral("Lumvue"), LoadResIcon(128)));
     QVERIFY(!tray.IsTrayAvailable());
-    QVERIFY(tray.State().IsIconHidden());
+    QVERIFY(!trayprobe::IsEmbedded());
     tray.SetAnimationIcons({LoadResIcon(128), LoadResIcon(140)});
     // With no notification area at all the animation goes to the corner of
     // the work area.
@@ -45,7 +45,6 @@ void TestTrayHostX11::iconFollowsTheHost()
     QVERIFY(availability.wait(5000));
     QCOMPARE(availability.last().first().toBool(), true);
     QVERIFY(tray.IsTrayAvailable());
-    QVERIFY(!tray.State().IsIconHidden());
     QTRY_VERIFY_WITH_TIMEOUT(trayprobe::IsEmbedded(), 5000);
     QTRY_COMPARE(trayprobe::PictureAt(tray.TrayIcon()->geometry()), Picture::Grey);
 
@@ -62,10 +61,9 @@ void TestTrayHostX11::iconFollowsTheHost()
     QTRY_VERIFY_WITH_TIMEOUT(trayprobe::IsEmbedded(), 5000);
     QTRY_COMPARE(trayprobe::PictureAt(tray.TrayIcon()->geometry()), Picture::Grey);
     QCOMPARE(tray.TrayIcon()->toolTip(), QStringLiteral("Lumvue"));
-    QVERIFY(!tray.State().IsIconHidden());
     QVERIFY(tray.StartAnimation(100, 1));
     QTRY_COMPARE(trayprobe::PictureAt(tray.TrayIcon()->geometry()), Picture::Yellow);
-    QTRY_VERIFY_WITH_TIMEOUT(!tray.State().IsAnimating(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tray.IsAnimating(), 3000);
     QTRY_COMPARE(trayprobe::PictureAt(tray.TrayIcon()->geometry()), Picture::Grey);
 }
 
