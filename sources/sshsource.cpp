@@ -14,10 +14,11 @@ QByteArray DisconnectedMarkerText(const QTime &time)
     return "\u2500\u2500 disconnected " + time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + " \u2500\u2500";
 }
 
-CSshSource::CSshSource(CSshLocation location, qint64 tailBytes, qint64 keepBytes, const CBytePath &spoolFolder,
+CSshSource::CSshSource(const QString &text, qint64 tailBytes, qint64 keepBytes, const CBytePath &spoolFolder,
                        CSshWords words)
-    : m_location(std::move(location)), m_nTailBytes(tailBytes), m_nKeepBytes(keepBytes), m_words(std::move(words))
+    : m_nTailBytes(tailBytes), m_nKeepBytes(keepBytes), m_words(std::move(words))
 {
+    m_location = CSshLocation::Parse(text, &m_problem);
     m_pSpool = CSpoolFile::Create(spoolFolder, keepBytes, &m_strSpoolError);
     m_clock.start();
     m_retryTimer.setSingleShot(true);
@@ -41,7 +42,8 @@ void CSshSource::Begin()
     if (m_bBegun)
         return;
     m_bBegun = true;
-    Connect();
+    if (m_location.IsValid())
+        Connect();
 }
 
 void CSshSource::Connect()
@@ -117,6 +119,8 @@ CSpoolRun CSshSource::LiveRun() const
 
 bool CSshSource::IsWaiting() const
 {
+    if (!m_location.IsValid())
+        return true;
     const CSpoolRun run = LiveRun();
     if (run.phase != CSpoolRun::Phase::Running)
         return true;
@@ -126,6 +130,30 @@ bool CSshSource::IsWaiting() const
 
 QString CSshSource::StateText() const
 {
+    if (!m_location.IsValid()) {
+        using P = CSshLocation::Problem;
+        const QString *part = nullptr;
+        switch (m_problem) {
+        case P::None:
+        case P::NotSsh:
+        case P::BadHost:
+            part = &m_words.strBadHost;
+            break;
+        case P::BadUser:
+            part = &m_words.strBadUser;
+            break;
+        case P::BadPort:
+            part = &m_words.strBadPort;
+            break;
+        case P::NoPath:
+            part = &m_words.strNoPath;
+            break;
+        case P::BadPath:
+            part = &m_words.strBadPath;
+            break;
+        }
+        return m_words.strBadAddress.arg(*part);
+    }
     const CSpoolRun run = LiveRun();
     if (run.phase == CSpoolRun::Phase::Running)
         return IsWaiting() ? run.strMessage : QString();

@@ -20,6 +20,12 @@ struct CSshWords
     QString strRetrying;    // "%1 · reconnecting at %2": %1 why it ended, %2 a clock time
     QString strEnded;       // "ended, code %1", the remote command's or ssh's exit
     QString strSignalled;   // "ended by signal %1 (%2)"
+    QString strBadAddress;  // "not an ssh:// address: %1", %1 one of the five below
+    QString strBadUser;
+    QString strBadHost;
+    QString strBadPort;
+    QString strNoPath;
+    QString strBadPath;
 };
 
 // The line written where a connection that had brought data ended, at time;
@@ -40,7 +46,9 @@ class CSshSource : public QObject, public CFollowedSource
 {
     Q_OBJECT
 public:
-    CSshSource(CSshLocation location, qint64 tailBytes, qint64 keepBytes, const CBytePath &spoolFolder,
+    // text: ssh://...; one that names no location (see CSshLocation::Parse)
+    // never connects and says why as its state.
+    CSshSource(const QString &text, qint64 tailBytes, qint64 keepBytes, const CBytePath &spoolFolder,
                CSshWords words);
     ~CSshSource() override;
 
@@ -70,6 +78,7 @@ private:
     CSpoolRun LiveRun() const;
 
     CSshLocation m_location;
+    CSshLocation::Problem m_problem = CSshLocation::Problem::None;
     qint64 m_nTailBytes;
     qint64 m_nKeepBytes;
     CSshWords m_words;

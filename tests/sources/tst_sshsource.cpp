@@ -22,6 +22,12 @@ CSshWords Words()
     words.strRetrying = QStringLiteral("%1 / again at %2");
     words.strEnded = QStringLiteral("code %1");
     words.strSignalled = QStringLiteral("signal %1 %2");
+    words.strBadAddress = QStringLiteral("bad address: %1");
+    words.strBadUser = QStringLiteral("user");
+    words.strBadHost = QStringLiteral("host");
+    words.strBadPort = QStringLiteral("port");
+    words.strNoPath = QStringLiteral("no path");
+    words.strBadPath = QStringLiteral("path");
     return words;
 }
 
@@ -54,6 +60,8 @@ private slots:
     void waitsSayingWhy_data();
     void waitsSayingWhy();
     void closingLeavesNothingRunning();
+    void badAddressSaysWhy_data();
+    void badAddressSaysWhy();
 
 private:
     std::unique_ptr<CSshSource> MakeSource(const QString &name, qint64 tailBytes = 1000);
@@ -83,8 +91,7 @@ void TestSshSource::cleanup()
 
 std::unique_ptr<CSshSource> TestSshSource::MakeSource(const QString &name, qint64 tailBytes)
 {
-    const CSshLocation location = CSshLocation::Parse(PathFromBytes(m_sshd.Location(QFile::encodeName(Remote(name)))));
-    auto source = std::make_unique<CSshSource>(location, tailBytes, 1 << 20,
+    auto source = std::make_unique<CSshSource>(PathFromBytes(m_sshd.Location(QFile::encodeName(Remote(name)))), tailBytes, 1 << 20,
                                                CBytePath::FromText(m_dir->filePath(QStringLiteral("spool"))), Words());
     source->Begin();
     return source;
@@ -178,6 +185,28 @@ void TestSshSource::closingLeavesNothingRunning()
     QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(ssh), 0) != 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_sshd.SessionProcesses().isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(spool.ToText()), 20000);
+}
+
+void TestSshSource::badAddressSaysWhy_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("said");
+    QTest::addRow("user") << "ssh://$(id)@h/x" << "bad address: user";
+    QTest::addRow("host") << "ssh://-oProxyCommand=id/x" << "bad address: host";
+    QTest::addRow("port") << "ssh://h:99999/x" << "bad address: port";
+    QTest::addRow("no path") << "ssh://h" << "bad address: no path";
+}
+
+void TestSshSource::badAddressSaysWhy()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, said);
+    CSshSource source(text, 100, 1 << 20, CBytePath::FromText(m_dir->filePath(QStringLiteral("spool"))), Words());
+    source.Begin();
+    QVERIFY(source.IsWaiting());
+    QCOMPARE(source.StateText(), said);
+    QCOMPARE(source.Connections(), 0);
+    QCOMPARE(ReadAll(source.SpoolPath()), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSshSource)
