@@ -1,9 +1,8 @@
 #include "favorites/dlgfavorite.h"
 
 #include "favorites/favoritegeometry.h"
-#include "favorites/favoritestore.h"
-#include "platform/profile.h"
 #include "platform/pathname.h"
+#include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
@@ -91,7 +90,7 @@ void CDlgFavorite::accept()
     QDialog::accept();
 }
 
-bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const CBytePath &path)
+bool AddFavoriteFromDialog(QWidget *parent, CSettings *settings, const CBytePath &path)
 {
     if (path.IsEmpty()) {
         ShowFavoriteMessage(parent, LoadResString(IDS_FAVORITE_NO_FILE));
@@ -101,13 +100,10 @@ bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const CBytePath &
     dialog.m_path = path;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (!profile)
+    if (!settings)
         return false;
-    CProfile::Batch batch(profile, CProfile::Batch::Report::ByCaller);
-    const bool added = Favorites::Add(*profile, dialog.m_strName, path);
-    if (batch.Commit())
-        return added;
-    ShowFavoriteMessage(parent, SaveFailedText(PathForDisplay(profile->FileName()),
-                                               profile->LastSaveError() == CProfile::SaveError::NotWritable));
+    if (settings->AddFavorite(dialog.m_strName, path, CSettings::Report::ByCaller))
+        return true;
+    ShowFavoriteMessage(parent, SaveFailedText(PathForDisplay(settings->FileName()), settings->LastSaveNotWritable()));
     return false;
 }

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class CProfile;
+class CSettings;
 class QLineEdit;
 class QPushButton;
 
@@ -38,9 +38,10 @@ private:
 
 // The add-to-favourites command for the file at path (empty: no file open).
 // Without a path it says "열려있는 파일이 없습니다." and shows no dialog;
-// otherwise it runs CDlgFavorite and stores the name it ends with in profile
-// (none: nothing is kept). True when a favourite was stored.
-bool AddFavoriteFromDialog(QWidget *parent, CProfile *profile, const CBytePath &path);
+// otherwise it runs CDlgFavorite and stores the name it ends with in settings
+// (none: nothing is kept), saying in a message box when that failed. True
+// when a favourite was stored.
+bool AddFavoriteFromDialog(QWidget *parent, CSettings *settings, const CBytePath &path);
 
 // A modal message box with the program's name as its caption and an OK
 // button, as the favourites show their messages.

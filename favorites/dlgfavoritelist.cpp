@@ -4,6 +4,7 @@
 #include "favorites/favoritegeometry.h"
 #include "favorites/iconbutton.h"
 #include "favorites/iconlistbox.h"
+#include "platform/settings.h"
 #include "res/icons.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -31,11 +32,11 @@ bool IsEnter(const QKeyEvent *event)
 
 } // namespace
 
-CDlgFavoriteList::CDlgFavoriteList(const FavoriteMap &favorites, CProfile *profile, QWidget *anchor,
+CDlgFavoriteList::CDlgFavoriteList(const FavoriteMap &favorites, CSettings *settings, QWidget *anchor,
                                    QWidget *owner)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint),
       m_mapFavorites(favorites),
-      m_pProfile(profile),
+      m_pSettings(settings),
       m_imageList(QSize(20, 20)),
       m_pAnchor(anchor)
 {
@@ -149,10 +150,10 @@ void CDlgFavoriteList::OnOpen()
 void CDlgFavoriteList::OnDelete()
 {
     const int index = m_wndList->CaretIndex();
-    if (index < 0 || !m_pProfile)
+    if (index < 0 || !m_pSettings)
         return;
-    // The row goes only when the favourite is gone from the store.
-    if (Favorites::Delete(*m_pProfile, m_wndList->ItemText(index)))
+    // The row goes only when the favourite is gone from the file.
+    if (m_pSettings->DeleteFavorite(m_wndList->ItemText(index)))
         m_wndList->RemoveIconItem(index);
 }
 

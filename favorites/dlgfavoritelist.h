@@ -1,6 +1,6 @@
 #pragma once
 
-#include "favorites/favoritestore.h"
+#include "platform/favoritesettings.h"
 #include "favorites/imagelist.h"
 
 #include <QDialog>
@@ -8,14 +8,14 @@
 
 class CIconButton;
 class CIconListBox;
-class CProfile;
+class CSettings;
 class QTimer;
 
 // Dialog 102: the borderless favourites list that drops down under the
 // favourites-list button. It lists the names of favorites in their order;
 // "열기" (the open button, a double-click, Enter) asks for every selected name
 // in list order with openFavorite() and then asks to be closed; "삭제" deletes
-// the favourite with the focus caret from profile at once and drops its row.
+// the favourite with the focus caret from settings at once and drops its row.
 //
 // It is shown without taking activation. Once the user has clicked into it,
 // losing activation asks for it to be closed, except when the activation went
@@ -27,7 +27,7 @@ class CDlgFavoriteList : public QDialog
 {
     Q_OBJECT
 public:
-    CDlgFavoriteList(const FavoriteMap &favorites, CProfile *profile, QWidget *anchor, QWidget *owner);
+    CDlgFavoriteList(const FavoriteMap &favorites, CSettings *settings, QWidget *anchor, QWidget *owner);
     ~CDlgFavoriteList() override;
 
     // Shows the popup under the anchor's bottom-left corner (moved as far as
@@ -64,7 +64,7 @@ private:
     bool CursorOnAnchor() const;
 
     FavoriteMap m_mapFavorites;
-    CProfile *m_pProfile;
+    CSettings *m_pSettings;
     CImageList m_imageList;
     CIconListBox *m_wndList;
     CIconButton *m_wndOpen;

@@ -9,10 +9,10 @@ CFavoritePopupHost::~CFavoritePopupHost()
     Close();
 }
 
-void CFavoritePopupHost::Show(const FavoriteMap &favorites, CProfile *profile, QWidget *anchor)
+void CFavoritePopupHost::Show(const FavoriteMap &favorites, CSettings *settings, QWidget *anchor)
 {
     Close();
-    auto *popup = new CDlgFavoriteList(favorites, profile, anchor, m_pOwner);
+    auto *popup = new CDlgFavoriteList(favorites, settings, anchor, m_pOwner);
     m_pFavoritePopup = popup;
     connect(popup, &CDlgFavoriteList::openFavorite, this, &CFavoritePopupHost::openFavorite);
     // The popup asks from the event loop, possibly more than once; a request

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "favorites/dlgfavoritelist.h"
-#include "favorites/favoritestore.h"
+#include "platform/favoritesettings.h"
 
 #include <QObject>
 #include <QPointer>
 
-class CProfile;
+class CSettings;
 class QWidget;
 
 // Keeps the favourites popup of one window: shows it under its anchor button,
@@ -24,7 +24,7 @@ public:
 
     // Shows a new popup listing a copy of favorites under anchor, without
     // activating it; a popup already shown is replaced.
-    void Show(const FavoriteMap &favorites, CProfile *profile, QWidget *anchor);
+    void Show(const FavoriteMap &favorites, CSettings *settings, QWidget *anchor);
     // Closes the popup; nothing happens when none is shown.
     void Close();
 

@@ -5,7 +5,7 @@
 #include "mainframe/commandactions.h"
 #include "platform/bytepath.h"
 #include "platform/fileopener.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "res/resource.h"
 
 #include <QToolBar>
@@ -15,8 +15,9 @@
 
 void CMainFrame::LoadFavorites()
 {
-    if (CProfile *profile = Profile())
-        Favorites::Load(*profile, m_mapFavorites);
+    CSettings *settings = GetSettings();
+    if (settings && settings->ReloadFavorites())
+        m_mapFavorites = settings->Favorites();
 }
 
 CDlgFavoriteList *CMainFrame::FavoritePopup() const
@@ -29,7 +30,7 @@ void CMainFrame::OnFavoriteAdd()
     // The cache is left alone: the list shows the new favourite when it is
     // next opened.
     const CDocument *doc = GetActiveDocument();
-    AddFavoriteFromDialog(this, Profile(), doc ? CBytePath::FromText(doc->GetPathName()) : CBytePath());
+    AddFavoriteFromDialog(this, GetSettings(), doc ? CBytePath::FromText(doc->GetPathName()) : CBytePath());
 }
 
 void CMainFrame::OnFavoriteList()
@@ -40,7 +41,7 @@ void CMainFrame::OnFavoriteList()
     }
     LoadFavorites();
     QWidget *anchor = m_wndFavoritesBar->widgetForAction(m_pCommands->Action(ID_FAVORITE_LIST));
-    m_pFavoritePopups->Show(m_mapFavorites, Profile(), anchor);
+    m_pFavoritePopups->Show(m_mapFavorites, GetSettings(), anchor);
 }
 
 void CMainFrame::OnFavoriteOpen(const QString &name)

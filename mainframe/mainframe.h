@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/finddialogprompt.h"
-#include "favorites/favoritestore.h"
+#include "platform/favoritesettings.h"
 #include "mainframe/filterbar.h"
 #include "platform/docview.h"
 #include "platform/session.h"

@@ -685,6 +685,11 @@ QStringList CProfile::ValueNames(const QString &section) const
     return d->Names(section);
 }
 
+bool CProfile::SameValueName(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && Folded(a) == Folded(b);
+}
+
 int CProfile::Key::ValueCount() const
 {
     return m_pProfile ? int(m_pProfile->d->Names(m_strSection).size()) : 0;

@@ -120,6 +120,8 @@ public:
 
     // Every value name of a section as stored (original letter case).
     QStringList ValueNames(const QString &section) const;
+    // a and b name the same value: they are equal without regard to case.
+    static bool SameValueName(const QString &a, const QString &b);
 
 private:
     struct Impl;

@@ -25,6 +25,8 @@ const QString kVisible = QStringLiteral("Visible");
 const QString kHeight = QStringLiteral("Height");
 
 const QString kHighlightSection = QStringLiteral("HIGHLIGHT");
+const QString kRecentSection = QStringLiteral("Recent File List");
+QString RecentKey(int n) { return QStringLiteral("File%1").arg(n); }
 QString RuleKey(qsizetype n) { return QStringLiteral("Rule%1").arg(n); }
 
 // Each section's reader gives the section's defaults for what is not stored
@@ -134,6 +136,28 @@ void WriteHighlight(CProfile &profile, const QStringList &rules)
     }
 }
 
+QList<CBytePath> ReadRecent(const CProfile &profile)
+{
+    QList<CBytePath> files;
+    for (int n = 1; n <= CSettings::kMaxRecentFiles; ++n) {
+        CBytePath path = profile.GetProfilePath(kRecentSection, RecentKey(n));
+        if (!path.IsEmpty())
+            files.append(std::move(path));
+    }
+    return files;
+}
+
+void WriteRecent(CProfile &profile, const QList<CBytePath> &files)
+{
+    for (int n = 1; n <= CSettings::kMaxRecentFiles; ++n) {
+        const QString key = RecentKey(n);
+        const CBytePath path = n <= files.size() ? files[n - 1] : CBytePath();
+        // Absent entries stay absent: a first start leaves no empty values.
+        if (path != profile.GetProfilePath(kRecentSection, key))
+            profile.WriteProfilePath(kRecentSection, key, path);
+    }
+}
+
 } // namespace
 
 QString CWindowSettings::Section()
@@ -176,6 +200,8 @@ void CSettings::Reload()
         m_findAll.Loaded({});
         m_session.Loaded({});
         m_highlight.Loaded({});
+        m_favorites.Loaded({});
+        m_recent.Loaded({});
         return;
     }
     const CProfile &profile = *m_pProfile;
@@ -185,6 +211,36 @@ void CSettings::Reload()
     m_findAll.Loaded(ReadFindAll(profile));
     m_session.Loaded(CSession::Load(profile));
     m_highlight.Loaded(ReadHighlight(profile));
+    m_favorites.Loaded(Favorites::Read(profile));
+    m_recent.Loaded(ReadRecent(profile));
+}
+
+bool CSettings::ReloadFavorites()
+{
+    if (!m_pProfile || !m_pProfile->IsReadable())
+        return false;
+    m_favorites.Loaded(Favorites::Read(*m_pProfile));
+    return true;
+}
+
+bool CSettings::AddFavorite(const QString &name, const CBytePath &path, Report report)
+{
+    if (!m_pProfile || !Favorites::Put(m_favorites.value, name, path))
+        return false;
+    if (Save(report))
+        return true;
+    m_favorites.Revert();
+    return false;
+}
+
+bool CSettings::DeleteFavorite(const QString &name, Report report)
+{
+    if (!m_pProfile || !Favorites::Remove(m_favorites.value, name))
+        return false;
+    if (Save(report))
+        return true;
+    m_favorites.Revert();
+    return false;
 }
 
 int CSettings::ReadAlwaysOnTop()
@@ -220,7 +276,7 @@ CSession CSettings::SessionToRestore(const QStringList &commandLinePaths) const
 bool CSettings::IsModified() const
 {
     return m_setup.IsChanged() || m_window.IsChanged() || m_filter.IsChanged() || m_findAll.IsChanged()
-           || m_session.IsChanged() || m_highlight.IsChanged();
+           || m_session.IsChanged() || m_highlight.IsChanged() || m_favorites.IsChanged() || m_recent.IsChanged();
 }
 
 bool CSettings::Save(Report report)
@@ -244,6 +300,10 @@ bool CSettings::Save(Report report)
         m_session.value.Save(profile);
     if (m_highlight.IsChanged())
         WriteHighlight(profile, m_highlight.value);
+    if (m_favorites.IsChanged())
+        Favorites::Write(profile, m_favorites.value, m_favorites.stored);
+    if (m_recent.IsChanged())
+        WriteRecent(profile, m_recent.value);
     if (!batch.Commit())
         return false;
     m_setup.Saved();
@@ -252,6 +312,8 @@ bool CSettings::Save(Report report)
     m_findAll.Saved();
     m_session.Saved();
     m_highlight.Saved();
+    m_favorites.Saved();
+    m_recent.Saved();
     return true;
 }
 

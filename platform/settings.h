@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/favoritesettings.h"
 #include "platform/session.h"
 #include "platform/setupsettings.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -115,6 +117,14 @@ public:
     const QStringList &HighlightRules() const { return m_highlight.value; }
     void SetHighlightRules(const QStringList &rules) { m_highlight.value = rules; }
 
+    // "Recent File List": the values "File1" (the most recent) to "File12"
+    // as stored, the empty ones left out; what the recent-file list takes of
+    // them is its own rule. Set, entry i goes to "File<i+1>" and the rest of
+    // the twelve are emptied.
+    static constexpr int kMaxRecentFiles = 12;
+    const QList<CBytePath> &RecentFiles() const { return m_recent.value; }
+    void SetRecentFiles(const QList<CBytePath> &files) { m_recent.value = files.mid(0, kMaxRecentFiles); }
+
     // A section was changed and not yet saved.
     bool IsModified() const;
 
@@ -122,6 +132,20 @@ public:
         OnStandardError, // a failure is said once on standard error
         ByCaller,        // the caller shows it (the user saved something)
     };
+
+    // "즐겨찾기" (see Favorites). A favourite is stored the moment it is added
+    // or deleted: both save every changed section, and when that fails they
+    // return false and leave the favourites as stored.
+    const FavoriteMap &Favorites() const { return m_favorites.value; }
+    // Reads the favourites afresh from the file, which the user or another
+    // run may have changed meanwhile. False when the file cannot be read; the
+    // favourites are then left as they were.
+    bool ReloadFavorites();
+    // See Favorites::Put; false also when it could not be stored.
+    bool AddFavorite(const QString &name, const CBytePath &path, Report report = Report::OnStandardError);
+    // Deletes the favourite name, in any letter case; true only when there
+    // was one and it is gone from the file.
+    bool DeleteFavorite(const QString &name, Report report = Report::OnStandardError);
     // Writes every changed section in one pass over the file; nothing when
     // nothing changed. False when something could not be stored (then
     // LastSaveNotWritable() says why, and the sections stay changed).
@@ -150,6 +174,11 @@ private:
             stored = value;
             bForced = false;
         }
+        void Revert()
+        {
+            value = stored;
+            bForced = false;
+        }
     };
 
     CProfile *m_pProfile;
@@ -159,4 +188,6 @@ private:
     Section<CFindAllSettings> m_findAll;
     Section<CSession> m_session;
     Section<QStringList> m_highlight;
+    Section<FavoriteMap> m_favorites;
+    Section<QList<CBytePath>> m_recent;
 };

@@ -9,40 +9,34 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
-namespace {
-const QString kRecentSection = QStringLiteral("Recent File List");
-} // namespace
+#include <algorithm>
 
-CRecentFileList::CRecentFileList(CProfile *profile, int maxEntries)
-    : m_pProfile(profile), m_nMaxEntries(maxEntries)
+CRecentFileList::CRecentFileList(CSettings *settings, int maxEntries)
+    : m_pSettings(settings), m_nMaxEntries(std::clamp(maxEntries, 0, CSettings::kMaxRecentFiles))
 {
+    ReadList();
 }
 
 void CRecentFileList::ReadList()
 {
     m_entries.clear();
-    if (!m_pProfile)
+    if (!m_pSettings)
         return;
-    for (int i = 1; i <= m_nMaxEntries; ++i) {
-        const CBytePath path = m_pProfile->GetProfilePath(kRecentSection, QStringLiteral("File%1").arg(i));
+    for (const CBytePath &path : m_pSettings->RecentFiles()) {
         // Only what Add would have taken.
         if (path.Problem() == PathProblem::None && path.IsAbsolute() && !m_entries.contains(path))
             m_entries.append(path);
+        if (m_entries.size() == m_nMaxEntries)
+            break;
     }
 }
 
 void CRecentFileList::WriteList() const
 {
-    if (!m_pProfile)
+    if (!m_pSettings)
         return;
-    CProfile::Batch batch(m_pProfile);
-    for (int i = 1; i <= m_nMaxEntries; ++i) {
-        const QString key = QStringLiteral("File%1").arg(i);
-        const CBytePath value = i <= m_entries.size() ? m_entries[i - 1] : CBytePath();
-        // Leave absent entries absent: fewer writes, and a first start stays clean.
-        if (value != m_pProfile->GetProfilePath(kRecentSection, key))
-            m_pProfile->WriteProfilePath(kRecentSection, key, value);
-    }
+    m_pSettings->SetRecentFiles(m_entries);
+    m_pSettings->Save();
 }
 
 void CRecentFileList::Add(const CBytePath &path)
@@ -107,12 +101,14 @@ void CWinApp::SetProfile(std::unique_ptr<CProfile> profile)
     m_pProfile = std::move(profile);
     if (m_pProfile)
         m_pSettings = std::make_unique<CSettings>(m_pProfile.get());
+    // A list read already goes on with the new settings.
+    if (m_pRecentFileList)
+        LoadStdProfileSettings(m_pRecentFileList->MaxEntries());
 }
 
 void CWinApp::LoadStdProfileSettings(int maxMru)
 {
-    m_pRecentFileList = std::make_unique<CRecentFileList>(m_pProfile.get(), maxMru);
-    m_pRecentFileList->ReadList();
+    m_pRecentFileList = std::make_unique<CRecentFileList>(m_pSettings.get(), maxMru);
     for (const auto &docTemplate : m_templates)
         docTemplate->SetRecentFileList(m_pRecentFileList.get());
 }

@@ -17,25 +17,29 @@ class CDocument;
 class CMDIFrameWnd;
 class CMultiDocTemplate;
 
-// The recent-file list kept in the profile section "Recent File List" as
-// "File1" (most recent) to "FileN".
+// The recent-file list, kept in the settings' "Recent File List".
 class CRecentFileList
 {
 public:
-    CRecentFileList(CProfile *profile, int maxEntries);
+    // Reads the list from settings (which may be null: an empty list that
+    // keeps nothing); at most maxEntries, and never more than the settings
+    // keep (CSettings::kMaxRecentFiles).
+    CRecentFileList(CSettings *settings, int maxEntries);
 
+    // Takes the list from the settings again.
     void ReadList();
+    // Hands the list to the settings and saves them.
     void WriteList() const;
     // Puts path first, dropping an older entry of the same path and the oldest
-    // beyond the maximum; written to the profile at once, or when the last
-    // WriteHold goes. A path no file can have (see ProblemWithPath) is not
-    // taken, nor read back from the profile.
+    // beyond the maximum; stored at once, or when the last WriteHold goes. A
+    // path no file can have (see ProblemWithPath) is not taken, nor read back
+    // from the settings.
     void Add(const CBytePath &path);
     void Remove(int index);
     const QList<CBytePath> &Entries() const { return m_entries; }
     int MaxEntries() const { return m_nMaxEntries; }
 
-    // While one lives, changes to the list are written once, when the last
+    // While one lives, changes to the list are stored once, when the last
     // goes: opening thousands of files at once would otherwise rewrite (and
     // flush to disk) the whole profile for each entry of each file. list may
     // be null.
@@ -54,7 +58,7 @@ public:
 private:
     void Changed();
 
-    CProfile *m_pProfile;
+    CSettings *m_pSettings;
     int m_nMaxEntries;
     QList<CBytePath> m_entries;
     int m_nHolds = 0;
@@ -80,7 +84,7 @@ public:
     // The program's settings, read once from the profile; null without one.
     CSettings *GetSettings() const { return m_pSettings.get(); }
 
-    // Reads the recent-file list with maxMru entries.
+    // Reads the recent-file list with maxMru entries from the settings.
     void LoadStdProfileSettings(int maxMru);
     CRecentFileList *GetRecentFileList() const { return m_pRecentFileList.get(); }
     void AddToRecentFileList(const CBytePath &path);

@@ -2,6 +2,7 @@
 #include "mainframe/mainframe.h"
 #include "platform/docview.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "res/resource.h"
 #include "tailview/kavrixview.h"
 
@@ -308,9 +309,8 @@ private slots:
         std::reverse(expected.begin(), expected.end());
         QCOMPARE(RecentPaths(*app.GetRecentFileList()), expected);
         CProfile stored(m_ini);
-        CRecentFileList read(&stored, 12);
-        read.ReadList();
-        QCOMPARE(RecentPaths(read), expected);
+        CSettings settings(&stored);
+        QCOMPARE(RecentPaths(CRecentFileList(&settings, 12)), expected);
     }
 
     void recentFilesKeepTwelveNewestFirst()
@@ -348,8 +348,8 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--print-recent") == 0) {
         QCoreApplication core(argc, argv);
         CProfile profile(QString::fromLocal8Bit(argv[2]));
-        CRecentFileList list(&profile, 12);
-        list.ReadList();
+        CSettings settings(&profile);
+        const CRecentFileList list(&settings, 12);
         for (const CBytePath &path : list.Entries())
             std::printf("%s\n", path.CStr());
         return 0;

@@ -2,9 +2,9 @@
 #include "modaldriver.h"
 
 #include "favorites/dlgfavorite.h"
-#include "favorites/favoritestore.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 
 #include <QDir>
 #include <QLabel>
@@ -19,11 +19,11 @@ namespace {
 
 const QString kPath = QStringLiteral("/var/log/서버/app.log");
 
-FavoriteMap Stored(const CProfile &profile)
+// The favourites as a later run of the program reads them.
+FavoriteMap Stored(const QString &path)
 {
-    FavoriteMap map;
-    Favorites::Load(profile, map);
-    return map;
+    CProfile profile(path);
+    return CSettings(&profile).Favorites();
 }
 
 // Types text into the focused widget of window, a key event per character.
@@ -44,7 +44,9 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
+        m_pSettings.reset();
         m_pProfile = std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_nFile)));
+        m_pSettings = std::make_unique<CSettings>(m_pProfile.get());
     }
 
     void noOpenFileShowsAMessageOnly()
@@ -55,11 +57,11 @@ private slots:
             message = box->text() + QLatin1Char('|') + box->windowTitle();
             box->button(QMessageBox::Ok)->click();
         });
-        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath()));
+        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pSettings.get(), CBytePath()));
         QCOMPARE(driver.Pending(), 0);
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(message, QStringLiteral("열려있는 파일이 없습니다.|Lumvue"));
-        QVERIFY(Stored(*m_pProfile).empty());
+        QVERIFY(Stored(m_pProfile->FileName()).empty());
     }
 
     // The user asked for the favourite to be kept: a store that cannot be
@@ -79,7 +81,7 @@ private slots:
         });
         // Not on standard error as well.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("settings")));
-        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath)));
+        QVERIFY(!AddFavoriteFromDialog(nullptr, m_pSettings.get(), CBytePath::FromText(kPath)));
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].startsWith(QStringLiteral("설정을 저장하지 못했습니다.\n") + m_pProfile->FileName()));
@@ -106,7 +108,7 @@ private slots:
             seen << order.join(QLatin1Char(','));
             dlg->reject();
         });
-        AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath));
+        AddFavoriteFromDialog(nullptr, m_pSettings.get(), CBytePath::FromText(kPath));
         QCOMPARE(driver.Pending(), 0);
         QCOMPARE(seen, (QStringList{QStringLiteral("즐겨찾기 추가"), kPath, QStringLiteral("1"), QStringLiteral("1"),
                                     QStringLiteral("자주 사용하는 파일을 즐겨찾기에 추가합니다.|이름 :|경로 :"),
@@ -125,10 +127,10 @@ private slots:
             Type(dlg, QStringLiteral("odd"));
             QTest::mouseClick(dlg->AddButton(), Qt::LeftButton);
         });
-        QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), path));
+        QVERIFY(AddFavoriteFromDialog(nullptr, m_pSettings.get(), path));
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(shown, QStringLiteral("/var/log/\uFFFD\uFFFD.log"));
-        const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
+        const FavoriteMap map = Stored(m_pProfile->FileName());
         QCOMPARE(map.size(), size_t(1));
         QCOMPARE(map.begin()->second.Bytes(), QByteArray("/var/log/\xff\xfe.log"));
     }
@@ -161,9 +163,9 @@ private slots:
             else
                 QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
         });
-        QCOMPARE(AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath)), stored);
+        QCOMPARE(AddFavoriteFromDialog(nullptr, m_pSettings.get(), CBytePath::FromText(kPath)), stored);
         QCOMPARE(driver.Problems(), QStringList());
-        const FavoriteMap map = Stored(CProfile(m_pProfile->FileName()));
+        const FavoriteMap map = Stored(m_pProfile->FileName());
         if (stored) {
             QCOMPARE(map.size(), size_t(1));
             QCOMPARE(map.begin()->first, name);
@@ -190,16 +192,17 @@ private slots:
             Type(dlg, QStringLiteral("web"));
             QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
         });
-        QVERIFY(AddFavoriteFromDialog(nullptr, m_pProfile.get(), CBytePath::FromText(kPath)));
+        QVERIFY(AddFavoriteFromDialog(nullptr, m_pSettings.get(), CBytePath::FromText(kPath)));
         QCOMPARE(driver.Problems(), QStringList());
         QCOMPARE(message, QStringLiteral("이름이 비어 있습니다."));
         QCOMPARE(focusAfter, QStringLiteral("nameEdit"));
-        QCOMPARE(Stored(*m_pProfile).at(QStringLiteral("web")).ToText(), kPath);
+        QCOMPARE(Stored(m_pProfile->FileName()).at(QStringLiteral("web")).ToText(), kPath);
     }
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<CProfile> m_pProfile;
+    std::unique_ptr<CSettings> m_pSettings;
     int m_nFile = 0;
 };
 

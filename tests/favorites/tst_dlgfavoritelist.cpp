@@ -4,6 +4,7 @@
 #include "favorites/iconbutton.h"
 #include "favorites/iconlistbox.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -41,12 +42,13 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
+        m_pSettings.reset();
         m_pProfile = std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_nFile)));
+        m_pSettings = std::make_unique<CSettings>(m_pProfile.get());
         for (const QString &name : {QStringLiteral("web"), QStringLiteral("Server"), QStringLiteral("서버"),
                                     QStringLiteral("db"), QStringLiteral("Apple")})
-            QVERIFY(Favorites::Add(*m_pProfile, name, CBytePath::FromText(QStringLiteral("/log/") + name)));
-        m_map.clear();
-        QCOMPARE(Favorites::Load(*m_pProfile, m_map), Favorites::LoadResult::Loaded);
+            QVERIFY(m_pSettings->AddFavorite(name, CBytePath::FromText(QStringLiteral("/log/") + name)));
+        m_map = m_pSettings->Favorites();
 
         m_pOwner = std::make_unique<QWidget>();
         m_pOwner->setGeometry(100, 100, 400, 300);
@@ -62,7 +64,7 @@ private slots:
 
     void contents()
     {
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         QCOMPARE(Rows(popup.List()), (QStringList{QStringLiteral("Apple"), QStringLiteral("Server"), QStringLiteral("db"),
                                                   QStringLiteral("web"), QStringLiteral("서버")}));
         for (int i = 0; i < popup.List()->count(); ++i)
@@ -83,7 +85,7 @@ private slots:
             QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), name);
         }
         // Empty map, empty list.
-        CDlgFavoriteList empty(FavoriteMap(), m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList empty(FavoriteMap(), m_pSettings.get(), m_pAnchor, m_pOwner.get());
         QCOMPARE(empty.List()->count(), 0);
     }
 
@@ -103,7 +105,7 @@ private slots:
     {
         QFETCH(QList<int>, clicked);
         QFETCH(QString, how);
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         popup.ShowBelowAnchor();
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         CIconListBox *list = popup.List();
@@ -137,7 +139,7 @@ private slots:
 
     void enterFromTheButtons()
     {
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         popup.List()->item(2)->setSelected(true);
         QSignalSpy opened(&popup, &CDlgFavoriteList::openFavorite);
         QTest::keyClick(popup.DeleteButton(), Qt::Key_Enter);
@@ -162,7 +164,7 @@ private slots:
         QFETCH(QList<int>, selected);
         QFETCH(int, caret);
         QFETCH(QStringList, left);
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         CIconListBox *list = popup.List();
         list->setCurrentRow(caret, QItemSelectionModel::NoUpdate);
         for (int row : selected)
@@ -171,8 +173,8 @@ private slots:
         QTest::mouseClick(popup.DeleteButton(), Qt::LeftButton);
         QCOMPARE(Rows(list), left);
         // Gone from the store at once; the popup stays.
-        FavoriteMap stored;
-        Favorites::Load(CProfile(m_pProfile->FileName()), stored);
+        CProfile reread(m_pProfile->FileName());
+        const FavoriteMap stored = CSettings(&reread).Favorites();
         QStringList storedNames;
         for (const auto &entry : stored)
             storedNames << entry.first;
@@ -184,21 +186,21 @@ private slots:
     void deleteThatFailsKeepsTheRow()
     {
         // The store went away behind the popup's back and cannot be written.
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         QVERIFY(QFile::remove(m_pProfile->FileName()));
         QVERIFY(QDir().mkpath(m_pProfile->FileName()));
         popup.List()->setCurrentRow(0);
         popup.OnDelete();
         QCOMPARE(popup.List()->count(), 5);
 
-        CDlgFavoriteList empty(FavoriteMap(), m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList empty(FavoriteMap(), m_pSettings.get(), m_pAnchor, m_pOwner.get());
         empty.OnDelete(); // nothing to delete, nothing happens
         QCOMPARE(empty.List()->count(), 0);
     }
 
     void escapeAsksToClose()
     {
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         popup.ShowBelowAnchor();
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         QSignalSpy closing(&popup, &CDlgFavoriteList::closeRequested);
@@ -209,7 +211,7 @@ private slots:
 
     void deactivationTowardsTheListButtonWaitsForItsClick()
     {
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         popup.ShowBelowAnchor();
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         QApplication::setActiveWindow(&popup);
@@ -226,7 +228,7 @@ private slots:
         QTRY_COMPARE(closing.size(), 1);
 
         // Elsewhere, losing the activation closes it at once.
-        CDlgFavoriteList other(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList other(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         other.ShowBelowAnchor();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         QApplication::setActiveWindow(&other);
@@ -238,7 +240,7 @@ private slots:
 
     void placedUnderTheButton()
     {
-        CDlgFavoriteList popup(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList popup(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         popup.ShowBelowAnchor();
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         QCOMPARE(popup.pos(), m_pAnchor->mapToGlobal(QPoint(0, m_pAnchor->height())));
@@ -247,7 +249,7 @@ private slots:
         const QRect screen = m_pOwner->screen()->availableGeometry();
         m_pOwner->move(screen.right() - 30, screen.bottom() - 30);
         QTRY_COMPARE(m_pOwner->pos(), QPoint(screen.right() - 30, screen.bottom() - 30));
-        CDlgFavoriteList edge(m_map, m_pProfile.get(), m_pAnchor, m_pOwner.get());
+        CDlgFavoriteList edge(m_map, m_pSettings.get(), m_pAnchor, m_pOwner.get());
         edge.ShowBelowAnchor();
         QVERIFY(screen.contains(edge.geometry()));
         QCOMPARE(edge.geometry().bottom(), m_pAnchor->mapToGlobal(QPoint(0, 0)).y() - 1);
@@ -256,6 +258,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<CProfile> m_pProfile;
+    std::unique_ptr<CSettings> m_pSettings;
     FavoriteMap m_map;
     std::unique_ptr<QWidget> m_pOwner;
     QToolButton *m_pAnchor = nullptr;

@@ -5,9 +5,9 @@
 #include "framefixture.h"
 
 #include "favorites/dlgfavoritelist.h"
-#include "favorites/favoritestore.h"
 #include "favorites/iconlistbox.h"
 #include "mainframe/commandactions.h"
+#include "platform/settings.h"
 
 #include <QAction>
 #include <QImage>
@@ -91,8 +91,9 @@ void TestFavoriteButtonX11::init()
     m_favoritePath = m_fixture->MakeFile(QStringLiteral("fav.log"), "favourite\n");
     {
         CProfile profile(m_fixture->IniPath());
-        QVERIFY(Favorites::Add(profile, QStringLiteral("fav"), CBytePath::FromText(m_favoritePath)));
-        QVERIFY(Favorites::Add(profile, QStringLiteral("other"), CBytePath::FromText(m_favoritePath)));
+        CSettings settings(&profile);
+        QVERIFY(settings.AddFavorite(QStringLiteral("fav"), CBytePath::FromText(m_favoritePath)));
+        QVERIFY(settings.AddFavorite(QStringLiteral("other"), CBytePath::FromText(m_favoritePath)));
     }
     m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
     m_frame = m_fixture->Start().MainFrame();

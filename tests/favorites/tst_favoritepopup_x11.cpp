@@ -6,6 +6,7 @@
 #include "favorites/iconbutton.h"
 #include "favorites/iconlistbox.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +39,7 @@ bool ClickOn(QWidget *widget, QPoint local = QPoint(-1, -1))
 // A main window with a favourites-list button on a tool bar and a text field.
 struct HostWindow
 {
-    explicit HostWindow(CProfile *profile) : m_pProfile(profile), host(&window)
+    explicit HostWindow(CSettings *settings) : m_pSettings(settings), host(&window)
     {
         auto *bar = window.addToolBar(QStringLiteral("favorites"));
         list = bar->addAction(QStringLiteral("list"));
@@ -51,9 +52,8 @@ struct HostWindow
                 host.Close();
                 return;
             }
-            FavoriteMap map;
-            Favorites::Load(*m_pProfile, map);
-            host.Show(map, m_pProfile, anchor);
+            m_pSettings->ReloadFavorites();
+            host.Show(m_pSettings->Favorites(), m_pSettings, anchor);
         });
     }
     bool Start()
@@ -71,7 +71,7 @@ struct HostWindow
         return ClickOn(edit, local);
     }
 
-    CProfile *m_pProfile;
+    CSettings *m_pSettings;
     QMainWindow window;
     CFavoritePopupHost host;
     QAction *list = nullptr;
@@ -91,13 +91,14 @@ private slots:
             QSKIP("needs an X server");
         QVERIFY(m_dir.isValid());
         m_pProfile = std::make_unique<CProfile>(m_dir.filePath(QStringLiteral("p.ini")));
+        m_pSettings = std::make_unique<CSettings>(m_pProfile.get());
         for (const QString &name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
-            QVERIFY(Favorites::Add(*m_pProfile, name, CBytePath::FromText(QStringLiteral("/log/") + name)));
+            QVERIFY(m_pSettings->AddFavorite(name, CBytePath::FromText(QStringLiteral("/log/") + name)));
     }
 
     void shownWithoutActivation()
     {
-        HostWindow w(m_pProfile.get());
+        HostWindow w(m_pSettings.get());
         QVERIFY(w.Start());
         w.list->trigger();
         QVERIFY(w.Popup());
@@ -118,7 +119,7 @@ private slots:
 
     void closesWhenItLosesActivation()
     {
-        HostWindow w(m_pProfile.get());
+        HostWindow w(m_pSettings.get());
         QVERIFY(w.Start());
         w.list->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(w.Popup()));
@@ -134,12 +135,12 @@ private slots:
 
         QVERIFY(w.ClickElsewhere());
         QTRY_VERIFY(!w.Popup());
-        QVERIFY(Favorites::Add(*m_pProfile, QStringLiteral("three"), CBytePath::FromBytes("/log/three")));
+        QVERIFY(m_pSettings->AddFavorite(QStringLiteral("three"), CBytePath::FromBytes("/log/three")));
     }
 
     void escapeCloses()
     {
-        HostWindow w(m_pProfile.get());
+        HostWindow w(m_pSettings.get());
         QVERIFY(w.Start());
         w.list->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(w.Popup()));
@@ -159,7 +160,7 @@ private slots:
     void listButtonCloses()
     {
         QFETCH(bool, clickedInto);
-        HostWindow w(m_pProfile.get());
+        HostWindow w(m_pSettings.get());
         QVERIFY(w.Start());
         QVERIFY(ClickOn(w.anchor));
         QTRY_VERIFY(w.Popup());
@@ -182,7 +183,7 @@ private slots:
 
     void staysOnScreenNearTheEdge()
     {
-        HostWindow w(m_pProfile.get());
+        HostWindow w(m_pSettings.get());
         const QRect screen = w.window.screen()->availableGeometry();
         w.window.setGeometry(screen.right() - 120, screen.bottom() - 120, 100, 80);
         QVERIFY(w.Start());
@@ -195,6 +196,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<CProfile> m_pProfile;
+    std::unique_ptr<CSettings> m_pSettings;
 };
 
 QTEST_MAIN(TestFavoritePopupX11)

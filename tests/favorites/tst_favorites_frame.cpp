@@ -7,6 +7,7 @@
 #include "favorites/dlgfavoritelist.h"
 #include "favorites/iconlistbox.h"
 #include "mainframe/commandactions.h"
+#include "platform/settings.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -90,9 +91,10 @@ private slots:
                                 fixture.MakeFile(QStringLiteral("c.log"), "c\n")};
         {
             CProfile profile(fixture.IniPath());
-            QVERIFY(Favorites::Add(profile, QStringLiteral("zeta"), CBytePath::FromText(files[0])));
-            QVERIFY(Favorites::Add(profile, QStringLiteral("Alpha"), CBytePath::FromText(files[1])));
-            QVERIFY(Favorites::Add(profile, QStringLiteral("mid"), CBytePath::FromText(files[2])));
+            CSettings settings(&profile);
+            QVERIFY(settings.AddFavorite(QStringLiteral("zeta"), CBytePath::FromText(files[0])));
+            QVERIFY(settings.AddFavorite(QStringLiteral("Alpha"), CBytePath::FromText(files[1])));
+            QVERIFY(settings.AddFavorite(QStringLiteral("mid"), CBytePath::FromText(files[2])));
         }
         CMainFrame *frame = fixture.Start().MainFrame();
         frame->show();
@@ -109,9 +111,13 @@ private slots:
         list->trigger();
         QVERIFY(!frame->FavoritePopup());
 
-        // A favourite added while the list is shown comes with the next opening.
+        // A favourite added while the list is shown (here by another run of
+        // the program) comes with the next opening.
         list->trigger();
-        QVERIFY(Favorites::Add(*frame->GetProfile(), QStringLiteral("new"), CBytePath::FromText(files[0])));
+        {
+            CProfile other(fixture.IniPath());
+            QVERIFY(CSettings(&other).AddFavorite(QStringLiteral("new"), CBytePath::FromText(files[0])));
+        }
         QCOMPARE(frame->FavoritePopup()->List()->count(), 3);
         list->trigger();
         list->trigger();

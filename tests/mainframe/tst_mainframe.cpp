@@ -537,7 +537,7 @@ void TestMainFrame::frameWithoutApplication()
     CProfile profile(fixture.IniPath());
     CRecordingOpener opener;
     CSettings settings(&profile);
-    CRecentFileList recent(&profile, 12);
+    CRecentFileList recent(&settings, 12);
     recent.Add(CBytePath::FromBytes("/var/log/recent.log"));
     CMainFrame frame({&settings, &opener, &recent});
     QVERIFY(frame.Create());

@@ -1,8 +1,8 @@
-#include "favorites/favoritestore.h"
 #include "platform/docview.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
 #include "platform/session.h"
+#include "platform/settings.h"
 #include "platform/sharedfile.h"
 #include "platform/winapp.h"
 
@@ -194,27 +194,25 @@ void TestPathName::profileKeepsTheBytes()
     const CBytePath decoy = CBytePath::FromBytes(m_decoy);
     {
         CProfile profile(ini);
+        CSettings settings(&profile);
         if (store == QLatin1String("recent files")) {
-            CRecentFileList recent(&profile, 12);
+            CRecentFileList recent(&settings, 12);
             recent.Add(decoy);
             recent.Add(odd);
         } else if (store == QLatin1String("favourites")) {
-            QVERIFY(Favorites::Add(profile, QStringLiteral("a"), odd));
-            QVERIFY(Favorites::Add(profile, QStringLiteral("b"), decoy));
+            QVERIFY(settings.AddFavorite(QStringLiteral("a"), odd));
+            QVERIFY(settings.AddFavorite(QStringLiteral("b"), decoy));
         } else {
             CSession{{{odd}, {decoy}}, 0}.Save(profile);
         }
     }
     CProfile again(ini);
+    CSettings settings(&again);
     QList<CBytePath> loaded;
     if (store == QLatin1String("recent files")) {
-        CRecentFileList recent(&again, 12);
-        recent.ReadList();
-        loaded = recent.Entries();
+        loaded = CRecentFileList(&settings, 12).Entries();
     } else if (store == QLatin1String("favourites")) {
-        FavoriteMap favorites;
-        QCOMPARE(Favorites::Load(again, favorites), Favorites::LoadResult::Loaded);
-        for (const auto &[name, path] : favorites)
+        for (const auto &[name, path] : settings.Favorites())
             loaded.append(path);
     } else {
         for (const CSession::Window &window : CSession::Load(again).windows)

@@ -43,6 +43,7 @@ void ChangeEverything(CSettings &settings)
                           {CBytePath::FromBytes("/\xb5/b.log"), false}},
                          1});
     settings.SetHighlightRules({QStringLiteral("text;0;line;#00FF00;ERROR"), QStringLiteral("junk kept")});
+    settings.SetRecentFiles({CBytePath::FromBytes("/\xb5/new.log"), CBytePath::FromBytes("/var/log/a.log")});
 }
 
 } // namespace
@@ -77,6 +78,7 @@ private slots:
         QVERIFY(read.FindAll() == settings.FindAll());
         QVERIFY(read.Session() == settings.Session());
         QCOMPARE(read.HighlightRules(), settings.HighlightRules());
+        QVERIFY(read.RecentFiles() == settings.RecentFiles());
         // With restoring on and no file named, the session is what a start opens.
         QVERIFY(read.SessionToRestore({}) == settings.Session());
         QVERIFY(read.SessionToRestore({QStringLiteral("/x.log")}).windows.isEmpty());
@@ -156,6 +158,13 @@ private slots:
                                "[HIGHLIGHT]\n"
                                "Rule1=text;0;line;#00FF00;ERROR\n"
                                "\n"
+                               "[Recent%20File%20List]\n"
+                               "File1=/var/log/b.log\n"
+                               "File3=/var/log/a.log\n"
+                               "\n"
+                               "[%UC990%UACA8%UCC3E%UAE30]\n"
+                               "web=/var/log/web.log\n"
+                               "\n"
                                "[Other]\n"
                                "Kept=as it is\n";
         QVERIFY(WriteBytes(Path(), old));
@@ -175,12 +184,17 @@ private slots:
         QCOMPARE(settings.Session().windows.size(), 1); // only absolute paths
         QCOMPARE(settings.Session().nActive, 0);
         QCOMPARE(settings.HighlightRules(), QStringList{QStringLiteral("text;0;line;#00FF00;ERROR")});
+        QVERIFY(settings.RecentFiles()
+                == (QList<CBytePath>{CBytePath::FromBytes("/var/log/b.log"), CBytePath::FromBytes("/var/log/a.log")}));
+        QCOMPARE(settings.Favorites().size(), size_t(1));
+        QCOMPARE(settings.Favorites().at(QStringLiteral("web")).Bytes(), QByteArray("/var/log/web.log"));
 
         // Nothing changed, nothing written; the same values set again change nothing either.
         QVERIFY(settings.Save());
         settings.SetWindow(settings.Window());
         settings.SetFilter(settings.Filter());
         settings.SetFindAll(settings.FindAll());
+        settings.SetRecentFiles(settings.RecentFiles());
         QVERIFY(!settings.IsModified());
         QVERIFY(settings.Save());
         QCOMPARE(FileBytes(Path()), old);
