@@ -58,14 +58,12 @@ private:
     QListWidgetItem *m_pItem; // compared only, never used once gone from the list
 };
 
-QAccessibleInterface *FavoritesFactory(const QString &className, QObject *object)
+QAccessibleInterface *FavoritesFactory(const QString &, QObject *object)
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (className == QLatin1String("CIconListBox"))
-        return new CIconListBoxAccessible(static_cast<CIconListBox *>(object));
-    if (className == QLatin1String("CIconButton"))
-        return new CIconButtonAccessible(static_cast<CIconButton *>(object));
+    if (auto *list = qobject_cast<CIconListBox *>(object))
+        return new CIconListBoxAccessible(list);
+    if (auto *button = qobject_cast<CIconButton *>(object))
+        return new CIconButtonAccessible(button);
     return nullptr;
 }
 

@@ -3,9 +3,9 @@
 
 #include "platform/docview.h"
 #include "platform/freshness.h"
+#include "platform/tabtitle.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "tabbar/mdiclientwnd.h"
 #include "tabbar/tablayout.h"
 
 #include <QAccessibleWidget>
@@ -14,7 +14,6 @@
 #include <QDragMoveEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -28,10 +27,10 @@ namespace {
 
 // The bar paints its border and the display area's frame itself; the tabs
 // inside are the QTabBar's, with their own interface.
-QAccessibleInterface *DocTabCtrlFactory(const QString &className, QObject *object)
+QAccessibleInterface *DocTabCtrlFactory(const QString &, QObject *object)
 {
-    if (className == QLatin1String("CDocTabCtrl") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::PageTabList);
+    if (auto *bar = qobject_cast<CDocTabCtrl *>(object))
+        return new QAccessibleWidget(bar, QAccessible::PageTabList);
     return nullptr;
 }
 
@@ -42,23 +41,11 @@ QString TabText(const QString &title)
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-// The answer of obj to the tab-title query, if it has one. Whether a class
-// has the query is looked up once per class: the refresh pass asks every
-// window twice a second.
+// The title obj gives its tab, if it names its own.
 QString AskTabTitle(const QObject *obj)
 {
-    if (!obj)
-        return QString();
-    static QHash<const QMetaObject *, int> methodOfClass;
-    const QMetaObject *meta = obj->metaObject();
-    auto it = methodOfClass.constFind(meta);
-    if (it == methodOfClass.cend())
-        it = methodOfClass.insert(meta, meta->indexOfMethod("TabTitle()"));
-    if (*it < 0)
-        return QString();
-    QString answer;
-    meta->method(*it).invoke(const_cast<QObject *>(obj), Qt::DirectConnection, Q_RETURN_ARG(QString, answer));
-    return answer;
+    const auto *source = dynamic_cast<const CTabTitleSource *>(obj);
+    return source ? source->TabTitle() : QString();
 }
 
 // The class name of a window, made into a string once per class.
@@ -153,18 +140,13 @@ CDocTabCtrl::CDocTabCtrl(QWidget *parent) : QWidget(parent), m_pTabBar(new QTabB
 
 CDocTabCtrl::~CDocTabCtrl() = default;
 
-void CDocTabCtrl::SetOwner(CMdiClientWnd *owner)
+void CDocTabCtrl::SetArea(QMdiArea *area)
 {
-    m_pOwner = owner;
-    if (owner)
+    m_pArea = area;
+    if (area)
         m_refreshTimer.start(kRefreshPeriodMs, Qt::CoarseTimer, this);
     else
         m_refreshTimer.stop();
-}
-
-QMdiArea *CDocTabCtrl::MdiArea() const
-{
-    return m_pOwner ? m_pOwner->MdiArea() : nullptr;
 }
 
 QString CDocTabCtrl::GetTabTitle(const QMdiSubWindow *window)
@@ -187,7 +169,7 @@ QString CDocTabCtrl::GetTabTitle(const QMdiSubWindow *window)
 
 void CDocTabCtrl::RefreshTabs()
 {
-    QMdiArea *area = MdiArea();
+    QMdiArea *area = m_pArea;
     if (!area)
         return;
     QMdiSubWindow *active = area->currentSubWindow();
@@ -207,15 +189,15 @@ void CDocTabCtrl::RefreshTabs()
     bool changed = false;
     {
         const RowChanges changes(this);
-        changed = m_tabs.RefreshTabs(windows, active, m_pOwner->LayoutPending(), *this);
+        changed = m_tabs.RefreshTabs(windows, active, m_bLayoutPending, *this);
         ShowFreshness();
     }
 
     if (changed) {
         PlaceTabRow();
         RecalcLayout();
-        if (m_pOwner)
-            m_pOwner->ClearLayoutPending();
+        // After the layout: the area's resize that it caused is taken in.
+        m_bLayoutPending = false;
     }
 }
 
@@ -225,8 +207,8 @@ void CDocTabCtrl::ShowFreshness()
     // The live windows, looked up by address: a tab whose window has gone is
     // never touched.
     QList<const void *> live;
-    if (QMdiArea *area = MdiArea())
-        for (const QMdiSubWindow *w : area->subWindowList())
+    if (m_pArea)
+        for (const QMdiSubWindow *w : m_pArea->subWindowList())
             live.append(w);
     std::sort(live.begin(), live.end());
     const RowChanges changes(this);
@@ -348,18 +330,16 @@ void CDocTabCtrl::SelectTab(int index)
 
 void CDocTabCtrl::RecalcLayout()
 {
-    if (m_pOwner)
-        m_pOwner->RecalcLayout();
+    emit layoutRequested();
 }
 
 QMdiSubWindow *CDocTabCtrl::TabWindow(int index) const
 {
     const DocWindow window = m_tabs.WindowAt(index);
-    QMdiArea *area = MdiArea();
-    if (!window || !area)
+    if (!window || !m_pArea)
         return nullptr;
     // Found among the live windows, so a window that has gone is never touched.
-    for (QMdiSubWindow *w : area->subWindowList())
+    for (QMdiSubWindow *w : m_pArea->subWindowList())
         if (w == window)
             return w;
     return nullptr;
@@ -424,19 +404,17 @@ int CDocTabCtrl::AddImage(DocWindow window)
 
 void CDocTabCtrl::OnSelChange(int index)
 {
-    if (QMdiSubWindow *w = TabWindow(index))
-        if (QMdiArea *area = MdiArea())
-            area->setActiveSubWindow(w);
+    if (QMdiSubWindow *w = TabWindow(index); w && m_pArea)
+        m_pArea->setActiveSubWindow(w);
     RecalcLayout();
 }
 
 void CDocTabCtrl::OnDoubleClick()
 {
     QMdiSubWindow *w = TabWindow(GetCurSel());
-    QMdiArea *area = MdiArea();
-    if (!w || !area)
+    if (!w || !m_pArea)
         return;
-    if (w == area->currentSubWindow() && w->isMaximized())
+    if (w == m_pArea->currentSubWindow() && w->isMaximized())
         w->showNormal();
     else
         w->showMaximized();
@@ -445,9 +423,8 @@ void CDocTabCtrl::OnDoubleClick()
 void CDocTabCtrl::DragOver(const QPoint &pos)
 {
     const int index = m_pTabBar->tabAt(m_pTabBar->mapFrom(this, pos));
-    QMdiArea *area = MdiArea();
-    if (QMdiSubWindow *w = TabWindow(index); w && area)
-        area->setActiveSubWindow(w);
+    if (QMdiSubWindow *w = TabWindow(index); w && m_pArea)
+        m_pArea->setActiveSubWindow(w);
 }
 
 void CDocTabCtrl::dragEnterEvent(QDragEnterEvent *event)

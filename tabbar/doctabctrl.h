@@ -8,12 +8,12 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QMdiArea;
 class QMdiSubWindow;
 class QTabBar;
-class CMdiClientWnd;
 
 // The document tab bar: one tab per document window, in the order in which
 // the windows appeared, the active window's tab selected. It covers the whole
@@ -23,7 +23,10 @@ class CMdiClientWnd;
 // double-clicking the bar maximises or restores the selected tab's window,
 // dragging over a tab activates its window; nothing can be dropped on the bar.
 //
-// Besides the requests of its owner it runs a refresh pass twice a second.
+// The bar knows the MDI area it shows the windows of, and nothing of who
+// places it: when the document area is to be laid out again it says so with
+// layoutRequested(). Besides the requests it is given it runs a refresh pass
+// twice a second.
 class CDocTabCtrl : public QWidget, private CTabControl
 {
     Q_OBJECT
@@ -33,10 +36,11 @@ public:
     explicit CDocTabCtrl(QWidget *parent = nullptr);
     ~CDocTabCtrl() override;
 
-    // Binds the bar to its owner and starts the refresh timer; null detaches
-    // and stops it.
-    void SetOwner(CMdiClientWnd *owner);
-    CMdiClientWnd *Owner() const { return m_pOwner; }
+    // Binds the bar to the MDI area whose windows it shows and starts the
+    // refresh timer; null detaches and stops it.
+    void SetArea(QMdiArea *area);
+    // The document area changed size: the next pass asks for a layout.
+    void SetLayoutPending() { m_bLayoutPending = true; }
 
     // One refresh pass (see CDocTabList::RefreshTabs); lays the document area
     // out again when it changed anything or the area changed size.
@@ -55,10 +59,10 @@ public:
     // Selects tab index without activating its window.
     void SelectTab(int index);
 
-    // The raw title of a document window: its own answer to the tab-title
-    // query (a Q_INVOKABLE QString TabTitle() of the window or its widget),
-    // else its document's title (with the window's number, as in its caption),
-    // else its window text.
+    // The raw title of a document window: its own answer as a
+    // CTabTitleSource (the window, else its widget), else its document's
+    // title (with the window's number, as in its caption), else its window
+    // text.
     static QString GetTabTitle(const QMdiSubWindow *window);
 
     int Border() const { return m_nBorder; }
@@ -72,6 +76,12 @@ public:
     QTabBar *TabBar() const { return m_pTabBar; }
     const CDocTabList &Tabs() const { return m_tabs; }
     int ImageCount() const { return static_cast<int>(m_imageList.size()); }
+
+signals:
+    // The row of tabs changed (or the area changed size): whoever places the
+    // bar and the MDI area lays the document area out again, before this
+    // returns.
+    void layoutRequested();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -92,7 +102,6 @@ private:
     void DeleteItem(int index) override;
     int AddImage(DocWindow window) override;
 
-    QMdiArea *MdiArea() const;
     // The live document window of tab index, or null when it has gone.
     QMdiSubWindow *TabWindow(int index) const;
     void OnSelChange(int index);
@@ -137,11 +146,12 @@ private:
     QList<ShownFreshness> m_shownFreshness; // entry i for tab i
     QHash<int, QIcon> m_markIcons; // drawn once per state and unseen flag, in the current palette
     QList<QIcon> m_imageList; // image i of the tabs; see CDocTabList::IconClasses
-    CMdiClientWnd *m_pOwner = nullptr;
+    QPointer<QMdiArea> m_pArea;
     QTabBar *m_pTabBar;
     QBasicTimer m_refreshTimer;
     int m_nBorder = 5;
     bool m_bUpdating = false; // the bar itself changes the tabs: not a user's selection
+    bool m_bLayoutPending = false; // the area changed size since the last layout
     int m_nRowScopes = 0;       // open RowChanges scopes
     int m_nRowChanges = 0;      // changes within them
     bool m_bRowHidden = false;  // hidden by them, to be shown at their end

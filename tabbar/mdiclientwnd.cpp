@@ -52,7 +52,7 @@ CMdiClientWnd::CMdiClientWnd(QObject *parent) : QObject(parent) {}
 CMdiClientWnd::~CMdiClientWnd()
 {
     if (m_pTabs)
-        m_pTabs->SetOwner(nullptr);
+        m_pTabs->SetArea(nullptr);
     if (m_pArea) {
         m_pArea->removeEventFilter(this);
         m_pArea->viewport()->removeEventFilter(this);
@@ -85,7 +85,8 @@ bool CMdiClientWnd::AttachToFrame(QMdiArea *area)
     m_pDocumentArea = area->parentWidget();
     m_pTabs = tabs;
     tabs->stackUnder(area); // the MDI area lies on the bar
-    tabs->SetOwner(this);
+    tabs->SetArea(area);
+    connect(tabs, &CDocTabCtrl::layoutRequested, this, &CMdiClientWnd::RecalcLayout);
     tabs->show();
 
     area->installEventFilter(this);
@@ -105,7 +106,7 @@ bool CMdiClientWnd::DetachFromFrame()
     if (!m_pArea)
         return false;
     if (m_pTabs) {
-        m_pTabs->SetOwner(nullptr);
+        m_pTabs->SetArea(nullptr);
         delete m_pTabs;
     }
     m_pArea->removeEventFilter(this);
@@ -120,7 +121,6 @@ bool CMdiClientWnd::DetachFromFrame()
     }
     m_pArea = nullptr;
     m_pDocumentArea = nullptr;
-    m_bLayoutPending = false;
     return true;
 }
 
@@ -174,7 +174,7 @@ bool CMdiClientWnd::eventFilter(QObject *watched, QEvent *event)
             QObject *child = static_cast<QChildEvent *>(event)->child();
             const bool whole = qobject_cast<QMdiSubWindow *>(child) != nullptr;
             if (m_pTabs->RemoveTab(child, whole) && !whole)
-                m_bLayoutPending = true;
+                m_pTabs->SetLayoutPending();
             m_pTabs->RequestRefresh();
             break;
         }
@@ -184,7 +184,7 @@ bool CMdiClientWnd::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_pArea) {
         switch (event->type()) {
         case QEvent::Resize:
-            m_bLayoutPending = true;
+            m_pTabs->SetLayoutPending();
             m_pTabs->RequestRefresh();
             break;
         case QEvent::ShowToParent:

@@ -10,12 +10,13 @@ class QMdiSubWindow;
 class QWidget;
 class CDocTabCtrl;
 
-// Joins the document tab bar to the MDI area. It watches the area and its
-// viewport (document windows added and removed, the area resized, shown or
-// hidden) ahead of the area's own handling, and its activations, and tells
-// the bar at once rather than leaving it to the bar's periodic pass. It also
-// lays the document area out: the bar covers it, and the MDI area lies in the
-// bar's display area below the row of tabs.
+// Joins the document tab bar to the MDI area. It makes the bar and drives
+// it: it watches the area and its viewport (document windows added and
+// removed, the area resized, shown or hidden) ahead of the area's own
+// handling, and its activations, and tells the bar at once rather than
+// leaving it to the bar's periodic pass. It also lays the document area out,
+// now and whenever the bar asks for it: the bar covers the area, and the MDI
+// area lies in the bar's display area below the row of tabs.
 class CMdiClientWnd : public QObject
 {
     Q_OBJECT
@@ -42,10 +43,6 @@ public:
     // Places them in rect (document-area coordinates).
     void CalcWindowRect(const QRect &rect);
 
-    // The area changed size since the bar last asked for a layout.
-    bool LayoutPending() const { return m_bLayoutPending; }
-    void ClearLayoutPending() { m_bLayoutPending = false; }
-
 protected:
     // Makes the bar in documentArea; null when it cannot be made.
     virtual CDocTabCtrl *CreateTabCtrl(QWidget *documentArea);
@@ -58,5 +55,4 @@ private:
     QPointer<QWidget> m_pDocumentArea;
     QPointer<CDocTabCtrl> m_pTabs;
     QPointer<QLayout> m_pLayout;
-    bool m_bLayoutPending = false;
 };

@@ -1,6 +1,7 @@
 // The tab bar and its tracker on a bare MDI area with plain sub-windows.
 #include "areafixture.h"
 
+#include "platform/tabtitle.h"
 #include "tabbar/tablayout.h"
 
 #include <QAccessible>
@@ -12,12 +13,12 @@
 
 namespace {
 
-// A window class of its own, answering the tab-title query.
-class CTitledWindow : public QMdiSubWindow
+// A window class of its own that names its tab.
+class CTitledWindow : public QMdiSubWindow, public CTabTitleSource
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE QString TabTitle() const { return QStringLiteral("/own/answer.txt"); }
+    QString TabTitle() const override { return QStringLiteral("/own/answer.txt"); }
 };
 
 // A tracker whose bar cannot be made.
