@@ -1,23 +1,24 @@
 #include "favorites/dlgfavorite.h"
 
-#include "favorites/favoritegeometry.h"
 #include "platform/pathname.h"
 #include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
 
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
-QSize DialogBaseUnits(const QFont &font)
-{
-    const QFontMetrics metrics(font);
-    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const int width = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-    return QSize(std::max(1, width), std::max(1, metrics.height()));
-}
+namespace {
+
+// Room for about this many characters of a path before the fields scroll.
+constexpr int kFieldChars = 56;
+
+} // namespace
 
 void ShowFavoriteMessage(QWidget *parent, const QString &text)
 {
@@ -25,57 +26,59 @@ void ShowFavoriteMessage(QWidget *parent, const QString &text)
     box.exec();
 }
 
-CDlgFavorite::CDlgFavorite(QWidget *parent) : QDialog(parent)
+CDlgFavorite::CDlgFavorite(QWidget *parent) : CModalDialog(parent, LoadResString(IDS_FAVORITE_ADD_TITLE))
 {
     setObjectName(QStringLiteral("favoriteAddDialog"));
-    setWindowTitle(LoadResString(IDS_FAVORITE_ADD_TITLE));
-    const QSize base = DialogBaseUnits(font());
-    auto place = [base](QWidget *widget, int left, int top, int width, int height) {
-        widget->setGeometry(DialogUnitsToPixels(QRect(left, top, width, height), base.width(), base.height()));
-    };
 
+    // Made in the order of the focus chain: the fields, then the buttons' box
+    // (which hands the focus on to its first button).
     auto *intro = new QLabel(LoadResString(IDS_FAVORITE_ADD_INTRO), this);
-    place(intro, 50, 7, 167, 8);
+    intro->setAlignment(Qt::AlignHCenter);
     auto *nameLabel = new QLabel(LoadResString(IDS_FAVORITE_NAME), this);
-    place(nameLabel, 7, 26, 22, 8);
-    m_pNameEdit = new QLineEdit(this);
-    m_pNameEdit->setObjectName(QStringLiteral("nameEdit"));
-    // The longest name the store keeps.
+    m_pNameEdit = Register(new QLineEdit(this), IDC_NAME, "nameEdit");
+    // The longest name the settings keep.
     m_pNameEdit->setMaxLength(int(Favorites::kMaxNameLength));
-    place(m_pNameEdit, 33, 24, 228, 12);
+    m_pNameEdit->setMinimumWidth(m_pNameEdit->fontMetrics().averageCharWidth() * kFieldChars);
     auto *pathLabel = new QLabel(LoadResString(IDS_FAVORITE_PATH), this);
-    place(pathLabel, 7, 44, 22, 8);
-    m_pPathEdit = new QLineEdit(this);
-    m_pPathEdit->setObjectName(QStringLiteral("pathEdit"));
+    m_pPathEdit = Register(new QLineEdit(this), IDC_PATH, "pathEdit");
     m_pPathEdit->setReadOnly(true);
-    place(m_pPathEdit, 33, 41, 228, 12);
-    m_pAddButton = new QPushButton(LoadResString(IDS_FAVORITE_ADD), this);
-    m_pAddButton->setObjectName(QStringLiteral("addButton"));
-    m_pAddButton->setDefault(true);
-    place(m_pAddButton, 80, 63, 50, 14);
-    m_pCancelButton = new QPushButton(LoadResString(IDS_FAVORITE_CANCEL), this);
-    m_pCancelButton->setObjectName(QStringLiteral("cancelButton"));
-    place(m_pCancelButton, 137, 63, 50, 14);
+    m_pPathEdit->setMinimumWidth(m_pPathEdit->fontMetrics().averageCharWidth() * kFieldChars);
     nameLabel->setBuddy(m_pNameEdit);
     pathLabel->setBuddy(m_pPathEdit);
 
-    setTabOrder(m_pNameEdit, m_pAddButton);
-    setTabOrder(m_pAddButton, m_pCancelButton);
-    setTabOrder(m_pCancelButton, m_pPathEdit);
+    auto *buttons = new QDialogButtonBox(this); // the dialog's child before a button becomes its default
+    buttons->setCenterButtons(true);
+    m_pAddButton = Register(buttons->addButton(LoadResString(IDS_FAVORITE_ADD), QDialogButtonBox::AcceptRole), IDOK,
+                            "addButton");
+    m_pAddButton->setDefault(true);
+    m_pCancelButton = Register(buttons->addButton(LoadResString(IDS_FAVORITE_CANCEL), QDialogButtonBox::RejectRole),
+                               IDCANCEL, "cancelButton");
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgFavorite::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgFavorite::reject);
 
-    connect(m_pAddButton, &QPushButton::clicked, this, &CDlgFavorite::accept);
-    connect(m_pCancelButton, &QPushButton::clicked, this, &CDlgFavorite::reject);
-    setFixedSize(DialogUnitsToPixels(QRect(0, 0, 268, 84), base.width(), base.height()).size());
+    auto *fields = new QGridLayout;
+    fields->addWidget(nameLabel, 0, 0);
+    fields->addWidget(m_pNameEdit, 0, 1);
+    fields->addWidget(pathLabel, 1, 0);
+    fields->addWidget(m_pPathEdit, 1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(intro);
+    layout->addLayout(fields);
+    layout->addWidget(buttons);
+    // The name, "추가", "취소", then the path: it is there to be read, not
+    // typed into.
+    ChainTabOrder({m_pCancelButton, m_pPathEdit});
 }
 
-int CDlgFavorite::exec()
+void CDlgFavorite::OnInitDialog()
 {
     // Shown only: the favourite keeps m_path with all its bytes.
     m_pPathEdit->setText(m_path.ToDisplay());
     m_pPathEdit->setCursorPosition(0);
     m_pNameEdit->clear();
-    m_pNameEdit->setFocus();
-    return QDialog::exec();
+    m_pNameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CDlgFavorite::accept()
@@ -87,7 +90,7 @@ void CDlgFavorite::accept()
         return;
     }
     m_strName = name;
-    QDialog::accept();
+    CModalDialog::accept();
 }
 
 bool AddFavoriteFromDialog(QWidget *parent, CSettings *settings, const CBytePath &path)
@@ -98,9 +101,7 @@ bool AddFavoriteFromDialog(QWidget *parent, CSettings *settings, const CBytePath
     }
     CDlgFavorite dialog(parent);
     dialog.m_path = path;
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    if (!settings)
+    if (dialog.DoModal() != CModalDialog::IDOK || !settings)
         return false;
     if (settings->AddFavorite(dialog.m_strName, path, CSettings::Report::ByCaller))
         return true;

@@ -1,24 +1,27 @@
 #pragma once
 
+#include "dialogs/modaldialog.h"
 #include "platform/bytepath.h"
 
-#include <QDialog>
+#include <QString>
 
 class CSettings;
 class QLineEdit;
 class QPushButton;
 
-// Dialog 135, "즐겨찾기 추가": names the file shown in the read-only path field.
-// A value holder: set m_path, run it, read m_strName after it ended with
-// Accepted. "추가" refuses an empty name with a message and keeps the dialog
-// open; any other name, blanks included, is taken as typed.
-class CDlgFavorite : public QDialog
+// "즐겨찾기 추가": names the file shown in the read-only path field. A value
+// holder: set m_path, run it, read m_strName after it ended with IDOK. "추가"
+// refuses an empty name with a message and keeps the dialog open; any other
+// name, blanks included, is taken as typed.
+class CDlgFavorite : public CModalDialog
 {
     Q_OBJECT
 public:
+    static constexpr int IDC_NAME = 1009;
+    static constexpr int IDC_PATH = 1010;
+
     explicit CDlgFavorite(QWidget *parent = nullptr);
 
-    int exec() override;
     void accept() override;
 
     QLineEdit *NameEdit() const { return m_pNameEdit; }
@@ -28,6 +31,9 @@ public:
 
     QString m_strName;
     CBytePath m_path;
+
+protected:
+    void OnInitDialog() override;
 
 private:
     QLineEdit *m_pNameEdit;
@@ -46,7 +52,3 @@ bool AddFavoriteFromDialog(QWidget *parent, CSettings *settings, const CBytePath
 // A modal message box with the program's name as its caption and an OK
 // button, as the favourites show their messages.
 void ShowFavoriteMessage(QWidget *parent, const QString &text);
-
-// Average character width and height of font, the units dialog layouts are
-// given in (see DialogUnitsToPixels).
-QSize DialogBaseUnits(const QFont &font);

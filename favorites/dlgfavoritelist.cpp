@@ -1,6 +1,5 @@
 #include "favorites/dlgfavoritelist.h"
 
-#include "favorites/dlgfavorite.h"
 #include "favorites/favoritegeometry.h"
 #include "favorites/iconbutton.h"
 #include "favorites/iconlistbox.h"
@@ -10,11 +9,13 @@
 #include "res/strings.h"
 
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
@@ -24,6 +25,12 @@ namespace {
 constexpr int kAnchorPressWaitMs = 400;
 // How long after it is on the screen the popup still refuses the focus.
 constexpr int kFocusRefusalMs = 100;
+// The list shows this many favourites, and names of about this many
+// characters, before it scrolls.
+constexpr int kListRows = 8;
+constexpr int kListChars = 48;
+// The size of the pictures of the favourites in the list.
+constexpr QSize kImageSize(20, 20);
 
 bool IsEnter(const QKeyEvent *event)
 {
@@ -37,28 +44,34 @@ CDlgFavoriteList::CDlgFavoriteList(const FavoriteMap &favorites, CSettings *sett
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint),
       m_mapFavorites(favorites),
       m_pSettings(settings),
-      m_imageList(QSize(20, 20)),
+      m_imageList(kImageSize),
       m_pAnchor(anchor)
 {
     setObjectName(QStringLiteral("favoriteListPopup"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setModal(false);
 
-    const QSize base = DialogBaseUnits(font());
-    auto place = [base](QWidget *widget, int left, int top, int width, int height) {
-        widget->setGeometry(DialogUnitsToPixels(QRect(left, top, width, height), base.width(), base.height()));
-    };
-    setFixedSize(DialogUnitsToPixels(QRect(0, 0, 203, 167), base.width(), base.height()).size());
-
+    // The list over the whole popup, the open button under its left end and
+    // the delete button under its right end.
     m_wndList = new CIconListBox(this);
     m_wndList->setObjectName(QStringLiteral("favoriteList"));
-    place(m_wndList, 6, 7, 191, 141);
+    const QFontMetrics metrics(m_wndList->font());
+    m_wndList->setFixedSize(metrics.averageCharWidth() * kListChars,
+                            kListRows * IconListRowHeight(metrics.height(), kImageSize.height())
+                                + 2 * m_wndList->frameWidth());
     m_wndOpen = new CIconButton(this);
     m_wndOpen->setObjectName(QStringLiteral("openButton"));
-    place(m_wndOpen, 6, 148, 19, 16);
     m_wndDelete = new CIconButton(this);
     m_wndDelete->setObjectName(QStringLiteral("deleteButton"));
-    place(m_wndDelete, 178, 148, 19, 16);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_wndOpen);
+    buttons->addStretch();
+    buttons->addWidget(m_wndDelete);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSpacing(0);
+    layout->addWidget(m_wndList);
+    layout->addLayout(buttons);
     const QString open = LoadResString(IDS_FAVORITE_OPEN);
     const QString remove = LoadResString(IDS_FAVORITE_DELETE);
     m_wndOpen->setAccessibleName(open);
@@ -110,6 +123,7 @@ void CDlgFavoriteList::ShowBelowAnchor()
         if (QScreen *s = m_pAnchor->screen())
             screen = s->availableGeometry();
     }
+    layout()->activate(); // the popup's size, before it is first shown
     move(FavoritePopupPosition(anchor, size(), screen));
     // Window managers give a new window that belongs to the active one the
     // focus, whatever it asks for. It refuses the focus until it is on the

@@ -11,7 +11,7 @@ class CIconListBox;
 class CSettings;
 class QTimer;
 
-// Dialog 102: the borderless favourites list that drops down under the
+// The borderless favourites list that drops down under the
 // favourites-list button. It lists the names of favorites in their order;
 // "열기" (the open button, a double-click, Enter) asks for every selected name
 // in list order with openFavorite() and then asks to be closed; "삭제" deletes

@@ -4,13 +4,6 @@
 
 namespace {
 
-// a * b / c rounded half away from zero; c > 0.
-int MulDiv(int a, int b, int c)
-{
-    const long long product = static_cast<long long>(a) * b;
-    return static_cast<int>(product >= 0 ? (product + c / 2) / c : -((-product + c / 2) / c));
-}
-
 // The rectangle from left, top to right, bottom, the last two exclusive.
 QRect Edges(int left, int top, int right, int bottom)
 {
@@ -57,13 +50,4 @@ QPoint FavoritePopupPosition(const QRect &anchor, const QSize &popup, const QRec
     pos.setX(std::max(pos.x(), screen.left()));
     pos.setY(std::max(pos.y(), screen.top()));
     return pos;
-}
-
-QRect DialogUnitsToPixels(const QRect &units, int baseX, int baseY)
-{
-    const int left = MulDiv(units.left(), baseX, 4);
-    const int top = MulDiv(units.top(), baseY, 8);
-    const int right = MulDiv(units.left() + units.width(), baseX, 4);
-    const int bottom = MulDiv(units.top() + units.height(), baseY, 8);
-    return Edges(left, top, right, bottom);
 }

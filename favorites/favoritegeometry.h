@@ -28,8 +28,3 @@ int IconListRowHeight(int textHeight, int iconHeight);
 // when there is no room below; a popup larger than the screen keeps its
 // top-left corner on the screen.
 QPoint FavoritePopupPosition(const QRect &anchor, const QSize &popup, const QRect &screen);
-
-// A rectangle in dialog units to pixels, for a font whose average character
-// width is baseX and height baseY: x units are baseX / 4 pixels, y units
-// baseY / 8, each edge rounded to the nearest pixel.
-QRect DialogUnitsToPixels(const QRect &units, int baseX, int baseY);

@@ -1,6 +1,8 @@
 #include "dialogs/dlgfind.h"
 #include "dialogs/dlghighlight.h"
 #include "dialogs/dlgsetup.h"
+#include "favorites/dlgfavorite.h"
+#include "favorites/dlgfavoritelist.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,7 +34,7 @@ void TestDialogLayouts::textsWholeAndTabOrder_data()
     QTest::addColumn<DialogFactory>("make");
     QTest::addColumn<int>("points");
     QTest::addColumn<QStringList>("tabOrder");
-    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<QString>("defaultButton"); // empty: none
 
     const DialogFactory setup = [] { return std::make_unique<CDlgSetup>(); };
     const QStringList setupOrder{"okButton",       "cancelButton",     "refreshPeriodEdit",   "readBufferSizeEdit",
@@ -53,6 +55,20 @@ void TestDialogLayouts::textsWholeAndTabOrder_data()
         dlg->m_rules = {rule, rule};
         return dlg;
     };
+    const DialogFactory favorite = [] {
+        auto dlg = std::make_unique<CDlgFavorite>();
+        dlg->m_path = CBytePath::FromText(QStringLiteral("/var/log/서버/app.log"));
+        return dlg;
+    };
+    const QStringList favoriteOrder{"nameEdit", "addButton", "cancelButton", "pathEdit"};
+    // The drop-down list: no texts of its own beside the favourites' names,
+    // and no default button (Enter opens from whichever control has the focus).
+    const DialogFactory favoriteList = [] {
+        const FavoriteMap favorites{{QStringLiteral("서버 로그"), CBytePath::FromBytes("/var/log/a.log")},
+                                    {QStringLiteral("web"), CBytePath::FromBytes("/var/log/web.log")}};
+        return std::make_unique<CDlgFavoriteList>(favorites, nullptr, nullptr, nullptr);
+    };
+    const QStringList favoriteListOrder{"favoriteList", "openButton", "deleteButton"};
     const QStringList highlightOrder{"ruleList",  "addButton",   "removeButton", "upButton",   "downButton",
                                      "startingButton", "patternEdit", "kindCombo", "caseCheck", "targetCombo",
                                      "colourButton", "previewEdit", "okButton",  "cancelButton"};
@@ -60,6 +76,8 @@ void TestDialogLayouts::textsWholeAndTabOrder_data()
         QTest::addRow("settings %dpt", points) << setup << points << setupOrder << "okButton";
         QTest::addRow("find %dpt", points) << find << points << findOrder << "findButton";
         QTest::addRow("highlight %dpt", points) << highlight << points << highlightOrder << "okButton";
+        QTest::addRow("favourite %dpt", points) << favorite << points << favoriteOrder << "addButton";
+        QTest::addRow("favourite list %dpt", points) << favoriteList << points << favoriteListOrder << "";
     }
 }
 
@@ -75,6 +93,12 @@ void TestDialogLayouts::textsWholeAndTabOrder()
     font.setPointSize(points);
     dlg->setFont(font);
     dlg->show();
+    // The favourites list comes up without taking the activation; a click
+    // into it would give it.
+    if (dlg->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QApplication::setActiveWindow(dlg.get());
+    }
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
 
     // Each text has at least the room it asks for.
@@ -90,7 +114,7 @@ void TestDialogLayouts::textsWholeAndTabOrder()
     }
     for (const QGroupBox *group : dlg->findChildren<QGroupBox *>())
         QVERIFY2(fits(group), qPrintable(group->title()));
-    QVERIFY(texts > 0);
+    QVERIFY(texts > 0 || defaultButton.isEmpty());
     // Nothing lies outside the dialog.
     for (const QWidget *w : dlg->findChildren<QWidget *>())
         if (w->isVisible())
@@ -102,7 +126,7 @@ void TestDialogLayouts::textsWholeAndTabOrder()
     for (const QPushButton *button : dlg->findChildren<QPushButton *>())
         if (button->isDefault())
             defaults << button->objectName();
-    QCOMPARE(defaults, QStringList{defaultButton});
+    QCOMPARE(defaults, defaultButton.isEmpty() ? QStringList() : QStringList{defaultButton});
 
     // Tab from the first stop runs through all of them and back to the first.
     auto *first = dlg->findChild<QWidget *>(tabOrder.first());

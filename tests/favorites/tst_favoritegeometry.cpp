@@ -49,13 +49,6 @@ private slots:
         QFETCH(QRect, anchor);
         QTEST(FavoritePopupPosition(anchor, QSize(305, 271), QRect(0, 0, 1280, 1024)), "expected");
     }
-
-    void dialogUnits()
-    {
-        // The popup's buttons with a font of 6 x 13 base units.
-        QCOMPARE(DialogUnitsToPixels(QRect(6, 148, 19, 16), 6, 13), QRect(9, 241, 29, 26));
-        QCOMPARE(DialogUnitsToPixels(QRect(0, 0, 203, 167), 6, 13), QRect(0, 0, 305, 271));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestFavoriteGeometry)
