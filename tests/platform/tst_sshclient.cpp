@@ -93,6 +93,8 @@ void TestSshClient::hostilePaths()
     ssh.waitForFinished();
     QCOMPARE(ssh.readAllStandardError(), QByteArray());
     QVERIFY(!QFile::exists(m_sshd.Mark()));
+    // By its bytes: QDir would not find a name that is not UTF-8 to remove it.
+    QCOMPARE(::unlink(Remote(name).constData()), 0);
 }
 
 void TestSshClient::saysWhyInItsOwnWords_data()

@@ -219,6 +219,8 @@ void TestSshLocation::remoteCommandUnderLocalShells()
     process.waitForFinished();
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    // By its bytes: QDir would not find a name that is not UTF-8 to remove it.
+    QCOMPARE(::unlink((folder + '/' + name).constData()), 0);
 }
 
 void TestSshLocation::reconnectWaits_data()
