@@ -93,7 +93,7 @@ void CKavrixApp::RestoreSession(const CSession &session)
         CDocument *doc = OpenDocumentFile(window.path.ToText());
         if (!doc)
             continue;
-        auto *view = doc->GetViews().isEmpty() ? nullptr : qobject_cast<CKavrixView *>(doc->GetViews().constFirst());
+        auto *view = doc->GetViews().isEmpty() ? nullptr : qobject_cast<CFollowerView *>(doc->GetViews().constFirst());
         if (view && !window.strEncoding.isEmpty()) {
             CSetupSettings settings = view->CurrentSettings();
             settings.encoding = CSetupSettings::EncodingFromName(window.strEncoding);
@@ -101,7 +101,7 @@ void CKavrixApp::RestoreSession(const CSession &session)
         }
         // To the window just opened, which need not be the active one yet.
         if (view && window.bStopped)
-            view->OnCmdMsg(ID_STOP);
+            view->OnStop();
     }
     if (session.nActive >= 0)
         OpenDocumentFile(session.windows[session.nActive].path.ToText());

@@ -6,7 +6,7 @@
 #include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "tailview/kavrixview.h"
+#include "tailview/followerview.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -23,7 +23,7 @@
 
 namespace {
 
-CFindAllModel::WindowKey KeyOf(const CKavrixView *view)
+CFindAllModel::WindowKey KeyOf(const CFollowerView *view)
 {
     return reinterpret_cast<CFindAllModel::WindowKey>(view);
 }
@@ -135,7 +135,7 @@ void CFindAllController::ShowPanel()
     m_pPanel->TextEdit()->selectAll();
 }
 
-QString CFindAllController::WindowName(const CKavrixView *view) const
+QString CFindAllController::WindowName(const CFollowerView *view) const
 {
     const CDocument *doc = view->GetDocument();
     return doc ? doc->GetTitle() : QString();
@@ -161,7 +161,7 @@ bool CFindAllController::Find(const FindAllQuery &query)
     m_bLiveRunning = m_pPanel->LiveBox()->isChecked();
     m_nTotalBytes = 0;
     for (CMDIChildWnd *child : m_pFrame->ChildFrames())
-        if (auto *view = qobject_cast<CKavrixView *>(child->GetActiveView()))
+        if (auto *view = qobject_cast<CFollowerView *>(child->GetActiveView()))
             Attach(view);
     m_pPanel->StopButton()->setEnabled(true);
     ShowProgress();
@@ -169,24 +169,23 @@ bool CFindAllController::Find(const FindAllQuery &query)
     return true;
 }
 
-void CFindAllController::Attach(CKavrixView *view)
+void CFindAllController::Attach(CFollowerView *view)
 {
     const Key key = KeyOf(view);
-    if (m_windows.contains(key) || !view->GetEditCtrl().IsCreated())
+    if (m_windows.contains(key) || !view->HasDisplay())
         return;
-    CScintillaWnd *display = &view->GetEditCtrl();
     Window &window = m_windows[key];
     window.view = view;
-    window.walk = display->BeginTextWalk();
+    window.walk = view->BeginTextWalk();
     window.phase = Window::Phase::Display;
     m_nTotalBytes += window.walk.displayEnd - window.walk.next + window.walk.pending.size() - window.walk.pendingFrom;
     m_order.append(key);
-    m_pModel->AddWindow(key, WindowName(view), window.walk.generation, display->TrimmedLineFeeds());
+    m_pModel->AddWindow(key, WindowName(view), window.walk.generation, view->TrimmedLineFeeds());
     window.connections = {
-        connect(display, &CScintillaWnd::textAdded, this,
+        connect(view, &CFollowerView::textAdded, this,
                 [this, key](const QByteArray &utf8, qint64 firstLine) { OnTextAdded(key, utf8, firstLine); }),
-        connect(display, &CScintillaWnd::textReset, this, [this, key] { OnTextReset(key); }),
-        connect(display, &CScintillaWnd::topTrimmed, this, [this, key] { OnTopTrimmed(key); }),
+        connect(view, &CFollowerView::textReset, this, [this, key] { OnTextReset(key); }),
+        connect(view, &CFollowerView::topTrimmed, this, [this, key] { OnTopTrimmed(key); }),
         connect(view, &QObject::destroyed, this, [this, key] { Detach(key); }),
     };
 }
@@ -225,7 +224,7 @@ void CFindAllController::OnWindowAdded(CMDIChildWnd *child)
         [this, alive] {
             if (!alive || !m_pSearch || (!m_bSearching && !m_bLiveRunning))
                 return;
-            if (auto *view = qobject_cast<CKavrixView *>(alive->GetActiveView())) {
+            if (auto *view = qobject_cast<CFollowerView *>(alive->GetActiveView())) {
                 Attach(view);
                 m_bSearching = true;
                 m_pPanel->StopButton()->setEnabled(true);
@@ -241,7 +240,7 @@ void CFindAllController::OnTextAdded(Key key, const QByteArray &utf8, qint64 fir
     if (it == m_windows.end() || !m_bLiveRunning)
         return;
     Window &window = *it;
-    const quint64 generation = window.view ? window.view->GetEditCtrl().TextGeneration() : 0;
+    const quint64 generation = window.view ? window.view->TextGeneration() : 0;
     switch (window.phase) {
     case Window::Phase::Display:
     case Window::Phase::Pending:
@@ -265,7 +264,7 @@ void CFindAllController::OnTextReset(Key key)
         return;
     // Nothing found in the old text stays; the new text comes in as added
     // text, searched while live results are on.
-    const quint64 generation = it->view->GetEditCtrl().TextGeneration();
+    const quint64 generation = it->view->TextGeneration();
     m_pWorker->Forget(key);
     m_pModel->ResetWindow(key, generation);
     it->backlog.clear();
@@ -278,7 +277,7 @@ void CFindAllController::OnTopTrimmed(Key key)
 {
     auto it = m_windows.find(key);
     if (it != m_windows.end() && it->view)
-        m_pModel->SetFirstLine(key, it->view->GetEditCtrl().TrimmedLineFeeds());
+        m_pModel->SetFirstLine(key, it->view->TrimmedLineFeeds());
 }
 
 void CFindAllController::Stop()
@@ -287,7 +286,7 @@ void CFindAllController::Stop()
     m_pWorker->Stop();
     for (Window &window : m_windows) {
         window.phase = Window::Phase::Done;
-        window.walk = CScintillaWnd::TextWalk();
+        window.walk = CDisplayTextWalk();
         window.backlog.clear();
     }
     m_bStopped = m_bSearching || m_bStopped;
@@ -335,7 +334,7 @@ void CFindAllController::Pump()
             window.phase = Window::Phase::Done;
             continue;
         }
-        CScintillaWnd &display = window.view->GetEditCtrl();
+        CFollowerView &view = *window.view;
         while (window.phase == Window::Phase::Display || window.phase == Window::Phase::Pending) {
             if (m_pWorker->QueuedBytes() >= kQueueBytes || clock.elapsed() >= kPassMs) {
                 full = true;
@@ -343,7 +342,7 @@ void CFindAllController::Pump()
             }
             if (window.phase == Window::Phase::Display) {
                 const qint64 line = window.walk.line;
-                const QByteArray text = display.WalkText(window.walk, kSliceBytes);
+                const QByteArray text = view.WalkText(window.walk, kSliceBytes);
                 if (text.isEmpty()) {
                     window.phase = Window::Phase::Pending;
                     continue;
@@ -352,7 +351,7 @@ void CFindAllController::Pump()
                 continue;
             }
             // The text held back to show follows, then what came meanwhile.
-            const bool current = window.walk.generation == display.TextGeneration();
+            const bool current = window.walk.generation == view.TextGeneration();
             if (current)
                 m_pWorker->AddEndingAt(key, window.walk.generation, window.walk.pendingEndLine,
                                        std::move(window.walk.pending), window.walk.pendingFrom, !live);
@@ -444,14 +443,13 @@ bool CFindAllController::Activate(const QModelIndex &index)
     if (!m_pModel->ResultAt(index, result))
         return false;
     const auto it = m_windows.constFind(result.window);
-    CKavrixView *view = it != m_windows.cend() ? it->view.data() : nullptr;
+    CFollowerView *view = it != m_windows.cend() ? it->view.data() : nullptr;
     if (!view)
         return false;
     if (auto *child = qobject_cast<QMdiSubWindow *>(view->parentWidget()))
         m_pFrame->MdiArea()->setActiveSubWindow(child);
-    CScintillaWnd &display = view->GetEditCtrl();
-    display.FlushPendingText();
-    const bool selected = display.SelectFileLine(result.line, result.start, result.length);
+    view->FlushPendingText();
+    const bool selected = view->SelectFileLine(result.line, result.start, result.length);
     // The panel keeps the focus, so that F3 goes on from here.
     m_pPanel->Tree()->setCurrentIndex(index);
     if (m_pDock->isVisible())

@@ -2,7 +2,7 @@
 
 #include "findall/findallmodel.h"
 #include "findall/findallworker.h"
-#include "tailview/scintillawnd.h"
+#include "tailview/textwalk.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,7 +11,7 @@
 #include <memory>
 
 class CFindAllPanel;
-class CKavrixView;
+class CFollowerView;
 class CMDIChildWnd;
 class CMDIFrameWnd;
 class CSettings;
@@ -70,8 +70,8 @@ protected:
 private:
     struct Window
     {
-        QPointer<CKavrixView> view;
-        CScintillaWnd::TextWalk walk;
+        QPointer<CFollowerView> view;
+        CDisplayTextWalk walk;
         enum class Phase { Display, Pending, Live, Done } phase = Phase::Display;
         QByteArray backlog; // live text that came during the walk
         qint64 backlogLine = 0;
@@ -79,7 +79,7 @@ private:
     };
     using Key = CFindAllModel::WindowKey;
 
-    void Attach(CKavrixView *view);
+    void Attach(CFollowerView *view);
     void Detach(Key key);
     void OnTextAdded(Key key, const QByteArray &utf8, qint64 firstLine);
     void OnTextReset(Key key);
@@ -92,7 +92,7 @@ private:
     void TakeResults();
     void ShowProgress();
     void FinishIfDone();
-    QString WindowName(const CKavrixView *view) const;
+    QString WindowName(const CFollowerView *view) const;
     void SaveOptions() const;
     // Stores the panel's state when it changed.
     void Keep(const CFindAllSettings &kept) const;

@@ -2,7 +2,7 @@
 
 #include "platform/settings.h"
 #include "tailview/filtermode.h"
-#include "tailview/kavrixview.h"
+#include "tailview/followerview.h"
 
 #include <QMenu>
 
@@ -34,7 +34,7 @@ void CMainFrame::SetFilterMode(int mode)
     m_nFilterMode = int(FilterModeFromStored(mode));
     FilterBar::ShowMode(*this);
     FilterBar::ShowValidity(*this);
-    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+    if (auto *view = qobject_cast<CFollowerView *>(GetActiveView()))
         view->OnReloadRequest();
     if (CSettings *settings = Settings()) {
         CFilterSettings filter = settings->Filter();
@@ -62,7 +62,7 @@ void CMainFrame::OnFilterCheck()
         m_pFilterEdit->setFocus();
     // Only the active document reloads at once; the others take the new
     // setting with their next read.
-    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+    if (auto *view = qobject_cast<CFollowerView *>(GetActiveView()))
         view->OnReloadRequest();
     if (CSettings *settings = Settings()) {
         CFilterSettings filter = settings->Filter();

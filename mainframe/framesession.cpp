@@ -3,7 +3,7 @@
 #include "mainframe/frameplacement.h"
 #include "platform/bytepath.h"
 #include "platform/settings.h"
-#include "tailview/kavrixview.h"
+#include "tailview/followerview.h"
 
 // What the main window keeps when it goes: the open windows as the session,
 // its placement and the filter text, in one save of the settings.
@@ -33,7 +33,7 @@ CSession CMainFrame::CurrentSession() const
         const CDocument *doc = child->GetActiveDocument();
         if (!doc || doc->GetPathName().isEmpty())
             continue;
-        const auto *view = qobject_cast<CKavrixView *>(child->GetActiveView());
+        const auto *view = qobject_cast<CFollowerView *>(child->GetActiveView());
         if (child == active)
             session.nActive = int(session.windows.size());
         session.windows.append({CBytePath::FromText(doc->GetPathName()), view && !view->IsRunning(),

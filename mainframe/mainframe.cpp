@@ -24,7 +24,7 @@
 #include "tabbar/windowmenu.h"
 #include "tailview/filtermode.h"
 #include "tailview/highlightrules.h"
-#include "tailview/kavrixview.h"
+#include "tailview/followerview.h"
 #include "platform/setupsettings.h"
 #include "tray/systemtray.h"
 
@@ -80,11 +80,11 @@ CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
     OnCommand(ID_HIGHLIGHT_RULES, [this] { OnHighlightRules(); });
     // The settings of the active document window; the dialog is the frame's.
     OnCommand(ID_SETUP, [this] {
-        if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+        if (auto *view = qobject_cast<CFollowerView *>(GetActiveView()))
             RunSetupCommand(this, *view, Settings());
     });
     OnUpdateCommand(ID_SETUP, [this](CCmdUI &ui) {
-        const auto *view = qobject_cast<const CKavrixView *>(GetActiveView());
+        const auto *view = qobject_cast<const CFollowerView *>(GetActiveView());
         ui.Enable(view && view->HasDisplay());
     });
     OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
@@ -329,8 +329,8 @@ void CMainFrame::OnDocumentActivated(CMDIChildWnd *child)
 {
     // A window brought forward shows what it held back while covered at
     // once, its last line in view, rather than after its first paint.
-    if (auto *view = child ? qobject_cast<CKavrixView *>(child->GetActiveView()) : nullptr) {
-        view->GetEditCtrl().FlushPendingText();
+    if (auto *view = child ? qobject_cast<CFollowerView *>(child->GetActiveView()) : nullptr) {
+        view->FlushPendingText();
         view->MarkSeen();
     }
     if (CDocTabCtrl *tabs = m_wndMdiClient.TabCtrl())
@@ -414,8 +414,8 @@ void CMainFrame::SetHighlightRules(const QList<CHighlightRule> &rules)
     }
     m_pHighlightRules = rules.isEmpty() ? nullptr : std::make_shared<const CHighlightRules>(rules);
     for (CMDIChildWnd *child : ChildFrames()) {
-        if (auto *view = qobject_cast<CKavrixView *>(child->GetActiveView()))
-            view->GetEditCtrl().SetHighlightRules(m_pHighlightRules);
+        if (auto *view = qobject_cast<CFollowerView *>(child->GetActiveView()))
+            view->SetHighlightRules(m_pHighlightRules);
     }
 }
 
@@ -448,7 +448,7 @@ void CMainFrame::ShowFileInfo(const QObject *view, const QString &text)
 
 void CMainFrame::UpdateFileInfoPane()
 {
-    if (auto *view = qobject_cast<CKavrixView *>(GetActiveView()))
+    if (auto *view = qobject_cast<CFollowerView *>(GetActiveView()))
         view->UpdateFileInfo();
     else
         SetFileInfoText(LoadResString(ID_PANE_FILEINFO));
@@ -473,7 +473,7 @@ void CMainFrame::UpdateFreshnessPane()
     const int index = m_wndStatusBar ? m_wndStatusBar->CommandToIndex(ID_PANE_FRESHNESS) : -1;
     if (index < 0)
         return;
-    const auto *view = qobject_cast<const CKavrixView *>(GetActiveView());
+    const auto *view = qobject_cast<const CFollowerView *>(GetActiveView());
     const QString text = view ? view->Freshness().Describe(QDateTime::currentDateTimeUtc(), FreshnessWords()) : QString();
     PaneRecord record;
     if (!m_wndStatusBar->ReadPane(index, record) || record.strText == text)
@@ -504,8 +504,8 @@ void CMainFrame::OnClearAll()
 {
     // Posted: each view clears when it next handles events, stopped or not.
     for (CMDIChildWnd *child : ChildFrames())
-        if (auto *view = qobject_cast<CKavrixView *>(child->GetActiveView()))
-            QMetaObject::invokeMethod(view, &CKavrixView::ClearDisplay, Qt::QueuedConnection);
+        if (auto *view = qobject_cast<CFollowerView *>(child->GetActiveView()))
+            QMetaObject::invokeMethod(view, &CFollowerView::ClearDisplay, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnAppExit()

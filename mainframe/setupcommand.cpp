@@ -5,12 +5,12 @@
 #include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
-#include "tailview/kavrixview.h"
+#include "tailview/followerview.h"
 
 #include <QMessageBox>
 #include <QPointer>
 
-void RunSetupCommand(QWidget *parent, CKavrixView &view, CSettings *settings)
+void RunSetupCommand(QWidget *parent, CFollowerView &view, CSettings *settings)
 {
     if (!view.HasDisplay())
         return;
@@ -28,7 +28,7 @@ void RunSetupCommand(QWidget *parent, CKavrixView &view, CSettings *settings)
     dlg.m_bRestoreSession = current.bRestoreSession ? 1 : 0;
     dlg.m_bBlinkOnFilter = current.bBlinkOnFilter ? 1 : 0;
     // The window may close while the dialog is open.
-    const QPointer<CKavrixView> alive(&view);
+    const QPointer<CFollowerView> alive(&view);
     if (dlg.DoModal() != CDlgSetup::IDOK || !alive)
         return;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-class CKavrixView;
+class CFollowerView;
 class CSettings;
 class QWidget;
 
@@ -10,4 +10,4 @@ class QWidget;
 // said in a message box) and taken into this view alone: other open views
 // keep theirs, views opened later take them. settings may be null (nothing
 // kept). Does nothing for a view without a display.
-void RunSetupCommand(QWidget *parent, CKavrixView &view, CSettings *settings);
+void RunSetupCommand(QWidget *parent, CFollowerView &view, CSettings *settings);

@@ -38,15 +38,21 @@ CKavrixView::CKavrixView(CSettings *settings, CFollowerFrame *frame) : m_pSettin
         QueueTick();
     });
 
-    OnCommand(ID_BOOKMARK_SET, [this] { m_wndEdit.AddBookmark(m_wndEdit.GetCurrentLineNo()); });
-    OnCommand(ID_BOOKMARK_PREV, [this] { m_wndEdit.GotoPrevBookmark(); });
-    OnCommand(ID_BOOKMARK_NEXT, [this] { m_wndEdit.GotoNextBookmark(); });
-    OnCommand(ID_BOOKMARK_DELETE, [this] { m_wndEdit.DeleteBookmark(m_wndEdit.GetCurrentLineNo()); });
-    OnCommand(ID_BOOKMARK_DELETEALL, [this] { m_wndEdit.DeleteAllBookmarks(); });
-    OnCommand(ID_CLEAR, [this] { m_wndEdit.ClearAll(); });
+    // The display's news is the view's, for whoever searches its text.
+    connect(&m_wndEdit, &CScintillaWnd::textAdded, this, &CFollowerView::textAdded);
+    connect(&m_wndEdit, &CScintillaWnd::textReset, this, &CFollowerView::textReset);
+    connect(&m_wndEdit, &CScintillaWnd::topTrimmed, this, &CFollowerView::topTrimmed);
+    connect(&m_saver, &CShownTextSaver::finished, this, &CFollowerView::stateChanged);
+
+    OnCommand(ID_BOOKMARK_SET, [this] { OnBookmarkSet(); });
+    OnCommand(ID_BOOKMARK_PREV, [this] { OnBookmarkPrev(); });
+    OnCommand(ID_BOOKMARK_NEXT, [this] { OnBookmarkNext(); });
+    OnCommand(ID_BOOKMARK_DELETE, [this] { OnBookmarkDelete(); });
+    OnCommand(ID_BOOKMARK_DELETEALL, [this] { OnBookmarkDeleteAll(); });
+    OnCommand(ID_CLEAR, [this] { OnClear(); });
     OnCommand(ID_START, [this] { OnStart(); });
     OnCommand(ID_STOP, [this] { OnStop(); });
-    OnCommand(ID_FILE_SAVE_AS, [this] { m_saver.OnSaveAs(GetPathName(), window()); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
     OnUpdateCommand(ID_FILE_SAVE_AS, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_saver.IsSaving()); });
     OnUpdateCommand(ID_START, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_bRunning); });
     OnUpdateCommand(ID_STOP, [this](CCmdUI &ui) { ui.Enable(m_bRunning); });
@@ -57,8 +63,10 @@ CKavrixView::CKavrixView(CSettings *settings, CFollowerFrame *frame) : m_pSettin
 
 CKavrixView::~CKavrixView()
 {
-    // The display outlives this object's other members by a moment.
+    // The display outlives this object's other members by a moment; what
+    // it says then is no longer the view's.
     m_wndEdit.removeEventFilter(this);
+    m_wndEdit.disconnect(this);
     if (m_pScheduler)
         m_pScheduler->Remove(this);
 }
@@ -80,6 +88,12 @@ void CKavrixView::OnInitialUpdate()
         m_wndEdit.SetHighlightRules(m_pFrame->GetHighlightRules());
     m_bRunning = true;
     ApplySettings(m_pSettings ? m_pSettings->Setup() : CSetupSettings().Clamped());
+    emit stateChanged();
+}
+
+void CKavrixView::SetHighlightRules(std::shared_ptr<const CHighlightRules> rules)
+{
+    m_wndEdit.SetHighlightRules(std::move(rules));
 }
 
 CSetupSettings CKavrixView::CurrentSettings() const
@@ -395,6 +409,7 @@ void CKavrixView::OnStart()
     m_freshness.OnStart();
     // The first read comes with the first tick.
     StartPollTimer();
+    emit stateChanged();
 }
 
 void CKavrixView::OnStop()
@@ -405,6 +420,46 @@ void CKavrixView::OnStop()
     m_phaseTimer.stop();
     if (m_pScheduler)
         m_pScheduler->Remove(this);
+    emit stateChanged();
+}
+
+void CKavrixView::OnBookmarkSet()
+{
+    m_wndEdit.AddBookmark(m_wndEdit.GetCurrentLineNo());
+}
+
+void CKavrixView::OnBookmarkPrev()
+{
+    m_wndEdit.GotoPrevBookmark();
+}
+
+void CKavrixView::OnBookmarkNext()
+{
+    m_wndEdit.GotoNextBookmark();
+}
+
+void CKavrixView::OnBookmarkDelete()
+{
+    m_wndEdit.DeleteBookmark(m_wndEdit.GetCurrentLineNo());
+}
+
+void CKavrixView::OnBookmarkDeleteAll()
+{
+    m_wndEdit.DeleteAllBookmarks();
+}
+
+void CKavrixView::OnClear()
+{
+    m_wndEdit.ClearAll();
+}
+
+void CKavrixView::OnFileSaveAs()
+{
+    if (IsInert() || m_saver.IsSaving())
+        return;
+    m_saver.OnSaveAs(GetPathName(), window());
+    if (m_saver.IsSaving())
+        emit stateChanged();
 }
 
 bool CKavrixView::OnReloadRequest()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/docview.h"
 #include "platform/freshness.h"
+#include "tailview/followerview.h"
 #include "tailview/filtermode.h"
 #include "tailview/pollscheduler.h"
 #include "tailview/scintillawnd.h"
@@ -18,7 +18,7 @@ class CFollowerFrame;
 class CSettings;
 
 // The view of one document window: follows its file and shows it.
-class CKavrixView : public CView, public CFreshnessSource
+class CKavrixView : public CFollowerView
 {
     Q_OBJECT
 public:
@@ -47,18 +47,29 @@ public:
     void OnInitialUpdate() override;
     // The frame's reload request: reloads the tail at once; false for a view
     // without a display.
-    bool OnReloadRequest();
+    bool OnReloadRequest() override;
     // Clears the display; the clear-all command posts it to every view.
-    void ClearDisplay();
+    void ClearDisplay() override;
+
+    // The window's commands (see CFollowerView).
+    void OnStart() override;
+    void OnStop() override;
+    void OnBookmarkSet() override;
+    void OnBookmarkPrev() override;
+    void OnBookmarkNext() override;
+    void OnBookmarkDelete() override;
+    void OnBookmarkDeleteAll() override;
+    void OnClear() override;
+    void OnFileSaveAs() override;
 
     // Following, waiting or stopped, last poll and growth, unseen data.
     const CFreshness &Freshness() const override { return m_freshness; }
     // The window was activated: its data has been seen.
-    void MarkSeen() { m_freshness.MarkSeen(); }
+    void MarkSeen() override { m_freshness.MarkSeen(); }
 
     // The view's settings as it uses them now (wrap mode as last applied), with
     // the program's own two as the program's settings hold them.
-    CSetupSettings CurrentSettings() const;
+    CSetupSettings CurrentSettings() const override;
     // Takes settings into the view, the one place that does: at the set-up,
     // the read buffer, the display's settings and the first load; later, a
     // new read buffer only when the size changes (the shown text and the read
@@ -66,15 +77,31 @@ public:
     // mode and line cap, a reload when the encoding changes, and the poll
     // period, which a running view starts anew with (a stopped one stays
     // stopped). Stores nothing.
-    void ApplySettings(const CSetupSettings &settings);
+    void ApplySettings(const CSetupSettings &settings) override;
     CSettings *Settings() const { return m_pSettings; }
     // The poll period as the settings dialog last showed it (0.7 s is
     // stored, and polled, as 699 ms), and setting it after the dialog.
-    float ShownIntervalSeconds() const { return m_fInterval; }
-    void SetShownInterval(float seconds) { m_fInterval = seconds; }
+    float ShownIntervalSeconds() const override { return m_fInterval; }
+    void SetShownInterval(float seconds) override { m_fInterval = seconds; }
     // The view has its display and follows its file (false when the display
     // could not be made).
-    bool HasDisplay() const { return !IsInert(); }
+    bool HasDisplay() const override { return !IsInert(); }
+    bool IsSaving() const override { return m_saver.IsSaving(); }
+    void SetHighlightRules(std::shared_ptr<const CHighlightRules> rules) override;
+    void FlushPendingText() override { m_wndEdit.FlushPendingText(); }
+
+    // The text for a search over all windows: the display's.
+    quint64 TextGeneration() const override { return m_wndEdit.TextGeneration(); }
+    qint64 TrimmedLineFeeds() const override { return m_wndEdit.TrimmedLineFeeds(); }
+    CDisplayTextWalk BeginTextWalk() const override { return m_wndEdit.BeginTextWalk(); }
+    QByteArray WalkText(CDisplayTextWalk &walk, qsizetype maxBytes) const override
+    {
+        return m_wndEdit.WalkText(walk, maxBytes);
+    }
+    bool SelectFileLine(qint64 line, qsizetype start, qsizetype length) override
+    {
+        return m_wndEdit.SelectFileLine(line, start, length);
+    }
 
     // The file follower.
     // Replaces the display with the file's tail. fromPoll: the poll found the
@@ -90,7 +117,7 @@ public:
     void OnTick();
     // Shows the file length in the main frame's status bar, or why the file
     // cannot be shown.
-    void UpdateFileInfo();
+    void UpdateFileInfo() override;
     // Why the display is empty while the file cannot be read (None otherwise).
     FileProblem GetFileProblem() const { return m_follower.Problem(); }
     // The text that names the problem ("파일 없음", ...); empty for None.
@@ -99,7 +126,7 @@ public:
     CScintillaWnd &GetEditCtrl() { return m_wndEdit; }
     // "Save as": writes what the display shows (see CShownTextSaver).
     CShownTextSaver &Saver() { return m_saver; }
-    bool IsRunning() const { return m_bRunning; }
+    bool IsRunning() const override { return m_bRunning; }
     int GetBufferSize() const { return m_nBufferSize; }
     qint64 GetReadPos() const { return m_follower.ReadPos(); }
     qint64 GetFileLength() const { return m_nFileLength; }
@@ -111,7 +138,7 @@ public:
     // How long a tick may read on (0: one read per tick).
     void SetCatchUpBudget(int ms) { m_nCatchUpBudgetMs = ms; }
     bool IsReloadPending() const { return m_follower.IsReloadPending(); }
-    // Timer 2024 of the view: the poll period. Its phase is spread: a view
+    // The view's poll timer: the poll period. Its phase is spread: a view
     // that starts polling first polls after a part of the period that differs
     // from the views started just before it, and then at the period from there.
     // A file that has not changed (or is missing or unreadable for the same
@@ -166,8 +193,6 @@ private:
     void ChoosePollTimer(bool changed);
     // The poll is due: queued behind the polls of other views due before it.
     void QueueTick();
-    void OnStart();
-    void OnStop();
 
     CSettings *m_pSettings;
     CFollowerFrame *m_pFrame;

@@ -4,6 +4,7 @@
 
 #include "tailview/displayfeed.h"
 #include "tailview/textgrowth.h"
+#include "tailview/textwalk.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -95,20 +96,8 @@ public:
     // The display's first line is line TrimmedLineFeeds().
     qint64 AppendedLineFeeds() const { return m_feed.AppendedLineFeeds(); }
     qint64 TrimmedLineFeeds() const { return m_feed.TrimmedLineFeeds(); }
-    // Where a walk over the text shown now begins: the display's text ends at
-    // displayEnd (a position plus TrimmedBytes(), 0 when held-back text
-    // replaces it), and the held-back text follows; its end is on line
-    // pendingEndLine (its line feeds are not counted here: it may be large).
-    struct TextWalk
-    {
-        quint64 generation = 0;
-        qint64 next = 0; // position plus TrimmedBytes() of the next text
-        qint64 line = 0; // the line there
-        qint64 displayEnd = 0;
-        QByteArray pending; // from pendingFrom on (shared, not copied)
-        qsizetype pendingFrom = 0;
-        qint64 pendingEndLine = 0;
-    };
+    // Where a walk over the text shown now begins (see CDisplayTextWalk).
+    using TextWalk = CDisplayTextWalk;
     TextWalk BeginTextWalk() const;
     // The display's text from walk.next on, up to a line start about
     // maxBytes further (or walk.displayEnd), as the file has it; walk.next
