@@ -67,8 +67,10 @@ CKavrixView::~CKavrixView()
     // it says then is no longer the view's.
     m_wndEdit.removeEventFilter(this);
     m_wndEdit.disconnect(this);
-    if (m_pScheduler)
+    if (m_pScheduler) {
         m_pScheduler->Remove(this);
+        m_pScheduler->Watches().Unwatch(this);
+    }
 }
 
 bool CKavrixView::CreateEditCtrl()
@@ -157,6 +159,7 @@ int CKavrixView::IntervalMs() const
 void CKavrixView::StartPollTimer()
 {
     const int period = std::max(1, IntervalMs());
+    StopWatching();
     m_nQuietPolls = 0;
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_pollTimer.start(period);
@@ -389,16 +392,64 @@ void CKavrixView::ChoosePollTimer(bool changed)
 {
     if (!m_bRunning || !m_pollTimer.isActive() || m_phaseTimer.isActive())
         return;
-    m_nQuietPolls = changed ? 0 : std::min(m_nQuietPolls + 1, kQuietPollsForCoarse);
-    const Qt::TimerType wanted = m_nQuietPolls >= kQuietPollsForCoarse ? Qt::CoarseTimer : Qt::PreciseTimer;
-    if (m_pollTimer.timerType() == wanted)
+    if (changed) {
+        if (m_pollTimer.timerType() == Qt::CoarseTimer)
+            StartPollTimer(); // a phase of its own again
+        StopWatching();
+        m_nQuietPolls = 0;
         return;
-    if (wanted == Qt::CoarseTimer) {
+    }
+    m_nQuietPolls = std::min(m_nQuietPolls + 1, kQuietPollsForCoarse);
+    if (m_nQuietPolls < kQuietPollsForCoarse)
+        return;
+    switch (m_rest) {
+    case Rest::None:
+        if (m_pollTimer.timerType() == Qt::CoarseTimer)
+            return;
+        // A change after this poll and before the watch began would go
+        // unseen: the next poll, at the period, looks once more.
+        if (WatchFile()) {
+            m_rest = Rest::Confirming;
+            return;
+        }
         m_pollTimer.setTimerType(Qt::CoarseTimer);
         m_pollTimer.start(); // the period from now, moved onto round instants
-    } else {
-        StartPollTimer(); // a phase of its own again
+        return;
+    case Rest::Confirming:
+        m_rest = Rest::Resting;
+        m_pollTimer.setTimerType(Qt::CoarseTimer);
+        m_pollTimer.start(std::max(1, IntervalMs()) * kSafetyPollFactor);
+        return;
+    case Rest::Resting:
+        return;
     }
+}
+
+bool CKavrixView::WatchFile()
+{
+    // A replaced file still read to its end is followed by its polls alone.
+    if (!m_pScheduler || m_follower.IsDraining())
+        return false;
+    return m_pScheduler->Watches().Watch(this, m_follower.Path(), [this] { OnWatchFired(); });
+}
+
+void CKavrixView::StopWatching()
+{
+    if (m_rest == Rest::None)
+        return;
+    m_rest = Rest::None;
+    if (m_pScheduler)
+        m_pScheduler->Watches().Unwatch(this);
+}
+
+void CKavrixView::OnWatchFired()
+{
+    // The watch is gone already.
+    m_rest = Rest::None;
+    if (!m_bRunning)
+        return;
+    StartPollTimer();
+    QueueTick();
 }
 
 void CKavrixView::OnStart()
@@ -418,6 +469,7 @@ void CKavrixView::OnStop()
     m_freshness.OnStop();
     m_pollTimer.stop();
     m_phaseTimer.stop();
+    StopWatching();
     if (m_pScheduler)
         m_pScheduler->Remove(this);
     emit stateChanged();

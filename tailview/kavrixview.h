@@ -142,12 +142,21 @@ public:
     // that starts polling first polls after a part of the period that differs
     // from the views started just before it, and then at the period from there.
     // A file that has not changed (or is missing or unreadable for the same
-    // reason) for kQuietPollsForCoarse polls is polled on a coarse timer, which Qt moves onto the same round instants as
-    // other such views' (one wake for many idle views); one that changes is
+    // reason) for kQuietPollsForCoarse polls is at rest. On a local file
+    // system the kernel then watches it (CFileWatches) and, once one more poll
+    // found it as it was when the watch began, it is polled only every
+    // kSafetyPollFactor periods, on a coarse timer; the first event polls it
+    // at once. Elsewhere (network and FUSE mounts, where the kernel sees
+    // nothing, or a folder that cannot be watched) it is polled at the period
+    // on a coarse timer, which Qt moves onto the same round instants as other
+    // such views' (one wake for many idle views). A file that changes is
     // polled on a precise timer again, at a phase of its own, so that the
     // reads and repaints of files written to at once stay spread.
     const QTimer &PollTimer() const { return m_pollTimer; }
     static constexpr int kQuietPollsForCoarse = 8;
+    static constexpr int kSafetyPollFactor = 10;
+    // At rest on a watch: polled only on the kernel's word or the safety poll.
+    bool IsRestingOnWatch() const { return m_rest == Rest::Resting; }
     // Milliseconds until that first poll after a start; -1 once it is past.
     int FirstPollInMs() const { return m_phaseTimer.isActive() ? m_phaseTimer.remainingTime() : -1; }
 
@@ -191,6 +200,11 @@ private:
     void UpdateCaption();
     void StartPollTimer();
     void ChoosePollTimer(bool changed);
+    // Has the kernel watch the followed file; false where it cannot.
+    bool WatchFile();
+    void StopWatching();
+    // The watch fired: a poll at once, then at the period again.
+    void OnWatchFired();
     // The poll is due: queued behind the polls of other views due before it.
     void QueueTick();
 
@@ -224,5 +238,11 @@ private:
     std::unique_ptr<CPollScheduler> m_pOwnScheduler; // without the frame's
     QPointer<CPollScheduler> m_pScheduler;
     int m_nQuietPolls = 0; // polls in a row that found the file unchanged
+    enum class Rest {
+        None,       // polled at the period (or on a coarse timer where nothing is watched)
+        Confirming, // watched; the next poll shows nothing came before the watch began
+        Resting,    // watched; polled every kSafetyPollFactor periods
+    };
+    Rest m_rest = Rest::None;
     CFreshness m_freshness;
 };

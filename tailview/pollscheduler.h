@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tailview/filewatches.h"
 #include "tailview/tickqueue.h"
 
 #include <QObject>
@@ -32,12 +33,16 @@ public:
     // When a view that starts polling with period periodMs now should first
     // poll (0 to periodMs - 1 ms): each start here takes the next phase.
     int NextStartDelayMs(int periodMs) { return CTickQueue::SpreadDelayMs(m_nStarts++, periodMs); }
+    // The kernel's hints about the views' files, through one inotify
+    // descriptor for all of them.
+    CFileWatches &Watches() { return m_watches; }
 
 private:
     void PostPass();
     void RunPass();
 
     CTickQueue m_queue;
+    CFileWatches m_watches;
     std::unordered_map<Key, std::function<void()>> m_ticks; // of the keys in m_queue
     bool m_bPassPosted = false;
     quint64 m_nStarts = 0; // views started so far, for the spread of their phases

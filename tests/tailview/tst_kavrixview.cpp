@@ -677,7 +677,8 @@ void TestKavrixView::stopThenStartCatchesUp()
 }
 
 // Files at rest are polled on coarse timers, which Qt lines up with other
-// views' (one wake for many idle files); a file that changes is polled on a
+// views' (one wake for many idle files), and seldom where the kernel watches
+// them; a file that changes is polled on a
 // precise timer again, at a phase of its own, so that the reads and repaints
 // of files written to together stay spread.
 void TestKavrixView::pollsOfFilesAtRest_data()
@@ -698,13 +699,14 @@ void TestKavrixView::pollsOfFilesAtRest()
     QCOMPARE(view->PollTimer().timerType(), Qt::PreciseTimer);
     const qsizetype infos = f.m_frame.m_fileInfos.size();
     int polls = 0;
-    while (view->PollTimer().timerType() == Qt::PreciseTimer && polls <= CKavrixView::kQuietPollsForCoarse) {
+    // On a watched file one more poll confirms the rest.
+    while (view->PollTimer().timerType() == Qt::PreciseTimer && polls <= CKavrixView::kQuietPollsForCoarse + 1) {
         view->OnTick();
         ++polls;
     }
     QCOMPARE(view->PollTimer().timerType(), Qt::CoarseTimer);
     QVERIFY(view->PollTimer().isActive());
-    QCOMPARE(view->PollTimer().interval(), 500);
+    QCOMPARE(view->PollTimer().interval(), view->IsRestingOnWatch() ? 500 * CKavrixView::kSafetyPollFactor : 500);
     // A window that waits says why once, not at every poll.
     QVERIFY(f.m_frame.m_fileInfos.size() <= infos + 1);
     QCOMPARE(f.m_frame.m_fileInfos.last(), missing ? QStringLiteral("파일 없음") : QStringLiteral("6 bytes"));
