@@ -7,14 +7,18 @@ void CFreshness::OnPoll(const QDateTime &now, bool readable, bool grew)
     m_lastPoll = now;
     if (!readable) {
         // Since when it has been waiting: the first poll that found no file.
-        if (!m_bWaiting)
+        if (!m_bWaiting) {
             m_waitingSince = now;
+            ++s_nChanges;
+        }
         m_bWaiting = true;
         return;
     }
-    m_bWaiting = false;
-    if (grew)
+    Set(m_bWaiting, false);
+    if (grew) {
         m_lastGrowth = now;
+        ++s_nChanges;
+    }
 }
 
 CFreshness::State CFreshness::GetState() const

@@ -29,12 +29,17 @@ public:
 
     // A poll: readable says the file could be read, grew that it had gained data.
     void OnPoll(const QDateTime &now, bool readable, bool grew);
-    void OnStop() { m_bStopped = true; }
-    void OnStart() { m_bStopped = false; }
+    void OnStop() { Set(m_bStopped, true); }
+    void OnStart() { Set(m_bStopped, false); }
     // Data was shown while the window was not the active one.
-    void OnUnseenData() { m_bUnseen = true; }
+    void OnUnseenData() { Set(m_bUnseen, true); }
     // The window was activated.
-    void MarkSeen() { m_bUnseen = false; }
+    void MarkSeen() { Set(m_bUnseen, false); }
+    // How often any window's state, unseen flag, last growth or waiting time
+    // changed so far (all on the user-interface thread): whoever shows them
+    // looks at each window again only when this moved, or an age it shows
+    // is due to move on (WordsChange).
+    static quint64 Changes() { return s_nChanges; }
 
     State GetState() const;
     bool IsUnseen() const { return m_bUnseen; }
@@ -54,6 +59,14 @@ public:
     static QDateTime AgeChanges(const QDateTime &then, const QDateTime &now);
 
 private:
+    static void Set(bool &flag, bool value)
+    {
+        if (flag != value) {
+            flag = value;
+            ++s_nChanges;
+        }
+    }
+    static inline quint64 s_nChanges = 0;
     bool m_bStopped = false;
     bool m_bWaiting = false;
     bool m_bUnseen = false;

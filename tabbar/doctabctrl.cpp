@@ -204,6 +204,16 @@ void CDocTabCtrl::RefreshTabs()
 void CDocTabCtrl::ShowFreshness()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!m_bFreshnessStale && m_nFreshnessChanges == CFreshness::Changes()
+        && (m_nextWordsChange.isNull() || now < m_nextWordsChange))
+        return;
+    m_bFreshnessStale = false;
+    m_nFreshnessChanges = CFreshness::Changes();
+    m_nextWordsChange = QDateTime();
+    const auto noteWordsChange = [this](const QDateTime &when) {
+        if (!when.isNull() && (m_nextWordsChange.isNull() || when < m_nextWordsChange))
+            m_nextWordsChange = when;
+    };
     // The live windows, looked up by address: a tab whose window has gone is
     // never touched.
     QList<const void *> live;
@@ -226,8 +236,10 @@ void CDocTabCtrl::ShowFreshness()
         // mark and the words are made from stays, and the age they show holds.
         if (shown.valid && shown.state == freshness.GetState() && shown.unseen == freshness.IsUnseen()
             && shown.lastGrowth == freshness.LastGrowth() && shown.waitingSince == freshness.WaitingSince()
-            && (shown.wordsChange.isNull() || now < shown.wordsChange))
+            && (shown.wordsChange.isNull() || now < shown.wordsChange)) {
+            noteWordsChange(shown.wordsChange);
             continue;
+        }
         if (!shown.valid || shown.state != freshness.GetState() || shown.unseen != freshness.IsUnseen()) {
             RowChanging();
             QScopedValueRollback<bool> guard(m_bUpdating, true);
@@ -235,6 +247,7 @@ void CDocTabCtrl::ShowFreshness()
         }
         shown = {true, freshness.GetState(), freshness.IsUnseen(), freshness.LastGrowth(), freshness.WaitingSince(),
                  freshness.WordsChange(now)};
+        noteWordsChange(shown.wordsChange);
         // The words go in the tool tip, which is also the tab's accessible
         // description; its accessible name stays the file name.
         QString words = freshness.Describe(now, FreshnessWords());
@@ -261,6 +274,7 @@ void CDocTabCtrl::RedrawFreshnessMarks()
     m_markIcons.clear();
     for (ShownFreshness &shown : m_shownFreshness)
         shown.valid = false;
+    m_bFreshnessStale = true;
     ShowFreshness();
 }
 
@@ -269,6 +283,9 @@ void CDocTabCtrl::RequestRefresh()
     // At most two passes for all the requests made before they run (a new
     // tab is selected by the pass after the one that made it): thousands of
     // windows opened at once ask for one each, and each pass walks them all.
+    // The timed passes walk the windows for a while: a window the area had
+    // not taken in yet when the queued passes ran gets its tab from them.
+    m_nWalksDue = 2;
     if (m_nRefreshRequests++ > 0)
         return;
     QMetaObject::invokeMethod(
@@ -367,6 +384,7 @@ void CDocTabCtrl::InsertItem(int index, const QString &text, const QString &tool
     m_pTabBar->setTabToolTip(at, toolTip);
     m_pTabBar->setAccessibleTabName(at, text);
     m_shownFreshness.insert(at, ShownFreshness());
+    m_bFreshnessStale = true;
 }
 
 void CDocTabCtrl::SetItemText(int index, const QString &text, const QString &toolTip)
@@ -378,6 +396,7 @@ void CDocTabCtrl::SetItemText(int index, const QString &text, const QString &too
     m_pTabBar->setAccessibleTabName(index, text);
     if (index >= 0 && index < m_shownFreshness.size())
         m_shownFreshness[index].valid = false; // its words follow the new tool tip
+    m_bFreshnessStale = true;
 }
 
 void CDocTabCtrl::DeleteItem(int index)
@@ -387,6 +406,7 @@ void CDocTabCtrl::DeleteItem(int index)
     m_pTabBar->removeTab(index);
     if (index >= 0 && index < m_shownFreshness.size())
         m_shownFreshness.removeAt(index);
+    m_bFreshnessStale = true;
 }
 
 int CDocTabCtrl::AddImage(DocWindow window)
@@ -475,9 +495,17 @@ bool CDocTabCtrl::eventFilter(QObject *watched, QEvent *event)
 
 void CDocTabCtrl::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_refreshTimer.timerId())
-        RefreshTabs();
-    else
+    if (event->timerId() == m_refreshTimer.timerId()) {
+        // Each change the tracker sees asks for a pass; the windows are
+        // walked now and then all the same, for what it cannot see.
+        if (m_nWalksDue > 0 || ++m_nTimerPasses >= kFullPassEvery) {
+            m_nWalksDue = std::max(0, m_nWalksDue - 1);
+            m_nTimerPasses = 0;
+            RefreshTabs();
+        } else {
+            ShowFreshness();
+        }
+    } else
         QWidget::timerEvent(event);
 }
 

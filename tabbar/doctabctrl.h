@@ -26,12 +26,16 @@ class QTabBar;
 // The bar knows the MDI area it shows the windows of, and nothing of who
 // places it: when the document area is to be laid out again it says so with
 // layoutRequested(). Besides the requests it is given it runs a refresh pass
-// twice a second.
+// twice a second, which costs next to nothing while nothing changed: it
+// walks the windows only for a while after a request and then every
+// kFullPassEvery passes, and the tabs' freshness only when a window's
+// freshness changed or an age shown is due to move on.
 class CDocTabCtrl : public QWidget, private CTabControl
 {
     Q_OBJECT
 public:
     static constexpr int kRefreshPeriodMs = 500;
+    static constexpr int kFullPassEvery = 20;
 
     explicit CDocTabCtrl(QWidget *parent = nullptr);
     ~CDocTabCtrl() override;
@@ -156,4 +160,9 @@ private:
     int m_nRowChanges = 0;      // changes within them
     bool m_bRowHidden = false;  // hidden by them, to be shown at their end
     int m_nRefreshRequests = 0; // requests since the queued passes were asked for
+    int m_nTimerPasses = 0;     // timed passes since the last that walked the windows
+    int m_nWalksDue = 0;        // timed passes still to walk them after a request
+    bool m_bFreshnessStale = true;  // a tab came, went or got another tool tip
+    quint64 m_nFreshnessChanges = 0; // CFreshness::Changes() at the last walk
+    QDateTime m_nextWordsChange;     // the first age shown to move on; null: none
 };

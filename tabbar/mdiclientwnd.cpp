@@ -164,8 +164,11 @@ bool CMdiClientWnd::eventFilter(QObject *watched, QEvent *event)
         case QEvent::ChildAdded:
             // A new document window: its tab comes with the pass after the
             // area has taken it in, and is selected by the one after that.
-            if (qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+            if (auto *window = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child())) {
+                // What its tab is made of: the tab follows each change at once.
+                window->installEventFilter(this);
                 m_pTabs->RequestRefresh();
+            }
             break;
         case QEvent::ChildRemoved: {
             // Sent by a closing window before it goes, and by one leaving the
@@ -178,6 +181,18 @@ bool CMdiClientWnd::eventFilter(QObject *watched, QEvent *event)
             m_pTabs->RequestRefresh();
             break;
         }
+        default:
+            break;
+        }
+    } else if (qobject_cast<QMdiSubWindow *>(watched)) {
+        switch (event->type()) {
+        case QEvent::WindowTitleChange:
+        case QEvent::ToolTipChange:
+        case QEvent::WindowIconChange:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            m_pTabs->RequestRefresh();
+            break;
         default:
             break;
         }

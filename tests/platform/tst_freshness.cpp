@@ -104,6 +104,30 @@ private slots:
         QVERIFY(CFreshness::Age(t0, change, kWords) != age);
     }
 
+    // Whoever shows the windows' freshness looks again only when the count
+    // of changes moved: every change of what the words and marks are made
+    // of moves it, a poll that finds what the last one found does not.
+    void changesCountedOnlyWhenShownThingsChange()
+    {
+        CFreshness f;
+        const auto moved = [&f](const std::function<void()> &step) {
+            const quint64 before = CFreshness::Changes();
+            step();
+            return CFreshness::Changes() != before;
+        };
+        QVERIFY(moved([&] { f.OnPoll(t0, true, true); }));             // grew
+        QVERIFY(!moved([&] { f.OnPoll(t0.addSecs(1), true, false); })); // nothing new
+        QVERIFY(moved([&] { f.OnPoll(t0.addSecs(2), false, false); })); // gone
+        QVERIFY(!moved([&] { f.OnPoll(t0.addSecs(3), false, false); })); // still gone
+        QVERIFY(moved([&] { f.OnPoll(t0.addSecs(4), true, false); }));  // back
+        QVERIFY(moved([&] { f.OnUnseenData(); }));
+        QVERIFY(!moved([&] { f.OnUnseenData(); }));
+        QVERIFY(moved([&] { f.MarkSeen(); }));
+        QVERIFY(moved([&] { f.OnStop(); }));
+        QVERIFY(!moved([&] { f.OnStop(); }));
+        QVERIFY(moved([&] { f.OnStart(); }));
+    }
+
     void wordsChangeOnlyWithAnAge()
     {
         CFreshness f;

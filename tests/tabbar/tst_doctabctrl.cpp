@@ -161,7 +161,7 @@ void TestDocTabCtrl::changedTitleShownByTheTimer()
     QMdiSubWindow *a = f.Open(QStringLiteral("/a/old.log"));
     QTRY_COMPARE(f.Texts(), QStringList{QStringLiteral("old.log")});
     a->setWindowTitle(QStringLiteral("/a/new.log"));
-    // Nobody asks: the periodic pass finds it.
+    // The window's own change brings a pass.
     QTRY_COMPARE_WITH_TIMEOUT(f.Texts(), QStringList{QStringLiteral("new.log")}, 3 * CDocTabCtrl::kRefreshPeriodMs);
     QCOMPARE(f.Row()->tabToolTip(0), QStringLiteral("/a/new.log"));
 }
