@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -61,13 +62,38 @@ void CScintillaWnd::CatchWrapTimer()
     qApp->removeEventFilter(&catcher);
     Send(SCI_SETWRAPMODE, SC_WRAP_NONE);
     m_pWrapTimer = qobject_cast<QTimer *>(catcher.m_pChild.data());
+    if (m_pWrapTimer)
+        m_pWrapTimer->installEventFilter(this);
+}
+
+bool CScintillaWnd::eventFilter(QObject *watched, QEvent *e)
+{
+    // A covered display (behind the maximised window, minimised, hidden)
+    // wraps nothing until it is shown: after a reload or a new width, each
+    // of Scintilla's idle passes lays out tens of milliseconds of lines
+    // nobody sees, in every such display at once.
+    if (watched == m_pWrapTimer && e->type() == QEvent::Timer && !m_bOwnWrapPass && !IsOnScreen()) {
+        m_pWrapTimer->stop();
+        m_bWrapPaused = true;
+        return true;
+    }
+    return QsciScintillaBase::eventFilter(watched, e);
+}
+
+void CScintillaWnd::ResumeWrapping()
+{
+    if (!m_bWrapPaused)
+        return;
+    m_bWrapPaused = false;
+    if (m_pWrapTimer)
+        m_pWrapTimer->start();
 }
 
 bool CScintillaWnd::IsWrapPending() const
 {
     // The timer runs while Scintilla has idle work; the display does no
     // styling in idle time, so that work is wrapping.
-    return m_pWrapTimer && m_pWrapTimer->isActive();
+    return m_pWrapTimer && (m_pWrapTimer->isActive() || m_bWrapPaused);
 }
 
 bool CScintillaWnd::WrapPendingLines(int budgetMs)
@@ -75,6 +101,8 @@ bool CScintillaWnd::WrapPendingLines(int budgetMs)
     QElapsedTimer clock;
     clock.start();
     qint64 longestPass = 0;
+    ResumeWrapping();
+    const QScopedValueRollback<bool> own(m_bOwnWrapPass, true);
     while (IsWrapPending()) {
         const qint64 spent = clock.elapsed();
         if (spent > 0 && spent + longestPass > budgetMs)

@@ -232,7 +232,9 @@ bool CScintillaWnd::viewportEvent(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Paint:
-        // On screen again: take in what was held back, then paint that.
+        // On screen again: wrap what waits, take in what was held back,
+        // then paint that.
+        ResumeWrapping();
         if (m_bFlushPending)
             QMetaObject::invokeMethod(this, &CScintillaWnd::FlushPendingText, Qt::QueuedConnection);
         break;

@@ -125,6 +125,8 @@ public:
     bool IsWrapPending() const;
     // Wraps waiting lines for about budgetMs; true when none are left.
     bool WrapPendingLines(int budgetMs);
+    // Lines wait to be wrapped until the display, now not on screen, is shown.
+    bool IsWrapPaused() const { return m_bWrapPaused; }
     // What one event-loop pass may spend on wrapping lines.
     static constexpr int kWrapBudgetMs = 30;
     // Keys held until waiting lines are wrapped (see keyPressEvent).
@@ -238,6 +240,7 @@ signals:
 protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -356,6 +359,11 @@ private:
     // Text waits for the lines before it to be wrapped at most this long.
     static constexpr int kWrapHoldMs = 1000;
     QPointer<QTimer> m_pWrapTimer; // Scintilla's idle timer, see CatchWrapTimer
+    // Stopped while the display is not on screen, with lines waiting to be
+    // wrapped: it runs again when the display is painted.
+    bool m_bWrapPaused = false;
+    bool m_bOwnWrapPass = false; // WrapPendingLines runs one of its passes
+    void ResumeWrapping();
     CTextGrowth m_growth;
     QBasicTimer m_growthTimer; // while blocks for the text buffers are made ready
     static constexpr int kGrowthPollMs = 20;

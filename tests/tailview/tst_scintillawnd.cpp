@@ -45,6 +45,7 @@ private slots:
     void koreanFixedWidthByDefault();
     void onlyChangesRewrap_data();
     void onlyChangesRewrap();
+    void coveredDisplayWrapsWhenShown();
 
 private:
     std::unique_ptr<QWidget> m_parent;
@@ -489,4 +490,25 @@ void TestScintillaWnd::onlyChangesRewrap()
     edit.SetFontSize(points);
     edit.SetWrapMode(wrap);
     QCOMPARE(edit.IsWrapPending(), rewrapped);
+}
+
+// A display that is not on screen lays out no lines: what waits to be
+// wrapped (after a new font here, or a reload) is wrapped once it is shown.
+void TestScintillaWnd::coveredDisplayWrapsWhenShown()
+{
+    CScintillaWnd &edit = *m_edit;
+    edit.SetWrapMode(1);
+    edit.SetFontName(QStringLiteral("Monospace"));
+    const QByteArray text = QByteArray("a line long enough to be wrapped at the width of the display, twice or more\n")
+                                .repeated(3000);
+    edit.AppendText(text.constData(), text.size());
+    QTRY_VERIFY(!edit.HasPendingText() && !edit.IsWrapPending());
+    m_parent->hide();
+    edit.SetFontSize(14);
+    QVERIFY(edit.IsWrapPending());
+    QTRY_VERIFY(edit.IsWrapPaused());
+    QVERIFY(edit.IsWrapPending());
+    m_parent->show();
+    QTRY_VERIFY(!edit.IsWrapPending());
+    QVERIFY(!edit.IsWrapPaused());
 }
