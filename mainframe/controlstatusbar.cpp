@@ -1,23 +1,46 @@
 #include "mainframe/controlstatusbar.h"
 
-#include "mainframe/statusbaraccessible.h"
-#include "platform/cmdtarget.h"
+#include "mainframe/statuspanelabel.h"
 #include "res/strings.h"
 
-#include <QAbstractButton>
-#include <QAccessible>
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScreen>
-#include <QToolTip>
-#include <qdrawutil.h>
-
-using namespace StatusBarMetrics;
+#include <QSizeGrip>
+#include <QStyleOption>
 
 namespace {
 
-const char *const kControlIdProperty = "lumvueControlId";
+// Space between two panes: their own borders and padding set them apart.
+constexpr int kPaneGap = 2;
+
+// The row of QStatusBar's layout that holds widget; null when none does.
+QBoxLayout *RowOf(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout *row = RowOf(layout->itemAt(i)->layout(), widget))
+            return row;
+    return nullptr;
+}
+
+// The height the bar's layout keeps for a widget, as QStatusBar counts it.
+int LeastHeight(const QWidget *widget)
+{
+    const QSizePolicy::Policy policy = widget->sizePolicy().verticalPolicy();
+    int height = 0;
+    if (policy != QSizePolicy::Ignored)
+        height = (policy & QSizePolicy::ShrinkFlag)
+                     ? widget->minimumSizeHint().height()
+                     : qMax(widget->sizeHint().height(), widget->minimumSizeHint().height());
+    if (widget->minimumHeight() > 0)
+        height = widget->minimumHeight();
+    return qMin(height, widget->maximumHeight());
+}
 
 int ScreenWidth()
 {
@@ -27,40 +50,13 @@ int ScreenWidth()
 
 } // namespace
 
-CControlStatusBar::CControlStatusBar(QWidget *parent, CCmdTarget *owner)
+CControlStatusBar::CControlStatusBar(QWidget *parent)
     : QStatusBar(parent),
       m_model([this](const QString &text) { return fontMetrics().horizontalAdvance(text); },
-              [](unsigned id) { return LoadResString(id); }, ScreenWidth()),
-      m_pOwner(owner)
+              [](unsigned id) { return LoadResString(id); }, ScreenWidth())
 {
-    CControlStatusBarAccessible::InstallFactory();
     setObjectName(QStringLiteral("statusBar"));
     connect(this, &QStatusBar::messageChanged, this, &CControlStatusBar::OnMessageChanged);
-    SyncGeometry();
-}
-
-CControlStatusBar::~CControlStatusBar()
-{
-    for (const PaneControl &control : std::as_const(m_controls)) {
-        // A window the list names twice, or one that went with another, is
-        // already null here.
-        if (!control.window)
-            continue;
-        control.window->hide();
-        if (control.bDestroyWithBar)
-            delete control.window.data();
-    }
-}
-
-void CControlStatusBar::SetControlId(QWidget *control, unsigned id)
-{
-    if (control)
-        control->setProperty(kControlIdProperty, id);
-}
-
-unsigned CControlStatusBar::ControlId(const QWidget *control)
-{
-    return control ? control->property(kControlIdProperty).toUInt() : 0;
 }
 
 void CControlStatusBar::SetIdleText(const QString &text)
@@ -79,16 +75,32 @@ void CControlStatusBar::OnMessageChanged(const QString &message)
 
 bool CControlStatusBar::SetIndicators(const QList<unsigned> &ids)
 {
+    for (const PaneSlot &pane : std::as_const(m_widgets)) {
+        if (pane.widget) {
+            Unplace(pane.widget);
+            delete pane.widget.data();
+        }
+    }
+    m_widgets.clear();
     const bool complete = m_model.SetIndicators(ids);
+    for (int i = 0; i < GetCount(); ++i) {
+        m_widgets.append(PaneSlot());
+        ShowPane(i);
+    }
+    KeepReadingOrder();
     OnMessageChanged(currentMessage());
-    update();
-    updateGeometry();
     return complete;
+}
+
+QWidget *CControlStatusBar::PaneWidget(int index) const
+{
+    return m_model.IsValidIndex(index) ? m_widgets.at(index).widget.data() : nullptr;
 }
 
 QRect CControlStatusBar::GetItemRect(int index) const
 {
-    return m_model.GetItemRect(index);
+    const QWidget *widget = PaneWidget(index);
+    return widget ? widget->geometry() : QRect();
 }
 
 void CControlStatusBar::GetPaneInfo(int index, unsigned &id, unsigned &style, int &width) const
@@ -100,49 +112,23 @@ void CControlStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int 
 {
     if (!m_model.IsValidIndex(index))
         return;
-    const PaneRecord before = Record(index);
     m_model.SetPaneInfo(index, id, style, width);
-    update();
-    RelayoutIfMoved(before, index);
-    NotifyPaneChanged(index);
+    ShowPane(index);
 }
 
 void CControlStatusBar::SetPaneStyle(int index, unsigned style)
 {
     if (!m_model.IsValidIndex(index) || m_model.GetPaneStyle(index) == style)
         return;
-    const PaneRecord before = Record(index);
     m_model.SetPaneStyle(index, style);
-    RepaintPane(index);
-    RelayoutIfMoved(before, index);
-    NotifyPaneChanged(index);
-}
-
-PaneRecord CControlStatusBar::Record(int index) const
-{
-    PaneRecord record;
-    m_model.ReadPane(index, record);
-    return record;
-}
-
-void CControlStatusBar::RelayoutIfMoved(const PaneRecord &before, int index)
-{
-    // A pane of another width, id or kind moves bound windows, its own or
-    // those right of it; the classic bar leaves them behind until the next
-    // resize.
-    constexpr unsigned kShape = SBPS_NOBORDERS | SBPS_STRETCH;
-    const PaneRecord after = Record(index);
-    if (after.nID != before.nID || after.cxText != before.cxText ||
-        (after.nStyle & kShape) != (before.nStyle & kShape))
-        LayoutControls();
+    ShowPane(index);
 }
 
 bool CControlStatusBar::SetPaneText(int index, const QString &text)
 {
     if (!m_model.SetPaneText(index, text))
         return m_model.IsValidIndex(index);
-    RepaintPane(index);
-    NotifyPaneChanged(index);
+    ShowPane(index);
     return true;
 }
 
@@ -150,13 +136,9 @@ bool CControlStatusBar::InsertPane(unsigned id, int index)
 {
     if (!m_model.InsertPane(id, index))
         return false;
-    for (int i = 0; i < GetCount(); ++i)
-        if (i != index)
-            EnablePaneControl(i, !(GetPaneStyle(i) & SBPS_DISABLED));
-    update();
-    LayoutControls();
-    for (int i = index; i < GetCount(); ++i)
-        NotifyPaneChanged(i);
+    m_widgets.insert(index, PaneSlot());
+    ShowPane(index);
+    KeepReadingOrder();
     return true;
 }
 
@@ -169,31 +151,15 @@ bool CControlStatusBar::WritePane(int index, const PaneRecord &record)
 {
     if (!m_model.IsValidIndex(index))
         return false;
-    const PaneRecord before = Record(index);
+    PaneRecord before;
+    m_model.ReadPane(index, before);
     m_model.SetPaneInfo(index, record.nID, record.nStyle, record.cxText);
-    EnablePaneControl(index, !(record.nStyle & SBPS_DISABLED));
-    const bool textChanged = m_model.SetPaneText(index, record.strText);
-    // At once. A pane of another width, style or id repaints the whole bar
-    // (a width change moves every pane right of this one); a new text only
-    // its own pane: a view writes its file's size after every read, and
-    // repainting the bar's controls each time cost more than the read.
-    const PaneRecord after = Record(index);
-    if (after.nID != before.nID || after.nStyle != before.nStyle || after.cxText != before.cxText)
-        repaint();
-    else if (textChanged)
-        RepaintPane(index);
-    RelayoutIfMoved(before, index);
-    NotifyPaneChanged(index);
+    m_model.SetPaneText(index, record.strText);
+    if (before.nID == record.nID && before.nStyle == record.nStyle && before.cxText == qMax(0, record.cxText) &&
+        before.strText == record.strText)
+        return true;
+    ShowPane(index);
     return true;
-}
-
-void CControlStatusBar::SetPaneMinWidth(int index, int width)
-{
-    if (!m_model.IsValidIndex(index) || m_model.GetPaneMinWidth(index) == width)
-        return;
-    m_model.SetPaneMinWidth(index, width);
-    update();
-    LayoutControls();
 }
 
 void CControlStatusBar::SetPaneWidth(int index, int width)
@@ -205,163 +171,147 @@ void CControlStatusBar::SetPaneWidth(int index, int width)
     WritePane(index, record);
 }
 
-bool CControlStatusBar::AttachControl(QWidget *window, unsigned paneId, bool destroyWithBar)
+void CControlStatusBar::SetPaneMinWidth(int index, int width)
 {
-    if (CommandToIndex(paneId) < 0)
+    if (!m_model.IsValidIndex(index) || m_model.GetPaneMinWidth(index) == width)
+        return;
+    m_model.SetPaneMinWidth(index, width);
+    ShowPane(index);
+}
+
+bool CControlStatusBar::AttachControl(QWidget *control, unsigned paneId)
+{
+    const int index = CommandToIndex(paneId);
+    if (!control || index < 0 || m_widgets.at(index).bControl)
         return false;
-    m_controls.append(PaneControl{window, paneId, destroyWithBar});
-    RouteClicks(window);
-    LayoutControls();
+    PaneSlot &pane = m_widgets[index];
+    if (pane.widget) {
+        Unplace(pane.widget);
+        delete pane.widget.data();
+    }
+    pane.bControl = true;
+    Place(index, control, pane.bStretch);
+    pane.widget = control;
+    ShowPane(index);
+    KeepReadingOrder();
     return true;
-}
-
-void CControlStatusBar::EnablePaneControl(int index, bool enable)
-{
-    if (!m_model.IsValidIndex(index))
-        return;
-    const unsigned id = GetItemID(index);
-    for (const PaneControl &control : std::as_const(m_controls))
-        if (control.nPaneID == id && control.window)
-            control.window->setEnabled(enable);
-}
-
-void CControlStatusBar::LayoutControls()
-{
-    SyncGeometry();
-    QList<std::pair<QWidget *, QRect>> moves;
-    moves.reserve(m_controls.size());
-    for (const PaneControl &control : std::as_const(m_controls)) {
-        const QRect rect = m_model.ControlRect(control.nPaneID);
-        if (control.window && !rect.isNull())
-            moves.append({control.window.data(), rect});
-    }
-    if (moves.isEmpty())
-        return;
-    // One batch: nothing is painted until every window has its place.
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    for (const auto &[window, rect] : moves) {
-        window->setGeometry(rect);
-        window->show();
-        window->update();
-    }
-    setUpdatesEnabled(updates);
-}
-
-void CControlStatusBar::SyncGeometry()
-{
-    m_model.SetClientSize(size());
-    m_model.SetSizeGrip(isSizeGripEnabled());
-}
-
-void CControlStatusBar::RepaintPane(int index)
-{
-    SyncGeometry();
-    const QRect rect = m_model.GetItemRect(index);
-    if (!rect.isNull() && isVisible())
-        repaint(rect);
-}
-
-void CControlStatusBar::NotifyPaneChanged(int index)
-{
-    emit paneChanged(index);
-    if (!QAccessible::isActive())
-        return;
-    auto *iface = dynamic_cast<CControlStatusBarAccessible *>(QAccessible::queryAccessibleInterface(this));
-    if (!iface)
-        return;
-    if (QAccessibleInterface *element = iface->PaneElement(GetItemID(index))) {
-        QAccessibleEvent event(element, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void CControlStatusBar::RouteClicks(QWidget *window)
-{
-    auto *button = qobject_cast<QAbstractButton *>(window);
-    if (!button || m_routed.contains(window))
-        return;
-    m_routed.append(window);
-    // The id is read at click time: it may be given after the binding.
-    connect(button, &QAbstractButton::clicked, this, [this, button] {
-        const unsigned id = ControlId(button);
-        if (id != 0 && m_pOwner)
-            m_pOwner->OnCmdMsg(id);
-    });
-}
-
-QSize CControlStatusBar::sizeHint() const
-{
-    const int height = qMax(fontMetrics().height(), kCxSmallIcon) + kBorderTop + 4 * kCxEdge;
-    return QSize(QStatusBar::sizeHint().width(), height);
-}
-
-QSize CControlStatusBar::minimumSizeHint() const
-{
-    return QSize(QStatusBar::minimumSizeHint().width(), sizeHint().height());
-}
-
-void CControlStatusBar::paintEvent(QPaintEvent *)
-{
-    SyncGeometry();
-    QPainter painter(this);
-    for (int i = 0; i < GetCount(); ++i) {
-        const QRect rect = m_model.GetItemRect(i);
-        const unsigned style = m_model.GetPaneStyle(i);
-        if (!(style & SBPS_NOBORDERS))
-            qDrawShadePanel(&painter, rect, palette(), !(style & SBPS_POPOUT), 1);
-        if (style & SBPS_DISABLED)
-            continue;
-        const QRect textRect = rect.adjusted(kPanePadding / 2, 1, -kPanePadding / 2, -1);
-        painter.setClipRect(textRect);
-        // A pane the bar had to narrow ends its text in an ellipsis; its tool
-        // tip and assistive technology have the whole text.
-        const QString text = fontMetrics().elidedText(m_model.GetPaneText(i), Qt::ElideRight, textRect.width());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        painter.setClipping(false);
-    }
 }
 
 QString CControlStatusBar::PaneToolTip(int index) const
 {
-    const QRect rect = m_model.GetItemRect(index);
-    const QString text = m_model.GetPaneText(index);
-    if (rect.isNull() || (m_model.GetPaneStyle(index) & SBPS_DISABLED))
+    if (!m_model.IsValidIndex(index) || m_widgets.at(index).bControl || !m_widgets.at(index).widget)
         return QString();
-    return fontMetrics().horizontalAdvance(text) > rect.width() - kPanePadding ? text : QString();
+    return m_widgets.at(index).widget->toolTip();
+}
+
+void CControlStatusBar::ShowPane(int index)
+{
+    PaneSlot &pane = m_widgets[index];
+    const unsigned style = m_model.GetPaneStyle(index);
+    const bool stretch = style & SBPS_STRETCH;
+    const int preferred = m_model.PreferredWidth(index);
+    const int minimum = m_model.MinimumWidth(index);
+    if (!pane.widget && !pane.bControl) {
+        auto *label = new CStatusPaneLabel(this);
+        Place(index, label, stretch);
+        pane.widget = label;
+        pane.bStretch = stretch;
+    } else if (pane.widget && stretch != pane.bStretch) {
+        // QStatusBar takes an item's stretch only as the item is added.
+        Unplace(pane.widget);
+        Place(index, pane.widget, stretch);
+        pane.bStretch = stretch;
+    }
+    if (!pane.widget)
+        return;
+    if (auto *label = qobject_cast<CStatusPaneLabel *>(pane.widget)) {
+        label->SetPane(m_model.GetPaneText(index), style, preferred, minimum);
+        return;
+    }
+    // A control: at the pane's widths, and disabled with the pane.
+    QWidget *control = pane.widget;
+    control->setMinimumWidth(minimum);
+    control->setMaximumWidth(stretch ? QWIDGETSIZE_MAX : qMax(minimum, preferred));
+    control->setEnabled(!(style & SBPS_DISABLED));
+}
+
+void CControlStatusBar::Place(int index, QWidget *widget, bool stretch)
+{
+    // Every pane is a permanent item: QStatusBar hides its other items while
+    // a message is up, and the message has a pane of its own.
+    insertPermanentWidget(index, widget, stretch ? 1 : 0);
+    widget->show();
+    KeepPanesClose();
+}
+
+void CControlStatusBar::KeepPanesClose()
+{
+    // QStatusBar builds its row anew at every change, its items 6 pixels
+    // apart.
+    for (const PaneSlot &pane : std::as_const(m_widgets)) {
+        if (QBoxLayout *row = pane.widget ? RowOf(layout(), pane.widget) : nullptr) {
+            row->setSpacing(kPaneGap);
+            return;
+        }
+    }
+}
+
+void CControlStatusBar::Unplace(QWidget *widget)
+{
+    removeWidget(widget);
+    // With Qt 6.4, taking one widget out of QStatusBar has left the pane
+    // after it hidden as well: every other pane is shown again.
+    for (const PaneSlot &pane : std::as_const(m_widgets))
+        if (pane.widget && pane.widget != widget && pane.widget->isHidden())
+            pane.widget->show();
+    KeepPanesClose();
+}
+
+void CControlStatusBar::KeepReadingOrder()
+{
+    // Assistive tools meet a widget's children in the order they were made;
+    // raising each pane in turn puts them in the order they are shown, the
+    // size grip last.
+    for (const PaneSlot &pane : std::as_const(m_widgets))
+        if (pane.widget)
+            pane.widget->raise();
+    if (auto *grip = findChild<QSizeGrip *>(QString(), Qt::FindDirectChildrenOnly))
+        grip->raise();
+}
+
+QSize CControlStatusBar::minimumSizeHint() const
+{
+    return QSize(0, QStatusBar::minimumSizeHint().height());
 }
 
 bool CControlStatusBar::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        SyncGeometry();
-        const auto *help = static_cast<QHelpEvent *>(event);
-        for (int i = 0; i < GetCount(); ++i) {
-            const QRect rect = m_model.GetItemRect(i);
-            if (!rect.contains(help->pos()))
-                continue;
-            const QString tip = PaneToolTip(i);
-            if (tip.isEmpty())
-                break;
-            QToolTip::showText(help->globalPos(), tip, this, rect);
-            return true;
+    // A label asks for a layout at every new text (a view reports its file's
+    // size after every read), and QStatusBar answers each by repainting
+    // itself and so every pane. The layout has run by now; the bar only needs
+    // to be built anew when its panes want another height.
+    if (event->type() == QEvent::LayoutRequest) {
+        int strut = fontMetrics().height();
+        for (const PaneSlot &pane : std::as_const(m_widgets))
+            if (pane.widget)
+                strut = qMax(strut, LeastHeight(pane.widget));
+        if (strut != m_nStrut) {
+            m_nStrut = strut;
+            const bool handled = QStatusBar::event(event);
+            KeepPanesClose();
+            return handled;
         }
-        QToolTip::hideText();
-        event->ignore();
         return true;
     }
     return QStatusBar::event(event);
 }
 
-void CControlStatusBar::resizeEvent(QResizeEvent *event)
+void CControlStatusBar::paintEvent(QPaintEvent *)
 {
-    QStatusBar::resizeEvent(event);
-    LayoutControls();
-}
-
-void CControlStatusBar::changeEvent(QEvent *event)
-{
-    QStatusBar::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
+    // The panes draw themselves, the message's pane too: only the bar's
+    // background here.
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
 }

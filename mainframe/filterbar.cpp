@@ -19,22 +19,21 @@
 
 namespace {
 
-// Puts control into a new pane; false (after telling the user) when the pane
-// cannot be added.
+// Puts control into a new pane, width pixels wide; false (after telling the
+// user) when the pane cannot be added. The control then stays hidden, its
+// state still read and kept.
 bool PlaceInPane(CControlStatusBar &bar, QWidget *control, unsigned paneId, int index, int width)
 {
     if (!bar.InsertPane(paneId, index)) {
+        control->hide();
         QMessageBox::critical(bar.window(), LoadResString(IDS_APP_NAME), LoadResString(IDS_FILTER_PANE_FAILED));
         return false;
     }
     const int at = bar.CommandToIndex(paneId);
     if (at < 0)
         return false;
-    bar.SetPaneWidth(at, width);
-    // The pane's own text stays underneath, hidden by the control.
-    control->setAutoFillBackground(true);
-    bar.AttachControl(control, paneId, true);
-    return true;
+    bar.SetPaneWidth(at, width - kPanePadding);
+    return bar.AttachControl(control, paneId);
 }
 
 } // namespace
@@ -48,7 +47,6 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
     auto *check = new CPaneCheckBox(LoadResString(IDS_FILTER_CHECK), &bar);
     check->setObjectName(QStringLiteral("filterCheck"));
     check->setFont(guiFont);
-    CControlStatusBar::SetControlId(check, IDC_FILTER_CHECK);
     controls.m_pFilterCheck = check;
     // 50 pixels, or what the box and its label need in this desktop's font.
     PlaceInPane(bar, check, ID_PANE_FILTER_CHECK, 0, qMax(50, check->sizeHint().width()));
@@ -61,32 +59,20 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
     edit->SetLimitToWidth(true);
     controls.m_pFilterEdit = edit;
     // A narrow window narrows the text box too; it then scrolls, and takes
-    // as much text as at its full width (the pane less its edges).
-    if (PlaceInPane(bar, edit, ID_PANE_FILTER_TEXT, 1, 300)) {
+    // as much text as at its full width.
+    edit->SetFullWidth(300);
+    if (PlaceInPane(bar, edit, ID_PANE_FILTER_TEXT, 1, 300))
         bar.SetPaneMinWidth(bar.CommandToIndex(ID_PANE_FILTER_TEXT), 6 * edit->fontMetrics().averageCharWidth());
-        edit->SetFullWidth(300 + StatusBarMetrics::kPanePadding - 2 * StatusBarMetrics::kCxEdge);
-    }
 
-    auto *count = new CPaneEdit(&bar);
+    auto *count = new CPaneSpin(&bar);
     count->setObjectName(QStringLiteral("filterCount"));
     count->setAccessibleName(LoadResString(IDS_FILTER_COUNT_NAME));
     count->setFont(guiFont);
-    count->setText(QStringLiteral("0"));
-    count->setReadOnly(true);
-    controls.m_pCountEdit = count;
-    // 13 pixels, or what the highest count needs whole in this font (the
-    // box is the pane less its edges, its text inset as in every edit box).
-    const int countText = count->fontMetrics().horizontalAdvance(QString::number(CFilterSettings::kMaxCount));
-    PlaceInPane(bar, count, ID_PANE_FILTER_COUNT, 2, qMax(13, countText + 4));
-
-    auto *spin = new CPaneSpin(&bar);
-    spin->setObjectName(QStringLiteral("filterSpin"));
-    controls.m_pCountSpin = spin;
-    if (PlaceInPane(bar, spin, ID_PANE_FILTER_SPIN, 3, 20)) {
-        spin->SetRange(0, CFilterSettings::kMaxCount);
-        spin->SetPos(0);
-        spin->SetBuddy(count);
-    }
+    count->setRange(0, CFilterSettings::kMaxCount);
+    count->setValue(0);
+    controls.m_pCountSpin = count;
+    // As wide as the highest count and the arrows need in this font.
+    PlaceInPane(bar, count, ID_PANE_FILTER_COUNT, 2, count->sizeHint().width());
 
     auto *mode = new QComboBox(&bar);
     mode->setObjectName(QStringLiteral("filterMode"));
@@ -105,8 +91,9 @@ void Create(FilterControls &controls, CControlStatusBar &bar)
         longest = qMax(longest, width);
         shortest = qMin(shortest, width);
     }
-    if (PlaceInPane(bar, mode, ID_PANE_FILTER_MODE, 4, mode->sizeHint().width()))
-        bar.SetPaneMinWidth(bar.CommandToIndex(ID_PANE_FILTER_MODE), mode->sizeHint().width() - (longest - shortest));
+    const int modeWidth = mode->sizeHint().width();
+    if (PlaceInPane(bar, mode, ID_PANE_FILTER_MODE, 3, modeWidth))
+        bar.SetPaneMinWidth(bar.CommandToIndex(ID_PANE_FILTER_MODE), modeWidth - (longest - shortest) - kPanePadding);
 }
 
 void Show(FilterControls &controls, const CFilterSettings &settings)
@@ -118,7 +105,7 @@ void Show(FilterControls &controls, const CFilterSettings &settings)
     if (controls.m_pFilterEdit)
         controls.m_pFilterEdit->setText(settings.strText);
     if (controls.m_pCountSpin)
-        controls.m_pCountSpin->SetPos(std::clamp(settings.nCount, 0, CFilterSettings::kMaxCount));
+        controls.m_pCountSpin->setValue(std::clamp(settings.nCount, 0, CFilterSettings::kMaxCount));
 }
 
 CFilterSettings State(const FilterControls &controls)
@@ -143,7 +130,7 @@ QString Text(const FilterControls &controls)
 
 int Count(const FilterControls &controls)
 {
-    return controls.m_pCountSpin ? controls.m_pCountSpin->GetPos() : 0;
+    return controls.m_pCountSpin ? controls.m_pCountSpin->value() : 0;
 }
 
 int Mode(const FilterControls &controls)

@@ -13,15 +13,14 @@ class CControlStatusBar;
 struct CFilterSettings;
 
 // The line filter's controls at the left end of the status bar: the check box
-// "Filter :", the filter text, the read-only count and its spin (0 to 20), and
-// the list of how the text selects lines.
+// "Filter :", the filter text, the count of context lines (0 to 20, changed by
+// its arrows only), and the list of how the text selects lines.
 // The main frame carries these members as its own. The controls belong to the
 // status bar, so a pointer reads null once its control is gone.
 struct FilterControls
 {
     QPointer<CPaneEdit> m_pFilterEdit;
     QPointer<CPaneCheckBox> m_pFilterCheck;
-    QPointer<CPaneEdit> m_pCountEdit;
     QPointer<CPaneSpin> m_pCountSpin;
     QPointer<QComboBox> m_pModeCombo;
     // How the text selects lines (a FilterMode): chosen in the mode list or
@@ -31,10 +30,10 @@ struct FilterControls
 
 namespace FilterBar {
 
-// Creates the four controls in panes 132, 131, 134 and 133 at indexes 0 to 3,
-// and the mode list in pane 135 behind them. A pane that cannot be inserted is
-// reported in a message box; that control stays without a pane and the others
-// go on.
+// Creates the check box, the text box and the count in panes 132, 131 and
+// 134 at indexes 0 to 2, and the mode list in pane 135 behind them. A pane
+// that cannot be inserted is reported in a message box; that control is not
+// made and the others go on.
 void Create(FilterControls &controls, CControlStatusBar &bar);
 
 // Shows the kept state in the controls.

@@ -88,7 +88,6 @@ CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
         ui.Enable(view && view->HasDisplay());
     });
     OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
-    OnCommand(IDC_FILTER_CHECK, [this] { OnFilterCheck(); });
     OnCommand(ID_FAVORITE_ADD, [this] { OnFavoriteAdd(); });
     OnCommand(ID_FAVORITE_LIST, [this] { OnFavoriteList(); });
     m_pFavoritePopups = new CFavoritePopupHost(this);
@@ -145,6 +144,8 @@ bool CMainFrame::Create()
         m_pFilterEdit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_pFilterEdit, &QWidget::customContextMenuRequested, this, &CMainFrame::OnFilterEditMenu);
     }
+    if (m_pFilterCheck)
+        connect(m_pFilterCheck, &QCheckBox::clicked, this, &CMainFrame::OnFilterCheck);
     if (m_pModeCombo) {
         connect(m_pModeCombo, &QComboBox::activated, this,
                 [this](int index) { SetFilterMode(m_pModeCombo->itemData(index).toInt()); });
@@ -214,7 +215,7 @@ void CMainFrame::BuildToolBars()
 
 bool CMainFrame::BuildStatusBar()
 {
-    m_wndStatusBar = new CControlStatusBar(this, this);
+    m_wndStatusBar = new CControlStatusBar(this);
     setStatusBar(m_wndStatusBar);
     m_wndStatusBar->SetIdleText(LoadResString(IDS_IDLE_MESSAGE));
     if (!m_wndStatusBar->SetIndicators(

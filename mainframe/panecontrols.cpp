@@ -1,10 +1,7 @@
 #include "mainframe/panecontrols.h"
 
 #include <QKeyEvent>
-#include <QStyle>
-#include <QToolButton>
 #include <QValidator>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -44,6 +41,12 @@ private:
 CPaneEdit::CPaneEdit(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(false);
+}
+
+QSize CPaneEdit::sizeHint() const
+{
+    const QSize natural = QLineEdit::sizeHint();
+    return m_nFullWidth > 0 ? QSize(m_nFullWidth, natural.height()) : natural;
 }
 
 void CPaneEdit::SetLimitToWidth(bool on)
@@ -101,57 +104,28 @@ void CPaneEdit::keyPressEvent(QKeyEvent *event)
 
 CPaneCheckBox::CPaneCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent) {}
 
-CPaneSpin::CPaneSpin(QWidget *parent)
-    : QWidget(parent), m_pUp(new QToolButton(this)), m_pDown(new QToolButton(this))
+CPaneSpin::CPaneSpin(QWidget *parent) : QSpinBox(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (QToolButton *button : {m_pUp, m_pDown}) {
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setIconSize(QSize(7, 4));
-        layout->addWidget(button);
+    setWrapping(false);
+    // Its text box only shows the number; the arrows still step it.
+    lineEdit()->setReadOnly(true);
+}
+
+void CPaneSpin::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        event->accept();
+        return;
+    default:
+        QSpinBox::keyPressEvent(event);
     }
-    m_pUp->setArrowType(Qt::UpArrow);
-    m_pDown->setArrowType(Qt::DownArrow);
-    m_pUp->setAccessibleName(QStringLiteral("+1"));
-    m_pDown->setAccessibleName(QStringLiteral("-1"));
-    connect(m_pUp, &QToolButton::clicked, this, [this] { Step(+1); });
-    connect(m_pDown, &QToolButton::clicked, this, [this] { Step(-1); });
 }
 
-void CPaneSpin::SetRange(int lower, int upper)
+void CPaneSpin::wheelEvent(QWheelEvent *event)
 {
-    m_nLower = qMin(lower, upper);
-    m_nUpper = qMax(lower, upper);
-    SetPos(m_nPos);
-}
-
-void CPaneSpin::SetPos(int pos)
-{
-    m_nPos = qBound(m_nLower, pos, m_nUpper);
-    if (m_pBuddy)
-        m_pBuddy->setText(QString::number(m_nPos));
-}
-
-void CPaneSpin::SetBuddy(QLineEdit *buddy)
-{
-    m_pBuddy = buddy;
-    SetPos(m_nPos);
-}
-
-QSize CPaneSpin::sizeHint() const
-{
-    return QSize(20, 20);
-}
-
-void CPaneSpin::Step(int delta)
-{
-    const int wanted = qBound(m_nLower, m_nPos + delta, m_nUpper);
-    if (wanted == m_nPos)
-        return; // stops at the ends
-    emit deltaPos(m_nPos, delta);
-    SetPos(wanted);
+    event->ignore();
 }

@@ -2,10 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPointer>
-#include <QWidget>
-
-class QToolButton;
+#include <QSpinBox>
 
 // A borderless edit box for a status bar pane. Ctrl+Z, Ctrl+X, Ctrl+C and
 // Ctrl+V act once per key press: a key that auto-repeats does nothing more,
@@ -15,6 +12,9 @@ class CPaneEdit : public QLineEdit
     Q_OBJECT
 public:
     explicit CPaneEdit(QWidget *parent = nullptr);
+
+    // At its full width when the bar has room.
+    QSize sizeHint() const override;
 
     // Refuses text that would not fit in the visible width, so the box never
     // scrolls sideways.
@@ -43,33 +43,16 @@ public:
     explicit CPaneCheckBox(const QString &text, QWidget *parent = nullptr);
 };
 
-// An up-down control: two arrow buttons that step a position within a range,
-// without wrapping, and write it into a buddy edit box.
-class CPaneSpin : public QWidget
+// The count of context lines: a number that only its arrows change, within
+// its range and without wrapping; it takes no typing, and the keyboard's
+// arrow keys and the mouse wheel leave it as it is.
+class CPaneSpin : public QSpinBox
 {
     Q_OBJECT
 public:
     explicit CPaneSpin(QWidget *parent = nullptr);
 
-    void SetRange(int lower, int upper);
-    // Brought into the range; the buddy shows the result.
-    void SetPos(int pos);
-    int GetPos() const { return m_nPos; }
-    void SetBuddy(QLineEdit *buddy);
-
-    QSize sizeHint() const override;
-
-signals:
-    // The position is about to change by delta (the arrows were used).
-    void deltaPos(int pos, int delta);
-
-private:
-    void Step(int delta);
-
-    QToolButton *m_pUp;
-    QToolButton *m_pDown;
-    QPointer<QLineEdit> m_pBuddy;
-    int m_nLower = 0;
-    int m_nUpper = 100;
-    int m_nPos = 0;
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 };

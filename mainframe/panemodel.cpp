@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-using namespace StatusBarMetrics;
-
 CStatusPaneModel::CStatusPaneModel(TextMeasure measure, StringSource strings, int cxScreen)
     : m_measure(std::move(measure)), m_strings(std::move(strings)), m_cxScreen(cxScreen)
 {
@@ -119,9 +117,24 @@ int CStatusPaneModel::GetPaneMinWidth(int index) const
     return IsValidIndex(index) ? m_panes[index].cxMin : -1;
 }
 
-int CStatusPaneModel::GetShownWidth(int index) const
+int CStatusPaneModel::PreferredWidth(int index) const
 {
-    return IsValidIndex(index) ? ShownWidths()[index] : 0;
+    if (!IsValidIndex(index))
+        return 0;
+    const Pane &pane = m_panes[index];
+    // A stretching pane asks only for what it keeps; it takes what the
+    // others leave, and so is the first to give it back.
+    if (pane.nStyle & SBPS_STRETCH)
+        return MinimumWidth(index);
+    return pane.cxText + kPanePadding;
+}
+
+int CStatusPaneModel::MinimumWidth(int index) const
+{
+    if (!IsValidIndex(index))
+        return 0;
+    const Pane &pane = m_panes[index];
+    return (pane.cxMin < 0 ? pane.cxText : qMin(pane.cxMin, pane.cxText)) + kPanePadding;
 }
 
 bool CStatusPaneModel::InsertPane(unsigned id, int index)
@@ -156,104 +169,4 @@ bool CStatusPaneModel::InsertPane(unsigned id, int index)
         m_panes[i].cxMin = mins[i];
     }
     return true;
-}
-
-QList<int> CStatusPaneModel::ShownWidths() const
-{
-    QList<int> widths;
-    const int inside = m_clientSize.width() - (m_bSizeGrip ? kGripReserve : 0);
-    int missing = -(inside + kPaneGap);
-    for (const Pane &pane : m_panes) {
-        widths.append(pane.cxText);
-        missing += pane.cxText + kPanePadding + kPaneGap;
-    }
-    // Too narrow for every pane: the stretching panes give way first, then
-    // the others, each in proportion to what it can give.
-    for (const bool stretching : {true, false}) {
-        if (missing <= 0)
-            break;
-        QList<int> give(m_panes.size(), 0);
-        int canGive = 0;
-        for (qsizetype i = 0; i < m_panes.size(); ++i) {
-            const Pane &pane = m_panes[i];
-            if (pane.cxMin < 0 || bool(pane.nStyle & SBPS_STRETCH) != stretching)
-                continue;
-            give[i] = qMax(0, pane.cxText - pane.cxMin);
-            canGive += give[i];
-        }
-        if (canGive == 0)
-            continue;
-        const int taken = qMin(missing, canGive);
-        int left = taken;
-        for (qsizetype i = 0; i < m_panes.size() && left > 0; ++i) {
-            if (give[i] == 0)
-                continue;
-            // Rounded up, so that the last pane that gives is not left
-            // with more than its part.
-            const int share = std::min({give[i], left, int((qint64(give[i]) * taken + canGive - 1) / canGive)});
-            widths[i] -= share;
-            left -= share;
-        }
-        missing -= taken - left;
-    }
-    return widths;
-}
-
-QList<int> CStatusPaneModel::RightEdges() const
-{
-    const QList<int> widths = ShownWidths();
-    const int inside = m_clientSize.width() - (m_bSizeGrip ? kGripReserve : 0);
-    int extra = inside + kPaneGap;
-    int stretchCount = 0;
-    for (qsizetype i = 0; i < m_panes.size(); ++i) {
-        if (m_panes[i].nStyle & SBPS_STRETCH)
-            ++stretchCount;
-        extra -= widths[i] + kPanePadding + kPaneGap;
-    }
-    QList<int> rights;
-    int right = kBorderLeft;
-    for (qsizetype i = 0; i < m_panes.size(); ++i) {
-        const Pane &pane = m_panes[i];
-        right += widths[i] + kPanePadding;
-        if ((pane.nStyle & SBPS_STRETCH) && extra > 0) {
-            const int share = extra / stretchCount;
-            right += share;
-            extra -= share;
-            --stretchCount;
-        }
-        rights.append(right);
-        right += kPaneGap;
-    }
-    return rights;
-}
-
-QRect CStatusPaneModel::GetItemRect(int index) const
-{
-    if (!IsValidIndex(index))
-        return QRect();
-    const QList<int> rights = RightEdges();
-    const int left = index == 0 ? kBorderLeft : rights[index - 1] + kPaneGap;
-    return QRect(QPoint(left, kBorderTop), QPoint(rights[index] - 1, m_clientSize.height() - 1));
-}
-
-QRect CStatusPaneModel::ControlRect(unsigned paneId) const
-{
-    const int index = CommandToIndex(paneId);
-    if (index < 0)
-        return QRect();
-    QRect rect = GetItemRect(index);
-    const Pane &pane = m_panes[index];
-    // Rectangles here are inclusive; a right edge below is the first pixel
-    // outside, as the classic status bar counts it.
-    if (index == GetCount() - 1) {
-        int right;
-        if (pane.nStyle & SBPS_STRETCH)
-            right = m_clientSize.width() - kCxEdge - (m_bSizeGrip ? kCxSmallIcon : 0);
-        else
-            right = rect.left() + GetShownWidth(index) + 3 * kCxEdge;
-        rect.setRight(right - 1);
-    }
-    if (pane.nStyle & SBPS_NOBORDERS)
-        return rect.adjusted(kCxEdge, 1, -kCxEdge, -1);
-    return rect.adjusted(kCxEdge, kCxEdge, -kCxEdge, -kCxEdge);
 }

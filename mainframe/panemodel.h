@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QRect>
-#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -14,19 +12,8 @@ inline constexpr unsigned SBPS_POPOUT = 0x00000200;
 inline constexpr unsigned SBPS_DISABLED = 0x04000000; // drawn without its text
 inline constexpr unsigned SBPS_STRETCH = 0x08000000;
 
-// Geometry of the status bar, in device-independent pixels. The panes are laid
-// out the way the classic status bar control does it: each pane is its text
-// width plus padding, separated by a gap; stretching panes share what is left.
-namespace StatusBarMetrics {
-inline constexpr int kCxEdge = 2;      // width of a 3-D edge
-inline constexpr int kCxSmallIcon = 16; // width of a small icon; the size grip's box
-inline constexpr int kBorderLeft = 0;  // space before the first pane
-inline constexpr int kBorderTop = 2;   // space above every pane
-inline constexpr int kPaneGap = 2;     // space between two panes
-inline constexpr int kPanePadding = 6; // text inset, 3 on each side
-// Room kept at the right for the size grip; the last stretching pane ends there.
-inline constexpr int kGripReserve = kCxEdge + kCxSmallIcon;
-} // namespace StatusBarMetrics
+// A pane is its text's width plus this, 3 pixels on each side.
+inline constexpr int kPanePadding = 6;
 
 // A copy of one pane. nFlags is the bar's own bookkeeping: it is read with the
 // pane but never written back.
@@ -39,8 +26,9 @@ struct PaneRecord
     QString strText;
 };
 
-// The ordered pane list of a status bar and the rules that place its panes
-// and the windows bound to them. No widgets: the bar paints what this says.
+// The ordered pane list of a status bar: each pane's id, text, width, style
+// and how far it may narrow, and the rules for adding panes. No widgets: the
+// bar shows each pane as this says, and Qt's layout places them.
 class CStatusPaneModel
 {
 public:
@@ -75,32 +63,20 @@ public:
     bool ReadPane(int index, PaneRecord &record) const;
     // The narrowest the pane's text may become when the bar has too little
     // room for every pane's width; -1 (the default) keeps its width always.
-    // Stretching panes give way first, then the others in proportion to
-    // what each can give. A pane's width and text stay as written.
+    // Stretching panes give way first, then the others. A pane's width and
+    // text stay as written.
     void SetPaneMinWidth(int index, int width);
     int GetPaneMinWidth(int index) const;
-    // The width the pane's text has in the bar as it is now sized.
-    int GetShownWidth(int index) const;
+    // The width the pane asks for (text and padding), and the least it
+    // takes when the bar is short of room.
+    int PreferredWidth(int index) const;
+    int MinimumWidth(int index) const;
 
     // Adds a pane with id at index (0 to the count). The other panes keep
     // their id, style, width and text; the new one gets its id's string, that
     // string's width and style 0. False, and nothing changes, for a bad index,
     // an id already present, or a nonzero id without a string.
     bool InsertPane(unsigned id, int index);
-
-    // The bar's client size and whether it carries a size grip.
-    void SetClientSize(QSize size) { m_clientSize = size; }
-    QSize ClientSize() const { return m_clientSize; }
-    void SetSizeGrip(bool on) { m_bSizeGrip = on; }
-    bool HasSizeGrip() const { return m_bSizeGrip; }
-
-    // The pane's rectangle in the bar's client coordinates; null when absent.
-    QRect GetItemRect(int index) const;
-    // Where a window bound to the pane with paneId goes: the pane's rectangle,
-    // with the last pane's right edge corrected (a stretching one reaches the
-    // bar's edge less the grip, another one its own width), shrunk by the edge
-    // width (by 1 vertically for a borderless pane). Null when no pane has the id.
-    QRect ControlRect(unsigned paneId) const;
 
 private:
     struct Pane
@@ -112,13 +88,9 @@ private:
         int cxMin = -1;
         QString strText;
     };
-    QList<int> ShownWidths() const;
-    QList<int> RightEdges() const;
 
     TextMeasure m_measure;
     StringSource m_strings;
     int m_cxScreen;
     QList<Pane> m_panes;
-    QSize m_clientSize;
-    bool m_bSizeGrip = false;
 };

@@ -195,14 +195,12 @@ inline constexpr unsigned ID_SEPARATOR = 0;
 inline constexpr unsigned ID_PANE_FILEINFO = 130;
 inline constexpr unsigned ID_PANE_FILTER_TEXT = 131;
 inline constexpr unsigned ID_PANE_FILTER_CHECK = 132;
-inline constexpr unsigned ID_PANE_FILTER_SPIN = 133;
 inline constexpr unsigned ID_PANE_FILTER_COUNT = 134;
 inline constexpr unsigned ID_PANE_FILTER_MODE = 135;
 inline constexpr unsigned ID_PANE_FRESHNESS = 137; // the active window's freshness in words
 inline constexpr unsigned ID_INDICATOR_CAPS = 0xE701;
 inline constexpr unsigned ID_INDICATOR_NUM = 0xE702;
 inline constexpr unsigned ID_INDICATOR_SCRL = 0xE703;
-inline constexpr unsigned IDC_FILTER_CHECK = 2000;
 
 // Timers
 inline constexpr unsigned ID_TIMER_POLL = 2024;

@@ -66,7 +66,6 @@ constexpr Entry kStrings[] = {
     {ID_PANE_FILEINFO, u"파일정보"},
     {ID_PANE_FILTER_TEXT, u"EDIT"},
     {ID_PANE_FILTER_CHECK, u"BUTTON"},
-    {ID_PANE_FILTER_SPIN, u"COMBOBOX"},
     {ID_PANE_FILTER_COUNT, u"SPIN EDIT"},
     {ID_PANE_FILTER_MODE, u"COMBOBOX"},
     {ID_PANE_FRESHNESS, u""}, // filled by the main window

@@ -1,140 +1,130 @@
 #include "mainframe/controlstatusbar.h"
-#include "mainframe/statusbaraccessible.h"
-#include "platform/cmdtarget.h"
 #include "res/resource.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPaintEvent>
 #include <QStandardPaths>
 #include <QTest>
 
-using namespace StatusBarMetrics;
-
 namespace {
 
-class CClickOwner : public CCmdTarget
-{
-public:
-    CClickOwner() { OnCommand(IDC_FILTER_CHECK, [this] { ++m_nClicks; }); }
-    int m_nClicks = 0;
-};
-
 // The frame's bar: message pane, file information and the three lock indicators.
-std::unique_ptr<CControlStatusBar> MakeBar(CCmdTarget *owner = nullptr)
+std::unique_ptr<CControlStatusBar> MakeBar()
 {
-    auto bar = std::make_unique<CControlStatusBar>(nullptr, owner);
+    auto bar = std::make_unique<CControlStatusBar>();
+    bar->setSizeGripEnabled(false);
     bar->SetIndicators({ID_SEPARATOR, ID_PANE_FILEINFO, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL});
     bar->resize(900, bar->sizeHint().height());
-    // A hidden widget gets its resize events only when shown.
     bar->show();
     return bar;
 }
 
-// Checks that every bound window is shown where the pane model puts it.
-void VerifyCovered(const CControlStatusBar &bar)
+// Every pane's widget is shown inside the bar, left of the next one's.
+bool PanesInOrder(const CControlStatusBar &bar)
 {
-    for (const PaneControl &control : bar.Controls()) {
-        QVERIFY(control.window);
-        const QRect expected = bar.Model().ControlRect(control.nPaneID);
-        QVERIFY(!expected.isNull());
-        QCOMPARE(control.window->geometry(), expected);
-        QVERIFY(!control.window->isHidden());
+    int right = 0;
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        const QWidget *widget = bar.PaneWidget(i);
+        if (!widget || widget->isHidden() || widget->parentWidget() != &bar)
+            return false;
+        const QRect rect = widget->geometry();
+        if (rect.left() < right || !bar.rect().contains(rect))
+            return false;
+        right = rect.right() + 1;
     }
+    return true;
 }
 
-} // namespace
+// What is painted, in the bar's coordinates.
+struct PaintSpy : QObject
+{
+    QWidget *bar = nullptr;
+    QRegion painted;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            painted += static_cast<QPaintEvent *>(e)->region().translated(widget->mapTo(bar, QPoint(0, 0)));
+        }
+        return false;
+    }
+};
 
-#define VERIFY_COVERED(bar)                                                                        \
-    do {                                                                                           \
-        VerifyCovered(bar);                                                                        \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
+} // namespace
 
 class TestControlStatusBar : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void controlsFollowTheirPanes_data();
-    void controlsFollowTheirPanes();
+    void panesStayInOrder_data();
+    void panesStayInOrder();
     void failedInsertChangesNothing();
     void textSurvivesUnderControl();
-    void disabledStyleDisablesControls();
-    void writePaneRepaintsAtOnce_data();
-    void writePaneRepaintsAtOnce();
-    void destroyWithBar();
-    void clicksReachOwner();
+    void disabledStyleDisablesControl();
+    void narrowBarCutsTexts();
+    void writePaneRepaintsOnlyOnChange_data();
+    void writePaneRepaintsOnlyOnChange();
+    void controlsGoWithTheBar();
     void messagePane();
     void accessibleText();
 };
 
-void TestControlStatusBar::controlsFollowTheirPanes_data()
+void TestControlStatusBar::panesStayInOrder_data()
 {
     QTest::addColumn<bool>("grip");
-    QTest::addColumn<unsigned>("lastStyle"); // style given to the last pane
-    QTest::addRow("grip") << true << 0u;
-    QTest::addRow("no grip") << false << 0u;
-    QTest::addRow("stretching last pane, grip") << true << SBPS_STRETCH;
-    QTest::addRow("stretching last pane, no grip") << false << SBPS_STRETCH;
+    QTest::addRow("grip") << true;
+    QTest::addRow("no grip") << false;
 }
 
-// Bound windows stay on their panes through insertions in front of them, an
-// insertion behind the last pane and resizes of the bar.
-void TestControlStatusBar::controlsFollowTheirPanes()
+// Panes inserted in front, in the middle and behind the last one, with or
+// without controls, stay in pane order through resizes of the bar.
+void TestControlStatusBar::panesStayInOrder()
 {
     QFETCH(bool, grip);
-    QFETCH(unsigned, lastStyle);
 
     auto bar = MakeBar();
     bar->setSizeGripEnabled(grip);
-    auto *onMessage = new QLabel(bar.get());
-    auto *onInfo = new QLabel(bar.get());
-    auto *onLast = new QLabel(bar.get());
-    QVERIFY(bar->AttachControl(onMessage, ID_SEPARATOR, true));
-    QVERIFY(bar->AttachControl(onInfo, ID_PANE_FILEINFO, true));
-    QVERIFY(bar->AttachControl(onLast, ID_INDICATOR_SCRL, true));
-    QVERIFY(!bar->AttachControl(new QLabel(bar.get()), ID_PANE_FILTER_TEXT, true));
-    QCOMPARE(bar->Controls().size(), 3);
-    VERIFY_COVERED(*bar);
+    QTRY_VERIFY(PanesInOrder(*bar));
+    QLabel stray;
+    QVERIFY(!bar->AttachControl(&stray, ID_PANE_FILTER_TEXT));
 
     QVERIFY(bar->InsertPane(ID_PANE_FILTER_CHECK, 0));
-    QVERIFY(bar->AttachControl(new QCheckBox(bar.get()), ID_PANE_FILTER_CHECK, true));
+    auto *check = new QCheckBox(QStringLiteral("Filter :"));
+    QVERIFY(bar->AttachControl(check, ID_PANE_FILTER_CHECK));
+    QCOMPARE(bar->PaneWidget(0), check);
     QVERIFY(bar->InsertPane(ID_PANE_FILTER_TEXT, 1));
-    VERIFY_COVERED(*bar);
-    // A wider pane moves the windows right of it.
+    QVERIFY(bar->InsertPane(ID_PANE_FILTER_MODE, bar->GetCount()));
+    QCOMPARE(bar->GetItemID(bar->GetCount() - 1), ID_PANE_FILTER_MODE);
+    QTRY_VERIFY(PanesInOrder(*bar));
+
+    // A wider pane moves the ones right of it.
+    const int messageLeft = bar->GetItemRect(2).left();
     bar->SetPaneWidth(1, 300);
-    VERIFY_COVERED(*bar);
-    QCOMPARE(onMessage->geometry().left(), bar->GetItemRect(2).left() + kCxEdge);
+    QTRY_COMPARE(bar->GetItemRect(1).width(), 300 + kPanePadding);
+    QVERIFY(bar->GetItemRect(2).left() > messageLeft);
+    QVERIFY(PanesInOrder(*bar));
 
-    // Appending makes another pane the last one; give it the style under test.
-    QVERIFY(bar->InsertPane(ID_PANE_FILTER_SPIN, bar->GetCount()));
-    QVERIFY(bar->AttachControl(new QLabel(bar.get()), ID_PANE_FILTER_SPIN, true));
-    PaneRecord record;
-    QVERIFY(bar->ReadPane(bar->GetCount() - 1, record));
-    record.nStyle = lastStyle;
-    QVERIFY(bar->WritePane(bar->GetCount() - 1, record));
-    VERIFY_COVERED(*bar);
-
-    for (int width : {1200, 700, 420}) {
+    for (int width : {1200, 700}) {
         bar->resize(width, bar->height() + 6);
-        VERIFY_COVERED(*bar);
+        QTRY_VERIFY(PanesInOrder(*bar));
     }
 }
 
 void TestControlStatusBar::failedInsertChangesNothing()
 {
     auto bar = MakeBar();
-    auto *onInfo = new QLabel(bar.get());
-    bar->AttachControl(onInfo, ID_PANE_FILEINFO, true);
-    const QRect before = onInfo->geometry();
+    QTRY_VERIFY(PanesInOrder(*bar));
+    const QRect before = bar->GetItemRect(1);
     QVERIFY(!bar->InsertPane(ID_PANE_FILEINFO, 0));
     QVERIFY(!bar->InsertPane(ID_PANE_FILTER_TEXT, bar->GetCount() + 1));
     QCOMPARE(bar->GetCount(), 5);
     QCOMPARE(bar->GetItemID(0), ID_SEPARATOR);
-    QCOMPARE(onInfo->geometry(), before);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(bar->GetItemRect(1), before);
 }
 
 void TestControlStatusBar::textSurvivesUnderControl()
@@ -142,51 +132,93 @@ void TestControlStatusBar::textSurvivesUnderControl()
     auto bar = MakeBar();
     const int info = bar->CommandToIndex(ID_PANE_FILEINFO);
     bar->SetPaneText(info, QStringLiteral("4096 bytes"));
-    bar->AttachControl(new QLabel(bar.get()), ID_PANE_FILEINFO, true);
+    QVERIFY(bar->AttachControl(new QLabel, ID_PANE_FILEINFO));
     QVERIFY(bar->InsertPane(ID_PANE_FILTER_TEXT, 0));
     QCOMPARE(bar->CommandToIndex(ID_PANE_FILEINFO), info + 1);
     QCOMPARE(bar->GetPaneText(info + 1), QStringLiteral("4096 bytes"));
+    // No label shows it: the control holds the pane's place.
+    for (QLabel *label : bar->findChildren<QLabel *>())
+        QVERIFY(label->text() != QStringLiteral("4096 bytes"));
 }
 
-void TestControlStatusBar::disabledStyleDisablesControls()
+void TestControlStatusBar::disabledStyleDisablesControl()
 {
     auto bar = MakeBar();
-    auto *first = new QLabel(bar.get());
-    auto *second = new QLabel(bar.get());
-    bar->AttachControl(first, ID_PANE_FILEINFO, true);
-    bar->AttachControl(second, ID_PANE_FILEINFO, true);
+    auto *control = new QLabel;
+    QVERIFY(bar->AttachControl(control, ID_PANE_FILEINFO));
+    QLabel second;
+    QVERIFY(!bar->AttachControl(&second, ID_PANE_FILEINFO)); // one control a pane
     const int info = bar->CommandToIndex(ID_PANE_FILEINFO);
     PaneRecord record;
     bar->ReadPane(info, record);
     record.nStyle |= SBPS_DISABLED;
     QVERIFY(bar->WritePane(info, record));
-    QVERIFY(!first->isEnabled());
-    QVERIFY(!second->isEnabled());
-    // An insertion rewrites every pane; the disabled one stays disabled.
+    QVERIFY(!control->isEnabled());
+    // An insertion keeps every pane as it was; the disabled one stays so.
     bar->InsertPane(ID_PANE_FILTER_TEXT, 0);
-    QVERIFY(!first->isEnabled());
-    bar->EnablePaneControl(bar->CommandToIndex(ID_PANE_FILEINFO), true);
-    QVERIFY(first->isEnabled() && second->isEnabled());
+    QVERIFY(!control->isEnabled());
+    bar->SetPaneStyle(bar->CommandToIndex(ID_PANE_FILEINFO), SBPS_NORMAL);
+    QVERIFY(control->isEnabled());
     QVERIFY(!bar->WritePane(bar->GetCount(), record));
 }
 
-void TestControlStatusBar::writePaneRepaintsAtOnce_data()
+// Short of room, the message pane gives way first, then the panes that may
+// narrow; a cut text ends in "…" with the whole of it in the tool tip.
+void TestControlStatusBar::narrowBarCutsTexts()
+{
+    auto bar = MakeBar();
+    const int message = bar->CommandToIndex(ID_SEPARATOR);
+    const int info = bar->CommandToIndex(ID_PANE_FILEINFO);
+    const QString text = QStringLiteral("123456789 bytes · UTF-8, CP949");
+    PaneRecord record;
+    bar->ReadPane(info, record);
+    record.strText = text;
+    record.cxText = bar->fontMetrics().horizontalAdvance(text);
+    bar->WritePane(info, record);
+    bar->SetPaneMinWidth(message, 0);
+    bar->SetPaneMinWidth(info, 4 * bar->fontMetrics().averageCharWidth());
+    auto *label = qobject_cast<QLabel *>(bar->PaneWidget(info));
+    QVERIFY(label);
+
+    int others = 0;
+    for (int i = info; i < bar->GetCount(); ++i)
+        others += bar->Model().PreferredWidth(i);
+    bar->setSizeGripEnabled(false);
+    bar->resize(others + 200, bar->height());
+    QTRY_COMPARE(label->text(), text);
+    QCOMPARE(bar->PaneToolTip(info), QString());
+    QVERIFY(bar->GetItemRect(message).width() > 100);
+
+    bar->resize(others - 40, bar->height());
+    QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+    QCOMPARE(bar->GetItemRect(message).width(), bar->Model().MinimumWidth(message));
+    QCOMPARE(bar->PaneToolTip(info), text);
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), text);
+    // The lock indicators keep their width.
+    const int caps = bar->CommandToIndex(ID_INDICATOR_CAPS);
+    QCOMPARE(bar->GetItemRect(caps).width(), bar->Model().PreferredWidth(caps));
+
+    bar->resize(others + 200, bar->height());
+    QTRY_COMPARE(label->text(), text);
+    QCOMPARE(bar->PaneToolTip(info), QString());
+}
+
+void TestControlStatusBar::writePaneRepaintsOnlyOnChange_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("widthChange");
-    QTest::addColumn<bool>("wholeBar"); // else the pane alone, or nothing for no change
-    QTest::addRow("new text") << QStringLiteral("4097 bytes") << 0 << false;
-    QTest::addRow("same record") << QStringLiteral("4096 bytes") << 0 << false;
-    QTest::addRow("wider pane") << QStringLiteral("4096 bytes") << 40 << true;
+    QTest::addRow("new text") << QStringLiteral("4097 bytes") << 0;
+    QTest::addRow("same record") << QStringLiteral("4096 bytes") << 0;
+    QTest::addRow("wider pane") << QStringLiteral("4096 bytes") << 40;
 }
 
-// A view writes its file's size after every read: the pane shows it before
-// the call returns, and only a change of the pane's shape repaints the rest.
-void TestControlStatusBar::writePaneRepaintsAtOnce()
+// A view writes its file's size after every read: a new text repaints its
+// pane alone, the same record nothing; a wider pane takes its room from the
+// message pane.
+void TestControlStatusBar::writePaneRepaintsOnlyOnChange()
 {
     QFETCH(QString, text);
     QFETCH(int, widthChange);
-    QFETCH(bool, wholeBar);
 
     auto bar = MakeBar();
     const int info = bar->CommandToIndex(ID_PANE_FILEINFO);
@@ -195,67 +227,46 @@ void TestControlStatusBar::writePaneRepaintsAtOnce()
     record.strText = QStringLiteral("4096 bytes");
     QVERIFY(bar->WritePane(info, record));
     QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+    QTRY_VERIFY(PanesInOrder(*bar));
     QCoreApplication::processEvents();
+    const QRect capsBefore = bar->GetItemRect(info + 1);
+    const QRect infoBefore = bar->GetItemRect(info);
+    const QRect messageBefore = bar->GetItemRect(info - 1);
 
-    struct PaintSpy : QObject
-    {
-        QRegion painted;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent *>(e)->region();
-            return false;
-        }
-    } spy;
+    PaintSpy spy;
+    spy.bar = bar.get();
     bar->installEventFilter(&spy);
+    for (QWidget *child : bar->findChildren<QWidget *>())
+        child->installEventFilter(&spy);
     const QString before = record.strText;
     record.strText = text;
     record.cxText += widthChange;
     QVERIFY(bar->WritePane(info, record));
-    bar->removeEventFilter(&spy);
-
     QCOMPARE(bar->GetPaneText(info), text);
-    if (wholeBar)
-        QCOMPARE(spy.painted.boundingRect(), bar->rect());
-    else if (text != before)
-        QVERIFY(bar->GetItemRect(info).contains(spy.painted.boundingRect()) && !spy.painted.isEmpty());
+    if (widthChange) {
+        QTRY_COMPARE(bar->GetItemRect(info).width(), infoBefore.width() + widthChange);
+        QCOMPARE(bar->GetItemRect(info - 1).width(), messageBefore.width() - widthChange);
+        QCOMPARE(bar->GetItemRect(info + 1), capsBefore);
+        return;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (text != before)
+        QVERIFY(!spy.painted.isEmpty() && bar->GetItemRect(info).contains(spy.painted.boundingRect()));
     else
         QVERIFY(spy.painted.isEmpty());
+    QCOMPARE(bar->GetItemRect(info + 1), capsBefore);
 }
 
-void TestControlStatusBar::destroyWithBar()
+void TestControlStatusBar::controlsGoWithTheBar()
 {
-    // Windows of another parent, so that only the bar's flag can destroy them.
-    QWidget elsewhere;
-    QPointer<QLabel> owned = new QLabel(&elsewhere);
-    QPointer<QLabel> kept = new QLabel(&elsewhere);
-    QPointer<QLabel> gone = new QLabel(&elsewhere);
+    QPointer<QLabel> control = new QLabel;
     {
         auto bar = MakeBar();
-        bar->AttachControl(owned, ID_PANE_FILEINFO, true);
-        bar->AttachControl(kept, ID_INDICATOR_CAPS, false);
-        bar->AttachControl(gone, ID_INDICATOR_NUM, true);
-        delete gone;
+        QVERIFY(bar->AttachControl(control, ID_PANE_FILEINFO));
+        QCOMPARE(control->parentWidget(), bar.get());
     }
-    QVERIFY(!owned);
-    QVERIFY(kept);
-    QVERIFY(kept->isHidden());
-}
-
-void TestControlStatusBar::clicksReachOwner()
-{
-    CClickOwner owner;
-    auto bar = MakeBar(&owner);
-    QVERIFY(bar->InsertPane(ID_PANE_FILTER_CHECK, 0));
-    auto *check = new QCheckBox(QStringLiteral("Filter :"), bar.get());
-    CControlStatusBar::SetControlId(check, IDC_FILTER_CHECK);
-    auto *anonymous = new QCheckBox(bar.get());
-    bar->AttachControl(check, ID_PANE_FILTER_CHECK, true);
-    bar->AttachControl(check, ID_PANE_FILTER_CHECK, true); // bound twice, reported once
-    bar->AttachControl(anonymous, ID_PANE_FILEINFO, true);
-    check->click();
-    anonymous->click();
-    QCOMPARE(owner.m_nClicks, 1);
+    QVERIFY(!control);
 }
 
 void TestControlStatusBar::messagePane()
@@ -267,16 +278,21 @@ void TestControlStatusBar::messagePane()
     bar->showMessage(QStringLiteral("기존 문서를 엽니다."));
     QCOMPARE(bar->GetPaneText(1), QStringLiteral("기존 문서를 엽니다."));
     QCOMPARE(bar->GetPaneText(0), QStringLiteral("EDIT"));
+    // The prompt shows in the message pane, the panes around it stay.
+    QTRY_COMPARE(qobject_cast<QLabel *>(bar->PaneWidget(1))->text(), QStringLiteral("기존 문서를 엽니다."));
+    QVERIFY(bar->PaneWidget(0)->isVisible());
     bar->clearMessage();
     QCOMPARE(bar->GetPaneText(1), QStringLiteral(" "));
 }
 
+// Assistive tools read the bar's panes as its children, left to right: the
+// controls themselves, and a text for every other pane (blank while disabled).
 void TestControlStatusBar::accessibleText()
 {
     auto bar = MakeBar();
-    auto *check = new QCheckBox(QStringLiteral("Filter :"), bar.get());
+    auto *check = new QCheckBox(QStringLiteral("Filter :"));
     bar->InsertPane(ID_PANE_FILTER_CHECK, 0);
-    bar->AttachControl(check, ID_PANE_FILTER_CHECK, true);
+    bar->AttachControl(check, ID_PANE_FILTER_CHECK);
     const int info = bar->CommandToIndex(ID_PANE_FILEINFO);
     bar->SetPaneText(info, QStringLiteral("512 bytes"));
     const int caps = bar->CommandToIndex(ID_INDICATOR_CAPS);
@@ -285,14 +301,16 @@ void TestControlStatusBar::accessibleText()
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar.get());
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::StatusBar);
-    QCOMPARE(iface->childCount(), bar->GetCount());
+    QVERIFY(iface->childCount() >= bar->GetCount());
+    for (int i = 0; i < bar->GetCount(); ++i)
+        QCOMPARE(iface->child(i), QAccessible::queryAccessibleInterface(bar->PaneWidget(i)));
     QCOMPARE(iface->child(0), QAccessible::queryAccessibleInterface(check));
     QAccessibleInterface *pane = iface->child(info);
     QCOMPARE(pane->role(), QAccessible::StaticText);
     QCOMPARE(pane->text(QAccessible::Name), QStringLiteral("512 bytes"));
     QCOMPARE(iface->indexOfChild(pane), info);
     QCOMPARE(pane->parent(), iface);
-    QCOMPARE(iface->child(caps)->text(QAccessible::Name), QString()); // drawn blank
+    QCOMPARE(iface->child(caps)->text(QAccessible::Name), QString()); // shown blank
     QCOMPARE(iface->child(caps + 1)->text(QAccessible::Name), QStringLiteral("NUM"));
 
     bar->SetPaneText(info, QStringLiteral("1024 bytes"));

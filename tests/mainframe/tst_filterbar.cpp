@@ -11,9 +11,10 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -31,6 +32,8 @@ struct Window
     {
         window.setStatusBar(bar);
         bar->SetIndicators({ID_SEPARATOR, ID_PANE_FILEINFO, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL});
+        // As the frame has it: the message pane gives way first.
+        bar->SetPaneMinWidth(0, 0);
         window.resize(900, 300);
         for (QKeySequence key : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_X),
                                  QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_Z)}) {
@@ -99,7 +102,7 @@ private slots:
         FilterBar::Create(w.controls, *w.bar);
         FilterBar::Show(w.controls, CSettings(&profile).Filter());
         QCOMPARE(FilterBar::Count(w.controls), position);
-        QCOMPARE(w.controls.m_pCountEdit->text(), QString::number(position));
+        QCOMPARE(w.controls.m_pCountSpin->text(), QString::number(position));
     }
 
     void panesInOrderWithControlsOnThem()
@@ -108,33 +111,31 @@ private slots:
         FilterBar::Create(w.controls, *w.bar);
         w.window.show();
         const QList<unsigned> ids = {ID_PANE_FILTER_CHECK, ID_PANE_FILTER_TEXT, ID_PANE_FILTER_COUNT,
-                                     ID_PANE_FILTER_SPIN,  ID_PANE_FILTER_MODE, ID_SEPARATOR,
-                                     ID_PANE_FILEINFO,     ID_INDICATOR_CAPS,   ID_INDICATOR_NUM,
-                                     ID_INDICATOR_SCRL};
+                                     ID_PANE_FILTER_MODE,  ID_SEPARATOR,        ID_PANE_FILEINFO,
+                                     ID_INDICATOR_CAPS,    ID_INDICATOR_NUM,    ID_INDICATOR_SCRL};
         QCOMPARE(w.bar->GetCount(), int(ids.size()));
         for (int i = 0; i < ids.size(); ++i)
             QCOMPARE(w.bar->GetItemID(i), ids[i]);
-        const QList<int> widths = {50, 300, 13, 20, 0};
         const QList<QWidget *> controls = {w.controls.m_pFilterCheck, w.controls.m_pFilterEdit,
-                                           w.controls.m_pCountEdit, w.controls.m_pCountSpin,
-                                           w.controls.m_pModeCombo};
-        for (int i = 0; i < 5; ++i) {
-            unsigned id, style;
-            int width;
-            w.bar->GetPaneInfo(i, id, style, width);
-            if (i == 0 || i == 4) // as wide as the label or the longest mode needs
-                QVERIFY(width >= widths[i] && width >= controls[i]->sizeHint().width());
-            else if (i == 2) // as wide as the highest count needs
-                QVERIFY(width >= widths[i] && w.controls.m_pCountEdit->FitsWidth(QStringLiteral("20")));
-            else
-                QCOMPARE(width, widths[i]);
+                                           w.controls.m_pCountSpin, w.controls.m_pModeCombo};
+        // 50 pixels, or as wide as the label needs; 300; as wide as the count
+        // and its arrows, or the longest mode, need.
+        QTRY_COMPARE(controls[1]->width(), 300);
+        QVERIFY(controls[0]->width() >= 50 && controls[0]->width() >= controls[0]->sizeHint().width());
+        for (int i = 2; i < 4; ++i)
+            QVERIFY(controls[i]->width() >= controls[i]->sizeHint().width());
+        int right = 0;
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(w.bar->PaneWidget(i), controls[i]);
             QVERIFY(controls[i]->isVisible());
-            QVERIFY(w.bar->GetItemRect(i).contains(controls[i]->geometry()));
-            // The pane's own text stays under its control.
+            QVERIFY(controls[i]->x() >= right);
+            right = controls[i]->geometry().right() + 1;
+            // The pane's own text stays, unseen, under its control.
             QVERIFY(!w.bar->GetPaneText(i).isEmpty());
         }
         // The message pane still stretches behind the filter panes.
-        QVERIFY(w.bar->GetPaneStyle(5) & SBPS_STRETCH);
+        QVERIFY(w.bar->GetPaneStyle(4) & SBPS_STRETCH);
+        QVERIFY(w.bar->GetItemRect(4).left() >= right);
     }
 
     void firstStartAndRoundTrip()
@@ -148,11 +149,11 @@ private slots:
             FilterBar::Show(w.controls, settings.Filter());
             QCOMPARE(FilterBar::IsChecked(w.controls), 0);
             QCOMPARE(FilterBar::Text(w.controls), QString());
-            QCOMPARE(w.controls.m_pCountEdit->text(), QStringLiteral("0"));
+            QCOMPARE(w.controls.m_pCountSpin->text(), QStringLiteral("0"));
 
             w.controls.m_pFilterCheck->setChecked(true);
             w.controls.m_pFilterEdit->setText(QStringLiteral("오류 ERROR"));
-            w.controls.m_pCountSpin->SetPos(3);
+            w.controls.m_pCountSpin->setValue(3);
             settings.SetFilter(FilterBar::State(w.controls));
             QVERIFY(settings.Save());
         }
@@ -181,9 +182,15 @@ private slots:
         QCOMPARE(shown, QStringLiteral("Pane index out of range\nor pane with same ID already exists in the status bar"));
         // The others still got their panes.
         QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_CHECK) >= 0);
-        QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_SPIN) >= 0);
+        QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_COUNT) >= 0);
         QVERIFY(w.bar->CommandToIndex(ID_PANE_FILTER_MODE) >= 0);
-        QCOMPARE(w.bar->GetCount(), 5 + 5);
+        QCOMPARE(w.bar->GetCount(), 5 + 4);
+        // The text box without a pane is out of sight, and still holds what
+        // is kept of the filter.
+        w.window.show();
+        QVERIFY(!w.controls.m_pFilterEdit->isVisible());
+        w.controls.m_pFilterEdit->setText(QStringLiteral("ERROR"));
+        QCOMPARE(FilterBar::Text(w.controls), QStringLiteral("ERROR"));
     }
 
     void clipboardKeysActOncePerPress()
@@ -241,28 +248,36 @@ private slots:
         Window w;
         FilterBar::Create(w.controls, *w.bar);
         w.window.show();
-        const QList<QToolButton *> arrows = w.controls.m_pCountSpin->findChildren<QToolButton *>();
-        QCOMPARE(arrows.size(), 2);
-        QToolButton *up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
-        QToolButton *down = up == arrows[0] ? arrows[1] : arrows[0];
+        CPaneSpin *count = w.controls.m_pCountSpin;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        // The arrows, one above the other at the right end.
+        const QPoint up(count->width() - 4, count->height() / 4);
+        const QPoint down(count->width() - 4, count->height() * 3 / 4);
 
-        QTest::mouseClick(down, Qt::LeftButton);
+        QTest::mouseClick(count, Qt::LeftButton, {}, down);
         QCOMPARE(FilterBar::Count(w.controls), 0);
         for (int i = 0; i < 25; ++i)
-            QTest::mouseClick(up, Qt::LeftButton);
+            QTest::mouseClick(count, Qt::LeftButton, {}, up);
         QCOMPARE(FilterBar::Count(w.controls), 20);
-        QCOMPARE(w.controls.m_pCountEdit->text(), QStringLiteral("20"));
-        QTest::mouseClick(down, Qt::LeftButton);
-        QCOMPARE(w.controls.m_pCountEdit->text(), QStringLiteral("19"));
+        QCOMPARE(count->text(), QStringLiteral("20"));
+        QTest::mouseClick(count, Qt::LeftButton, {}, down);
+        QCOMPARE(count->text(), QStringLiteral("19"));
 
-        CPaneEdit *count = w.controls.m_pCountEdit;
         count->setFocus();
         QTest::keyClick(count, Qt::Key_5);
         QTest::keyClick(count, Qt::Key_Up);
         QTest::keyClick(count, Qt::Key_Down);
+        QTest::keyClick(count, Qt::Key_PageUp);
         QTest::keyClick(count, Qt::Key_Backspace);
+        QWheelEvent wheel(QPointF(5, 5), count->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(count, &wheel);
         QCOMPARE(count->text(), QStringLiteral("19"));
         QCOMPARE(FilterBar::Count(w.controls), 19);
+        // The whole highest count fits its box.
+        count->setValue(20);
+        const QLineEdit *box = count->findChild<QLineEdit *>();
+        QVERIFY(box->fontMetrics().horizontalAdvance(QStringLiteral("20")) <= box->contentsRect().width());
     }
 };
 

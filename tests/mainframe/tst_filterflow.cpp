@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(frame->IsFilterChecked(), 0);
         QCOMPARE(frame->GetFilterText(), QString());
         QCOMPARE(frame->GetFilterCount(), 0);
-        QCOMPARE(frame->FilterBarControls().m_pCountEdit->text(), QStringLiteral("0"));
+        QCOMPARE(frame->FilterBarControls().m_pCountSpin->text(), QStringLiteral("0"));
     }
 
     void checkReloadsOnlyTheActiveView()
@@ -88,7 +88,7 @@ private slots:
 
         // A new text and count take effect with the next data, without a reload.
         filter.m_pFilterEdit->setText(QStringLiteral("ok"));
-        filter.m_pCountSpin->SetPos(1);
+        filter.m_pCountSpin->setValue(1);
         QCOMPARE(DisplayText(active->GetEditCtrl()), QByteArray("a ERROR 1\nc ERROR 2\n"));
         QVERIFY(Append(second, "x ERROR\ny ok\nz after\nw no\n"));
         active->OnTick();
@@ -106,7 +106,7 @@ private slots:
         const FilterControls &filter = frame->FilterBarControls();
         filter.m_pFilterCheck->click();
         filter.m_pFilterEdit->setText(QStringLiteral("경고 WARN"));
-        filter.m_pCountSpin->SetPos(4);
+        filter.m_pCountSpin->setValue(4);
         // Closed from the window manager.
         m_fixture->Quit();
 
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(frame->IsFilterChecked(), 1);
         QCOMPARE(frame->GetFilterText(), QStringLiteral("경고 WARN"));
         QCOMPARE(frame->GetFilterCount(), 4);
-        QCOMPARE(frame->FilterBarControls().m_pCountEdit->text(), QStringLiteral("4"));
+        QCOMPARE(frame->FilterBarControls().m_pCountSpin->text(), QStringLiteral("4"));
     }
 
     void koreanFilterKeepsKoreanLines()

@@ -7,6 +7,8 @@
 #include "mainframe/frameplacement.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryFile>
@@ -23,8 +25,7 @@ const QString kStatusSection = QStringLiteral("상태바");
 QList<QWidget *> FilterControlsOf(const CMainFrame *frame)
 {
     const FilterControls &c = frame->FilterBarControls();
-    return {c.m_pFilterCheck.data(), c.m_pFilterEdit.data(), c.m_pCountEdit.data(), c.m_pCountSpin.data(),
-            c.m_pModeCombo.data()};
+    return {c.m_pFilterCheck.data(), c.m_pFilterEdit.data(), c.m_pCountSpin.data(), c.m_pModeCombo.data()};
 }
 
 // The child run of defaultPlacementFitsTheScreen: a first start on a fresh
@@ -94,9 +95,10 @@ void TestFrameWidths::statusBarAndToolBarsFit()
         QVERIFY2(control->x() >= right, qPrintable(name));
         right = control->geometry().right() + 1;
     }
-    auto *count = frame->FilterBarControls().m_pCountEdit.data();
+    auto *count = frame->FilterBarControls().m_pCountSpin.data();
     QCOMPARE(count->text(), QStringLiteral("20"));
-    QVERIFY(count->FitsWidth(QStringLiteral("20")));
+    const QLineEdit *countBox = count->findChild<QLineEdit *>();
+    QVERIFY(countBox->fontMetrics().horizontalAdvance(QStringLiteral("20")) <= countBox->contentsRect().width());
     // Narrowed, the filter text box scrolls rather than refusing text that
     // would fill it at its full width.
     CPaneEdit *edit = frame->FilterBarControls().m_pFilterEdit;
@@ -106,14 +108,19 @@ void TestFrameWidths::statusBarAndToolBarsFit()
     QVERIFY(mode->width() >= mode->fontMetrics().horizontalAdvance(QStringLiteral("포함")));
 
     // The file's panes and the lock indicators: inside the bar, their text
-    // whole or cut with the whole of it in the pane's tool tip.
+    // whole or cut with "…" and the whole of it in the pane's tool tip.
     for (const unsigned id : {ID_PANE_FILEINFO, ID_PANE_FRESHNESS, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
                               ID_INDICATOR_SCRL}) {
         const int index = bar->CommandToIndex(id);
         const QRect rect = bar->GetItemRect(index);
         const QString text = bar->GetPaneText(index);
         QVERIFY2(rect.left() >= right && bar->rect().contains(rect), qPrintable(text));
-        const bool whole = bar->fontMetrics().horizontalAdvance(text) <= rect.width() - StatusBarMetrics::kPanePadding;
+        const auto *label = qobject_cast<QLabel *>(bar->PaneWidget(index));
+        QVERIFY(label);
+        const QString shown = label->text();
+        const bool whole = shown == text || (id != ID_PANE_FILEINFO && id != ID_PANE_FRESHNESS && shown.isEmpty());
+        QVERIFY2(whole || shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
         QCOMPARE(bar->PaneToolTip(index), whole ? QString() : text);
         if (textsWhole)
             QVERIFY2(whole, qPrintable(text));

@@ -462,7 +462,7 @@ void TestMainFrame::fileInfoPane()
         QVERIFY(bar->ReadPane(info, record));
         const int needed = bar->fontMetrics().horizontalAdvance(text);
         QCOMPARE(record.cxText, std::max(80, needed));
-        QVERIFY2(bar->GetItemRect(info).width() >= needed, qPrintable(text));
+        QTRY_VERIFY2(bar->GetItemRect(info).width() >= needed, qPrintable(text));
     }
 }
 

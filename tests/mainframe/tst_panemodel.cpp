@@ -3,8 +3,6 @@
 #include <QHash>
 #include <QTest>
 
-using namespace StatusBarMetrics;
-
 namespace {
 
 constexpr unsigned kInfo = 130, kEdit = 131, kCaps = 0xE701, kNum = 0xE702, kNoString = 999;
@@ -60,12 +58,8 @@ private slots:
     void insertKeepsEveryPane();
     void insertPane_data();
     void insertPane();
-    void itemRects_data();
-    void itemRects();
-    void controlRect_data();
-    void controlRect();
-    void narrowBarShrinksPanes_data();
-    void narrowBarShrinksPanes();
+    void paneWidths_data();
+    void paneWidths();
 };
 
 void TestPaneModel::setIndicators_data()
@@ -174,103 +168,28 @@ void TestPaneModel::insertPane()
     QCOMPARE(model.GetPaneText(model.CommandToIndex(kInfo)), QStringLiteral("77 bytes"));
 }
 
-// Panes of the frame's bar (message 250, info 28, CAP 21 wide) in a bar 600 by 24.
-void TestPaneModel::itemRects_data()
+// Message (250, may vanish), edit (300, down to 100), info (100, down to 40),
+// CAP (21, never narrower) and NUM, inserted last.
+void TestPaneModel::paneWidths_data()
 {
-    QTest::addColumn<bool>("grip");
-    QTest::addColumn<QList<QRect>>("rects");
+    QTest::addColumn<unsigned>("id");
+    QTest::addColumn<int>("preferred");
+    QTest::addColumn<int>("minimum");
 
-    // Each pane is its width + 6; 2 between panes; the stretching pane takes the rest.
-    QTest::addRow("no grip") << false
-                             << QList<QRect>{QRect(0, 2, 535, 22), QRect(537, 2, 34, 22), QRect(573, 2, 27, 22)};
-    QTest::addRow("size grip") << true
-                               << QList<QRect>{QRect(0, 2, 517, 22), QRect(519, 2, 34, 22), QRect(555, 2, 27, 22)};
+    // The stretching pane asks only for what it keeps: it takes what the
+    // others leave, and so gives it back first.
+    QTest::addRow("message") << 0u << kPanePadding << kPanePadding;
+    QTest::addRow("edit") << kEdit << 300 + kPanePadding << 100 + kPanePadding;
+    QTest::addRow("info") << kInfo << 100 + kPanePadding << 40 + kPanePadding;
+    QTest::addRow("fixed") << kCaps << 21 + kPanePadding << 21 + kPanePadding;
+    QTest::addRow("inserted later") << kNum << 21 + kPanePadding << 21 + kPanePadding;
 }
 
-void TestPaneModel::itemRects()
+void TestPaneModel::paneWidths()
 {
-    QFETCH(bool, grip);
-    QFETCH(QList<QRect>, rects);
-
-    CStatusPaneModel model = MakeModel();
-    model.SetIndicators({0, kInfo, kCaps});
-    model.SetClientSize(QSize(600, 24));
-    model.SetSizeGrip(grip);
-    for (int i = 0; i < model.GetCount(); ++i)
-        QCOMPARE(model.GetItemRect(i), rects[i]);
-    QCOMPARE(model.GetItemRect(3), QRect());
-
-    // Too narrow for the fixed panes: the stretching pane keeps its own width.
-    model.SetClientSize(QSize(100, 24));
-    QCOMPARE(model.GetItemRect(0), QRect(0, 2, 256, 22));
-}
-
-void TestPaneModel::controlRect_data()
-{
-    QTest::addColumn<QList<unsigned>>("ids");
-    QTest::addColumn<unsigned>("lastStyle");
-    QTest::addColumn<bool>("grip");
-    QTest::addColumn<unsigned>("pane");
-    QTest::addColumn<QRect>("rect");
-
-    const QList<unsigned> frame{0, kInfo, kCaps};
-    // Inner pane: its rectangle shrunk by 2 on every side.
-    QTest::addRow("inner pane") << frame << 0u << false << kInfo << QRect(539, 4, 30, 18);
-    // Borderless pane: by 2 on the sides, by 1 at the top and bottom.
-    QTest::addRow("borderless stretching pane") << frame << 0u << false << 0u << QRect(2, 3, 531, 20);
-    // Normal last pane: from left + 2 to left + width + 4, grip or not.
-    QTest::addRow("normal last pane") << frame << 0u << false << kCaps << QRect(575, 4, 23, 18);
-    QTest::addRow("normal last pane, grip") << frame << 0u << true << kCaps << QRect(557, 4, 23, 18);
-    // Stretching last pane: ends 4 before the bar's edge, and 16 more with a grip.
-    QTest::addRow("stretching last pane") << QList<unsigned>{kInfo, 0} << SBPS_STRETCH << false << 0u
-                                          << QRect(38, 4, 558, 18);
-    QTest::addRow("stretching last pane, grip") << QList<unsigned>{kInfo, 0} << SBPS_STRETCH << true << 0u
-                                                << QRect(38, 4, 542, 18);
-    QTest::addRow("borderless stretching last pane")
-        << QList<unsigned>{kInfo, 0} << (SBPS_STRETCH | SBPS_NOBORDERS) << true << 0u << QRect(38, 3, 542, 20);
-    QTest::addRow("absent pane") << frame << 0u << false << kNum << QRect();
-}
-
-void TestPaneModel::controlRect()
-{
-    QFETCH(QList<unsigned>, ids);
-    QFETCH(unsigned, lastStyle);
-    QFETCH(bool, grip);
-    QFETCH(unsigned, pane);
-    QFETCH(QRect, rect);
-
-    CStatusPaneModel model = MakeModel();
-    model.SetIndicators(ids);
-    const int last = model.GetCount() - 1;
-    if (lastStyle) {
-        unsigned id, style;
-        int width;
-        model.GetPaneInfo(last, id, style, width);
-        model.SetPaneInfo(last, id, lastStyle, width);
-    }
-    model.SetClientSize(QSize(600, 24));
-    model.SetSizeGrip(grip);
-    QCOMPARE(model.ControlRect(pane), rect);
-}
-
-// Message (250, may vanish), edit (300, down to 100), info (100, down to 40)
-// and CAP (21, never narrower): 703 pixels with padding and gaps.
-void TestPaneModel::narrowBarShrinksPanes_data()
-{
-    QTest::addColumn<int>("barWidth");
-    QTest::addColumn<QList<int>>("shown");
-
-    QTest::addRow("room for all") << 701 << QList<int>{250, 300, 100, 21};
-    QTest::addRow("the message pane gives way first") << 600 << QList<int>{149, 300, 100, 21};
-    // 51 more: edit and info give 200 and 60 at most, so 40 and 11.
-    QTest::addRow("then the others, in proportion") << 400 << QList<int>{0, 260, 89, 21};
-    QTest::addRow("none below its minimum") << 100 << QList<int>{0, 100, 40, 21};
-}
-
-void TestPaneModel::narrowBarShrinksPanes()
-{
-    QFETCH(int, barWidth);
-    QFETCH(QList<int>, shown);
+    QFETCH(unsigned, id);
+    QFETCH(int, preferred);
+    QFETCH(int, minimum);
 
     CStatusPaneModel model = MakeModel();
     model.SetIndicators({0, kInfo, kCaps});
@@ -283,21 +202,10 @@ void TestPaneModel::narrowBarShrinksPanes()
     model.SetPaneMinWidth(2, 40);
     // A pane inserted later keeps the others' minimums.
     QVERIFY(model.InsertPane(kNum, 4));
-    QCOMPARE(model.GetPaneMinWidth(2), 40);
-    QCOMPARE(model.GetPaneMinWidth(4), -1);
-    model.SetClientSize(QSize(barWidth + 21 + kPanePadding + kPaneGap, 24)); // and NUM, 21 wide
 
-    QList<int> widths;
-    for (int i = 0; i < 4; ++i)
-        widths.append(model.GetShownWidth(i));
-    QCOMPARE(widths, shown);
-    // The panes lie side by side, their rectangles as wide as shown.
-    for (int i = 0; i < model.GetCount(); ++i) {
-        const QRect rect = model.GetItemRect(i);
-        QCOMPARE(rect.width(), model.GetShownWidth(i) + kPanePadding);
-        if (i > 0)
-            QCOMPARE(rect.left(), model.GetItemRect(i - 1).right() + 1 + kPaneGap);
-    }
+    const int index = model.CommandToIndex(id);
+    QCOMPARE(model.PreferredWidth(index), preferred);
+    QCOMPARE(model.MinimumWidth(index), minimum);
     // What was written stays: the bar only shows less of it.
     PaneRecord record;
     QVERIFY(model.ReadPane(2, record));
