@@ -246,7 +246,8 @@ void CMainFrame::BuildMenus()
 {
     for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
                         ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
-                        ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE, ID_FIND_ALL})
+                        ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE, ID_FIND_ALL,
+                        ID_VIEW_EARLIER, ID_VIEW_EARLIER_ALL})
         m_pCommands->Action(id, LoadMenuText(id));
 
     // Menus belong to the frame; the menu bar only shows one set at a time.
@@ -259,6 +260,7 @@ void CMainFrame::BuildMenus()
     m_menus128 = {BuildFileMenu(false), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}), submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
     m_pWindowMenu = submenu(IDS_MENU_WINDOW, {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE});
     m_menus129 = {BuildFileMenu(true), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}),
+                  submenu(IDS_MENU_VIEW, {ID_VIEW_EARLIER, ID_VIEW_EARLIER_ALL}),
                   submenu(IDS_MENU_BOOKMARK, {ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT,
                                               ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL}),
                   m_pWindowMenu, submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};

@@ -44,6 +44,9 @@ void RunSetupCommand(QWidget *parent, CFollowerView &view, CSettings *settings)
     chosen.bKeepRotated = dlg.m_bKeepRotated != 0;
     chosen.bRestoreSession = dlg.m_bRestoreSession != 0;
     chosen.bBlinkOnFilter = dlg.m_bBlinkOnFilter != 0;
+    // Not in the dialog: kept as they are.
+    chosen.nEarlierChunkMb = current.nEarlierChunkMb;
+    chosen.nEarlierBoundMb = current.nEarlierBoundMb;
     if (settings) {
         // The user asked for these to be kept: a failure is theirs to know.
         settings->SetSetup(chosen);

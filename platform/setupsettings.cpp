@@ -18,6 +18,8 @@ const QString kMaxLines = QStringLiteral("MAXLINES");
 const QString kKeepRotated = QStringLiteral("KEEPROTATED");
 const QString kRestoreSession = QStringLiteral("RESTORESESSION");
 const QString kBlinkOnFilter = QStringLiteral("BLINKONFILTER");
+const QString kEarlierChunk = QStringLiteral("EARLIERCHUNK");
+const QString kEarlierBound = QStringLiteral("EARLIERBOUND");
 
 // A number that must lie within [lowest, highest]: brought to the nearest
 // bound, and text that is no number at all counts as 0. A number too large for
@@ -90,6 +92,10 @@ CSetupSettings CSetupSettings::Load(const CProfile *profile)
     settings.bKeepRotated = profile->GetProfileInt(section, kKeepRotated, settings.bKeepRotated ? 1 : 0) != 0;
     settings.bRestoreSession = profile->GetProfileInt(section, kRestoreSession, 0) != 0;
     settings.bBlinkOnFilter = profile->GetProfileInt(section, kBlinkOnFilter, 0) != 0;
+    settings.nEarlierChunkMb =
+        IntInRange(*profile, kEarlierChunk, settings.nEarlierChunkMb, kMinEarlierChunkMb, kMaxEarlierChunkMb);
+    settings.nEarlierBoundMb =
+        IntInRange(*profile, kEarlierBound, settings.nEarlierBoundMb, kMinEarlierBoundMb, kMaxEarlierBoundMb);
     return settings;
 }
 
@@ -99,6 +105,8 @@ CSetupSettings CSetupSettings::Clamped() const
     settings.nIntervalMs = std::clamp(nIntervalMs, kMinIntervalMs, kMaxIntervalMs);
     settings.nBufferSize = std::clamp(nBufferSize, kMinBufferSize, kMaxBufferSize);
     settings.nMaxLines = std::clamp(nMaxLines, 0, kMaxMaxLines);
+    settings.nEarlierChunkMb = std::clamp(nEarlierChunkMb, kMinEarlierChunkMb, kMaxEarlierChunkMb);
+    settings.nEarlierBoundMb = std::clamp(nEarlierBoundMb, kMinEarlierBoundMb, kMaxEarlierBoundMb);
     return settings;
 }
 
@@ -118,6 +126,8 @@ void CSetupSettings::Save(CProfile *profile) const
     profile->WriteProfileInt(section, kKeepRotated, bKeepRotated ? 1 : 0);
     profile->WriteProfileInt(section, kRestoreSession, bRestoreSession ? 1 : 0);
     profile->WriteProfileInt(section, kBlinkOnFilter, bBlinkOnFilter ? 1 : 0);
+    profile->WriteProfileInt(section, kEarlierChunk, nEarlierChunkMb);
+    profile->WriteProfileInt(section, kEarlierBound, nEarlierBoundMb);
 }
 
 int CSetupSettings::IntervalMsFromSeconds(float seconds)

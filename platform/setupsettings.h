@@ -16,6 +16,12 @@ struct CSetupSettings
     static constexpr int kMaxBufferSize = 1000000;
 
     static constexpr int kMaxMaxLines = 100000000;
+    // Megabytes of the file read at a time above what a display holds, and
+    // of text a display may hold at most once earlier parts were read.
+    static constexpr int kMinEarlierChunkMb = 1;
+    static constexpr int kMaxEarlierChunkMb = 1024;
+    static constexpr int kMinEarlierBoundMb = 16;
+    static constexpr int kMaxEarlierBoundMb = 65536;
 
     // "ENCODING": how the bytes of a followed file are read.
     enum class Encoding {
@@ -39,6 +45,8 @@ struct CSetupSettings
     Encoding encoding = Encoding::Auto; // "ENCODING"
     int nMaxLines = 0;               // "MAXLINES": lines kept in the display, 0 all
     bool bKeepRotated = true;        // "KEEPROTATED": drain a rotated file, mark the change
+    int nEarlierChunkMb = 16;        // "EARLIERCHUNK": MB read at a time above what is shown
+    int nEarlierBoundMb = 512;       // "EARLIERBOUND": MB of shown text beyond which no earlier part is read
     // Two for the whole program rather than a view, read where they act:
     bool bRestoreSession = false;    // "RESTORESESSION": reopen the last run's windows at a start without files
     bool bBlinkOnFilter = false;     // "BLINKONFILTER": with the filter on, blink the tray only for lines let through
@@ -46,13 +54,15 @@ struct CSetupSettings
     // The stored values, each absent one at its default (all defaults without
     // a profile). The interval and the buffer size are brought within their
     // bounds; stored text that is no number counts as 0 for those two and as
-    // absent for the other numbers. The line cap lies within [0, kMaxMaxLines].
+    // absent for the other numbers. The line cap lies within [0, kMaxMaxLines],
+    // the earlier parts' chunk and bound within theirs.
     static CSetupSettings Load(const CProfile *profile);
-    // The interval, the buffer size and the line cap brought to their nearest bounds.
+    // The interval, the buffer size, the line cap and the earlier parts'
+    // chunk and bound brought to their nearest bounds.
     CSetupSettings Clamped() const;
-    // Writes all eleven values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
+    // Writes all thirteen values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
     // "FONTSIZE", "MSGSHOWWHENFINDEND", "WRAPMODE", "ENCODING", "MAXLINES",
-    // "KEEPROTATED", "RESTORESESSION", "BLINKONFILTER".
+    // "KEEPROTATED", "RESTORESESSION", "BLINKONFILTER", "EARLIERCHUNK", "EARLIERBOUND".
     void Save(CProfile *profile) const;
 
     // A period in seconds, as the settings dialog holds it, in whole

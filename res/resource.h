@@ -138,6 +138,21 @@ inline constexpr unsigned IDS_FIND_NOT_FOUND = 0x6681; // the display does not h
 inline constexpr unsigned IDS_SAVE_AS_TITLE = 0x6690;      // the save dialog's caption
 inline constexpr unsigned IDS_SAVE_OVER_FOLLOWED = 0x6691; // the target is the followed file; %1 the path
 inline constexpr unsigned IDS_SAVE_FAILED = 0x6692;        // nothing was written; %1 the path, %2 why
+// earlier parts of a file, tailview/ from 0x6780
+inline constexpr unsigned IDS_MENU_VIEW = 0x6780;
+inline constexpr unsigned IDS_EARLIER_ABOVE = 0x6781;    // the bar above a display; %1 how much of the file is above
+inline constexpr unsigned IDS_EARLIER_ABOVE_TIP = 0x6782; // its tool tip
+inline constexpr unsigned IDS_EARLIER_ALL = 0x6783;      // the bar's button that reads to the file's start
+inline constexpr unsigned IDS_EARLIER_STOP = 0x6784;     // the bar's stop button
+inline constexpr unsigned IDS_EARLIER_PROGRESS = 0x6785; // %1 read of %2
+inline constexpr unsigned IDS_EARLIER_BOUND = 0x6786;    // reading stopped at the bound; %1 the bound, %2 what is above
+inline constexpr unsigned IDS_EARLIER_REPLACED = 0x6787; // the file changed while it was read
+inline constexpr unsigned IDS_EARLIER_FAILED = 0x6788;   // it could not be read
+inline constexpr unsigned IDS_SIZE_MB = 0x6789;          // %1 megabytes (one decimal)
+inline constexpr unsigned IDS_SIZE_KB = 0x678A;          // %1 kilobytes
+inline constexpr unsigned IDS_SIZE_BYTES = 0x678B;       // %1 bytes
+inline constexpr unsigned IDS_EARLIER_CAPPED = 0x678C;   // no earlier parts while lines are capped
+
 // findall/ from 0x6740
 inline constexpr unsigned IDS_MENU_EDIT = 0x6740;
 inline constexpr unsigned IDS_FINDALL_TITLE = 0x6741;      // the panel's caption
@@ -189,6 +204,8 @@ inline constexpr unsigned ID_CLEAR_ALL = 32798;
 inline constexpr unsigned ID_MOVE_TO_TRAY = 32805;
 inline constexpr unsigned ID_HIGHLIGHT_RULES = 32806;
 inline constexpr unsigned ID_FIND_ALL = 32840; // shows the find-in-all-windows panel
+inline constexpr unsigned ID_VIEW_EARLIER = 32860;     // reads the chunk of the file above the display
+inline constexpr unsigned ID_VIEW_EARLIER_ALL = 32861; // reads the file above the display to its start
 
 // Status bar panes and filter controls
 inline constexpr unsigned ID_SEPARATOR = 0;

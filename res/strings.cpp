@@ -219,6 +219,23 @@ constexpr Entry kStrings[] = {
     {IDS_FINDALL_DONE, u"%2개 창에서 %1개 찾음"},
     {IDS_FINDALL_STOPPED, u"%2개 창에서 %1개 찾음 (중지됨)"},
     {IDS_FINDALL_BAD_EXPRESSION, u"잘못된 정규식: %1"},
+
+    // earlier parts of a file
+    {ID_VIEW_EARLIER, u"파일의 앞부분을 더 읽어 위에 붙입니다.\n앞부분 더 읽기"},
+    {ID_VIEW_EARLIER_ALL, u"파일의 처음까지 모두 읽어 위에 붙입니다.\n처음부터 모두 읽기"},
+    {IDS_MENU_VIEW, u"보기(&V)"},
+    {IDS_EARLIER_ABOVE, u"── 앞부분 %1 더 있음 ──"},
+    {IDS_EARLIER_ABOVE_TIP, u"누르면 앞부분을 더 읽습니다 (맨 위에서 Ctrl+Home을 한 번 더 눌러도 됩니다)"},
+    {IDS_EARLIER_ALL, u"처음부터 모두"},
+    {IDS_EARLIER_STOP, u"중지 (Esc)"},
+    {IDS_EARLIER_PROGRESS, u"앞부분 읽는 중: %1 / %2"},
+    {IDS_EARLIER_BOUND, u"보이는 내용이 한도 %1에 닿아 더 읽지 않았습니다. 앞부분 %2 더 있음"},
+    {IDS_EARLIER_REPLACED, u"읽는 동안 파일이 바뀌어 앞부분 읽기를 멈췄습니다."},
+    {IDS_EARLIER_FAILED, u"앞부분을 읽지 못했습니다."},
+    {IDS_SIZE_MB, u"%1 MB"},
+    {IDS_SIZE_KB, u"%1 KB"},
+    {IDS_SIZE_BYTES, u"%1바이트"},
+    {IDS_EARLIER_CAPPED, u"줄 수 제한(MAXLINES)이 있는 창에서는 앞부분을 읽지 않습니다."},
 };
 
 // Menu item texts of menus 128 and 129, by command.
@@ -227,6 +244,8 @@ constexpr Entry kMenuTexts[] = {
     {ID_FILE_CLOSE, u"닫기(&C)"},
     {ID_FILE_SAVE_AS, u"다른 이름으로 저장...\tCtrl+S(&A)"},
     {ID_FIND_ALL, u"모든 창에서 찾기...\tCtrl+Shift+F(&F)"},
+    {ID_VIEW_EARLIER, u"앞부분 더 읽기(&E)"},
+    {ID_VIEW_EARLIER_ALL, u"처음부터 모두 읽기(&A)"},
     {ID_SETUP, u"환경설정"},
     {ID_HIGHLIGHT_RULES, u"강조 규칙..."},
     {ID_APP_EXIT, u"끝내기(&X)"},

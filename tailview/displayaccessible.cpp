@@ -397,6 +397,14 @@ void CDisplayAccessible::NotifyAppended(QsciScintillaBase *display, long from)
     Deliver(&inserted);
 }
 
+void CDisplayAccessible::NotifyInsertedAtTop(QsciScintillaBase *display, long bytes)
+{
+    if (!IsListening() || bytes <= 0)
+        return;
+    QAccessibleTextInsertEvent inserted(display, 0, TextRange(display, 0, bytes));
+    Deliver(&inserted);
+}
+
 QString CDisplayAccessible::TextToBeRemoved(QsciScintillaBase *display, long bytes)
 {
     if (!IsListening() || bytes <= 0 || bytes > kMaxRemovedNoticeBytes)

@@ -56,6 +56,8 @@ public:
     // lines it holds.
     // The text from byte position from to the end has just come in.
     static void NotifyAppended(QsciScintillaBase *display, long from);
+    // The first bytes bytes have just come in at the top.
+    static void NotifyInsertedAtTop(QsciScintillaBase *display, long bytes);
     // The first bytes bytes are about to go: the text the notice will carry
     // (none while no tool listens, or beyond kMaxRemovedNoticeBytes).
     static QString TextToBeRemoved(QsciScintillaBase *display, long bytes);

@@ -155,16 +155,24 @@ void CScintillaWnd::ColourNewLines()
     const long last = Send(SCI_GETLINECOUNT) - 1;
     if (last <= m_nRulesLine)
         return;
-    // The new complete lines come out of the display in one piece and are
+    ColourLines(m_nRulesLine, last);
+    m_nRulesLine = std::max(m_nRulesLine, last);
+}
+
+void CScintillaWnd::ColourLines(long first, long last)
+{
+    if (last <= first || !m_pRules)
+        return;
+    // The complete lines come out of the display in one piece and are
     // decoded line by line into one buffer: no allocation per line.
-    const long blockStart = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(m_nRulesLine));
+    const long blockStart = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
     const long blockEnd = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
     QByteArray utf8(blockEnd - blockStart + 1, Qt::Uninitialized); // and the zero byte behind
     Send(SCI_SETTARGETRANGE, static_cast<unsigned long>(blockStart), blockEnd);
     Send(SCI_GETTARGETTEXT, 0, utf8.data());
     QString units(utf8.size(), Qt::Uninitialized); // a UTF-8 byte gives at most one unit
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    for (long line = m_nRulesLine; line < last; ++line) {
+    for (long line = first; line < last; ++line) {
         const long start = Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         const long end = Send(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
         if (end <= start)
@@ -203,7 +211,6 @@ void CScintillaWnd::ColourNewLines()
             unit = range.nStart + range.nLength;
         }
     }
-    m_nRulesLine = std::max(m_nRulesLine, last);
 }
 
 void CScintillaWnd::SetHighlightWords(const QString &words)
@@ -240,12 +247,12 @@ void CScintillaWnd::SetHighlightExpression(const QString &pattern)
     MarkHighlightExpression(0);
 }
 
-void CScintillaWnd::MarkHighlightExpression(long from)
+void CScintillaWnd::MarkHighlightExpression(long from, long to)
 {
     // A line may have gone on since it was marked: it is matched again whole.
     const long start =
         Send(SCI_POSITIONFROMLINE, static_cast<unsigned long>(Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(from))));
-    const long end = Send(SCI_GETLENGTH);
+    const long end = to < 0 ? Send(SCI_GETLENGTH) : to;
     Send(SCI_SETINDICATORCURRENT, kExpressionIndicator);
     Send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
     if (!m_pHighlightExpression || end <= start)
@@ -258,9 +265,9 @@ void CScintillaWnd::MarkHighlightExpression(long from)
         Send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + range.nStart), long(range.nLength));
 }
 
-void CScintillaWnd::MarkHighlightWords(long from)
+void CScintillaWnd::MarkHighlightWords(long from, long to)
 {
-    const long end = Send(SCI_GETLENGTH);
+    const long end = to < 0 ? Send(SCI_GETLENGTH) : to;
     Send(SCI_SETINDICATORCURRENT, kHighlightIndicator);
     Send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), end - from);
     if (m_arrIndicatorWords.isEmpty())

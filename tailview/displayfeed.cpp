@@ -184,3 +184,11 @@ void CDisplayFeed::NoteTopTrimmed(qint64 bytes, qint64 lineFeeds)
     m_nTrimmedLineFeeds += lineFeeds;
     emit topTrimmed();
 }
+
+void CDisplayFeed::NotePrepended(qint64 bytes, qint64 lineFeeds)
+{
+    m_nTrimmedBytes -= bytes;
+    const qint64 lines = m_nAppendedLineFeeds - m_nTrimmedLineFeeds + lineFeeds;
+    ResetLineCount();
+    m_nAppendedLineFeeds = lines;
+}

@@ -81,6 +81,11 @@ public:
     // from its top (topTrimmed).
     void NoteTopTrimmed(qint64 bytes, qint64 lineFeeds);
 
+    // Bytes holding lineFeeds of the file's line feeds came in at the
+    // display's top: positions move down by bytes (TrimmedBytes goes down),
+    // and the lines are counted anew from the new top (a new generation).
+    void NotePrepended(qint64 bytes, qint64 lineFeeds);
+
     // See CScintillaWnd: the text's generation, the file's line feeds that
     // came in and those taken from the top, bytes taken from the top.
     quint64 Generation() const { return m_nGeneration; }

@@ -18,6 +18,8 @@ void CScintillaWnd::SetAllText(const char *text, qsizetype length)
     if (!text || !m_bCreated)
         return;
     m_bFlushPending = false;
+    m_topText.clear();
+    m_bHoldView = false;
     m_feed.Restart();
     // SCI_SETTEXT would stop at the first zero byte.
     ClearText();
@@ -205,6 +207,26 @@ void CScintillaWnd::FlushPendingText()
         m_feed.NoteDisplayReplaced(length);
         ClearRuleColours();
     }
+    // Earlier text goes in before appended text: between its slices the
+    // text stays in one place in Scintilla's buffers, which an append at the
+    // end would move each time. Appended text comes in between its pieces.
+    if (!m_topText.empty()) {
+        const qsizetype room = std::max(m_nSliceBytes, Send(SCI_GETWRAPMODE) == SC_WRAP_NONE ? kTopSliceBytes : 0)
+                               - m_nPassBytes;
+        const size_t pieces = m_topText.size();
+        if (room > 0) {
+            const qsizetype before = Send(SCI_GETLENGTH);
+            InsertTopSlice(room);
+            m_nPassBytes += Send(SCI_GETLENGTH) - before;
+            m_sinceInsert.start();
+        }
+        m_bFlushPending = !m_topText.empty();
+        if (m_topText.size() == pieces || m_nPassBytes >= m_nSliceBytes) {
+            m_bFlushPending = true;
+            QueueNextSlice();
+            return;
+        }
+    }
     // A selection the user made survives, as it does an append on screen.
     long selStart = Send(SCI_GETSELECTIONSTART);
     long selEnd = Send(SCI_GETSELECTIONEND);
@@ -256,6 +278,9 @@ void CScintillaWnd::FlushPendingText()
     if (m_bFlushPending || m_nPassBytes > 0)
         QueueNextSlice();
     if (selEnd <= selStart) {
+        if (KeepsView())
+            return;
+        m_bHoldView = false;
         ScrollToEnd();
         return;
     }
@@ -319,6 +344,8 @@ void CScintillaWnd::FlushNextSlice()
 void CScintillaWnd::ClearAll()
 {
     m_bFlushPending = false;
+    m_topText.clear();
+    m_bHoldView = false;
     m_feed.Clear();
     ClearText();
     ClearRuleColours();

@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
+#include "tailview/earlierbar.h"
 #include "tailview/followerframe.h"
 #include "tailview/textdecoder.h"
 #include "tailview/pollscheduler.h"
@@ -50,6 +51,10 @@ CKavrixView::CKavrixView(CSettings *settings, CFollowerFrame *frame) : m_pSettin
     OnCommand(ID_BOOKMARK_DELETE, [this] { OnBookmarkDelete(); });
     OnCommand(ID_BOOKMARK_DELETEALL, [this] { OnBookmarkDeleteAll(); });
     OnCommand(ID_CLEAR, [this] { OnClear(); });
+    OnCommand(ID_VIEW_EARLIER, [this] { ReadEarlier(false); });
+    OnCommand(ID_VIEW_EARLIER_ALL, [this] { ReadEarlier(true); });
+    for (const unsigned id : {ID_VIEW_EARLIER, ID_VIEW_EARLIER_ALL})
+        OnUpdateCommand(id, [this](CCmdUI &ui) { ui.Enable(!IsInert() && EarlierBytes() > 0 && !IsReadingEarlier()); });
     OnCommand(ID_START, [this] { OnStart(); });
     OnCommand(ID_STOP, [this] { OnStop(); });
     OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
@@ -84,6 +89,10 @@ void CKavrixView::OnInitialUpdate()
     if (!CreateEditCtrl())
         return;
     m_wndEdit.installEventFilter(this);
+    m_pEarlierBar = new CEarlierBar(this);
+    connect(m_pEarlierBar, &CEarlierBar::readChunk, this, [this] { ReadEarlier(false); });
+    connect(m_pEarlierBar, &CEarlierBar::readAll, this, [this] { ReadEarlier(true); });
+    connect(m_pEarlierBar, &CEarlierBar::stop, this, &CKavrixView::StopEarlier);
     if (m_pFrame)
         m_wndEdit.SetFindPrompt(m_pFrame->FindPrompt());
     if (m_pFrame)
@@ -110,6 +119,8 @@ CSetupSettings CKavrixView::CurrentSettings() const
     settings.encoding = m_encoding;
     settings.nMaxLines = m_nMaxLines;
     settings.bKeepRotated = m_bKeepRotated;
+    settings.nEarlierChunkMb = m_nEarlierChunkMb;
+    settings.nEarlierBoundMb = m_nEarlierBoundMb;
     // The program's own two are no view's.
     const CSetupSettings program = m_pSettings ? m_pSettings->Setup() : CSetupSettings();
     settings.bRestoreSession = program.bRestoreSession;
@@ -138,8 +149,13 @@ void CKavrixView::ApplySettings(const CSetupSettings &settings)
     m_wndEdit.SetFontSize(m_nFontSize);
     m_wndEdit.m_bMsgWhenFindEnd = m_bMsgWhenFindEnd;
     m_wndEdit.SetWrapMode(m_nWrapMode);
+    const bool capped = settings.nMaxLines > 0 && settings.nMaxLines != m_nMaxLines;
     m_nMaxLines = settings.nMaxLines;
     m_wndEdit.SetMaxLines(m_nMaxLines);
+    if (capped && !first)
+        ForgetEarlier(); // the cap takes lines from the top
+    m_nEarlierChunkMb = settings.nEarlierChunkMb;
+    m_nEarlierBoundMb = settings.nEarlierBoundMb;
     m_bKeepRotated = settings.bKeepRotated;
     m_follower.SetKeepRotated(m_bKeepRotated);
     if (first || settings.encoding != m_encoding) {
@@ -251,8 +267,10 @@ void CKavrixView::ReloadTail(bool fromPoll)
     ChooseEncoding(m_pReadBuf.get(), m_follower.ChunkLength());
     qint64 length = 0;
     char *chunk = ChunkText(length);
+    NoteTail(chunk, length, m_follower.ChunkOffset());
     length = FilterChunk(chunk, length);
     m_wndEdit.SetAllText(chunk, length);
+    ShowEarlierState();
     // The filter's words, or its expression's matches, are coloured where
     // lines hold them; an excluded text is coloured nowhere. Set after the
     // new text, they are looked for in its first slice only, not in the
@@ -353,6 +371,8 @@ bool CKavrixView::TakeChunk(PollResult result, qint64 &shown)
         break;
     case PollResult::Restarted:
         // The old file is shown to its end; the new one follows the marker.
+        // Nothing above the old file's text can be read any more.
+        ForgetEarlier(true);
         m_wndEdit.AppendMarkerLine(ReplacedMarkerText(m_follower.LastReplacement(), QTime::currentTime()));
         return true;
     case PollResult::Truncated:
@@ -502,7 +522,7 @@ void CKavrixView::OnBookmarkDeleteAll()
 
 void CKavrixView::OnClear()
 {
-    m_wndEdit.ClearAll();
+    ClearDisplay();
 }
 
 void CKavrixView::OnFileSaveAs()
@@ -518,22 +538,37 @@ bool CKavrixView::OnReloadRequest()
 {
     if (IsInert())
         return false;
+    // Earlier parts that were read are read again, the new way.
+    const qint64 top = m_nTop;
     ReloadTail();
+    if (top >= 0 && m_nTop > top)
+        ReadEarlierTo(top);
     return true;
 }
 
 void CKavrixView::ClearDisplay()
 {
     m_wndEdit.ClearAll();
+    ForgetEarlier();
 }
 
 bool CKavrixView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_wndEdit) {
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        if (key && key->key() == Qt::Key_Escape && IsReadingEarlier()) {
+            // Stops reading earlier parts, and nothing else.
+            StopEarlier();
+            return true;
+        }
+        if (key && key->key() == Qt::Key_Home && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier
+            && m_wndEdit.GetCaretPos() == 0 && EarlierBytes() > 0) {
+            // Ctrl+Home again at the top goes on above it.
+            ReadEarlier(false);
+        }
+        if (key && key->key() == Qt::Key_Escape) {
             // Clears, and the key still reaches the display.
-            m_wndEdit.ClearAll();
+            ClearDisplay();
         } else if (event->type() == QEvent::FocusIn) {
             // A click into the display of another document window gives it
             // the focus without passing through the view.
@@ -545,16 +580,19 @@ bool CKavrixView::eventFilter(QObject *watched, QEvent *event)
 
 void CKavrixView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
-        m_wndEdit.ClearAll();
+    if (event->key() == Qt::Key_Escape) {
+        if (IsReadingEarlier())
+            StopEarlier();
+        else
+            ClearDisplay();
+    }
     CView::keyPressEvent(event);
 }
 
 void CKavrixView::resizeEvent(QResizeEvent *event)
 {
     CView::resizeEvent(event);
-    if (m_wndEdit.IsCreated())
-        m_wndEdit.setGeometry(0, 0, width(), height());
+    LayoutDisplay();
 }
 
 void CKavrixView::focusInEvent(QFocusEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/freshness.h"
+#include "tailview/earlierreader.h"
 #include "tailview/followerview.h"
 #include "tailview/filtermode.h"
 #include "tailview/pollscheduler.h"
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+class CEarlierBar;
 class CFollowerFrame;
 class CSettings;
 
@@ -160,6 +162,26 @@ public:
     // Milliseconds until that first poll after a start; -1 once it is past.
     int FirstPollInMs() const { return m_phaseTimer.isActive() ? m_phaseTimer.remainingTime() : -1; }
 
+    // Earlier parts of the file. Reads the chunk of the file above what the
+    // display holds (the "EARLIERCHUNK" setting), or with all everything
+    // above, on a thread of its own, and puts it in at the display's top;
+    // following goes on meanwhile. Nothing happens while a reading runs or
+    // nothing is above.
+    void ReadEarlier(bool all);
+    // Reads until the display holds the file from offset top on.
+    void ReadEarlierTo(qint64 top);
+    // Stops a reading; what came in stays.
+    void StopEarlier();
+    bool IsReadingEarlier() const { return m_bReadingEarlier; }
+    // Bytes of the file above what the display holds; 0 once it holds the
+    // file from its first byte, and when nothing above can be read (the
+    // display was cleared, lines are capped, the file was replaced).
+    qint64 EarlierBytes() const { return m_nTop > 0 ? m_nTop : 0; }
+    // The bar above the display that says so (null before the set-up).
+    CEarlierBar *EarlierBar() const { return m_pEarlierBar; }
+    // How the last reading ended.
+    CEarlierReader::End LastEarlierEnd() const { return m_earlierEnd; }
+
 protected:
     // Makes m_wndEdit over the whole view; false leaves the view inert: no
     // buffer, no timer, no reads.
@@ -207,6 +229,19 @@ private:
     void OnWatchFired();
     // The poll is due: queued behind the polls of other views due before it.
     void QueueTick();
+    // Earlier parts (viewearlier.cpp).
+    // A new tail was shown: what is above it, from the raw chunk read at
+    // chunkOffset (before the filter cut it).
+    void NoteTail(const char *chunk, qint64 length, qint64 chunkOffset);
+    // Nothing above the display can be read any more (replaced: because the
+    // file was, which a reading that runs says).
+    void ForgetEarlier(bool replaced = false);
+    // Reads chunks until wantBytes above the display are read (1: one chunk).
+    void StartEarlier(qint64 wantBytes);
+    void TakeEarlierPieces();
+    void OnEarlierFinished(CEarlierReader::End end, quint64 serial);
+    void ShowEarlierState();
+    void LayoutDisplay();
 
     CSettings *m_pSettings;
     CFollowerFrame *m_pFrame;
@@ -245,4 +280,15 @@ private:
     };
     Rest m_rest = Rest::None;
     CFreshness m_freshness;
+    int m_nEarlierChunkMb = 16;
+    int m_nEarlierBoundMb = 512;
+    qint64 m_nTop = 0;              // the display's first whole line is at this file offset; < 0 unknown
+    bool m_bTopPartialShown = false; // the line cut at the tail's start is shown, to be replaced
+    QByteArray m_topAnchor;         // the file's bytes from m_nTop on, as read
+    qint64 m_nTopHead = -1;         // the filter ran from here (the tail's start) over m_nTop's lines
+    CSharedFile::Identity m_topIdentity;
+    std::unique_ptr<CEarlierReader> m_pEarlierReader;
+    CEarlierBar *m_pEarlierBar = nullptr;
+    bool m_bReadingEarlier = false; // from the start of a reading until its end is taken in
+    CEarlierReader::End m_earlierEnd = CEarlierReader::End::Done;
 };

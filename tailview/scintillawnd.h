@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "tailview/displayfeed.h"
+#include "tailview/earliertext.h"
 #include "tailview/textgrowth.h"
 #include "tailview/textwalk.h"
 
@@ -87,6 +88,29 @@ public:
     // Takes in what AppendText held back.
     void FlushPendingText();
 
+    // Text read from the file above what the display holds: it goes in at
+    // the top, a slice per event-loop pass before any appended text, with
+    // its long lines broken, coloured as appended text is; bookmarks, the
+    // selection and the line at the top of the view stay with their text.
+    // Pieces come nearest the display first, each from the file's text just
+    // above the one before.
+    void PrependText(EarlierPiece piece);
+    // The bytes of text shown, waiting to be appended and waiting to go in at the top.
+    qint64 HeldBytes() const { return Send(SCI_GETLENGTH) + m_feed.PendingBytes() + TopTextBytes(); }
+    // The caret's position.
+    long GetCaretPos() const { return Send(SCI_GETCURRENTPOS); }
+    // Earlier text waits to go in at the top.
+    bool HasTopText() const { return !m_topText.empty(); }
+    qsizetype TopTextBytes() const;
+    // Drops the earlier text that waits.
+    void DropTopText() { m_topText.clear(); }
+    // Removes the display's first line of the file (with the display lines
+    // that continue it); the bytes removed.
+    long RemoveTopFileLine();
+    // The view no longer follows the last line once earlier text came in,
+    // until the caret is on the last line again.
+    bool KeepsView() const;
+
     // For a search over what the window holds. Lines are counted by the
     // file's line feeds (not the breaks of over-long lines), from the last
     // time the whole text was replaced or cleared (a new generation).
@@ -120,6 +144,9 @@ public:
     // not fewer than kMinFlushSliceBytes.
     static constexpr qsizetype kFlushSliceBytes = 128 * 1024;
     static constexpr qsizetype kMinFlushSliceBytes = 32 * 1024;
+    // Earlier text without wrapping: nothing waits to be laid out, so a pass
+    // takes in more of it.
+    static constexpr qsizetype kTopSliceBytes = 1024 * 1024;
     // Whether lines wait to be wrapped at the display's width (wrapping on,
     // after text came in or the width, font or size changed).
     bool IsWrapPending() const;
@@ -325,11 +352,21 @@ private:
     // has had no input for a while, so that an idle window wakes nobody.
     void WakeCaret();
     // Colours the highlight words that the lexer cannot (those with non-ASCII
-    // letters) from position from to the end of the text.
-    void MarkHighlightWords(long from);
+    // letters) from position from to to (-1: the end of the text).
+    void MarkHighlightWords(long from, long to = -1);
     // Colours the highlight expression's matches from the start of the line
-    // that holds position from to the end of the text.
-    void MarkHighlightExpression(long from);
+    // that holds position from to to (-1: the end of the text).
+    void MarkHighlightExpression(long from, long to = -1);
+    // Colours lines [first, last) by the highlight rules.
+    void ColourLines(long first, long last);
+    // Takes the next slice of earlier text in at the top; false when none waits.
+    bool InsertTopSlice(qsizetype room);
+    // Inserts whole display lines at position at, as appended text comes
+    // in; continued: offsets in text where continued lines begin. The top
+    // line of the view, and a caret at the very top, stay with their text.
+    void InsertLines(long at, const QByteArray &text, const QList<qsizetype> &continued);
+    // The lines the context of the front piece reaches below it.
+    void InsertContextLines(EarlierPiece &piece);
     // Colours the lines from m_nRulesLine up to, not including, the last
     // (which has no line end yet) by the highlight rules.
     void ColourNewLines();
@@ -382,6 +419,8 @@ private:
     // Scintilla (toMimeData).
     mutable QPointer<CFileTextMime> m_pClaims[2];
     bool m_bTrimming = false; // lines over the cap are being removed
+    std::deque<EarlierPiece> m_topText; // from the back of the front piece on
+    bool m_bHoldView = false;          // see KeepsView
     std::shared_ptr<const CHighlightRules> m_pRules;
     long m_nRulesLine = 0;               // the first line not yet judged
     QList<unsigned> m_arrMarkerColours;  // 0xRRGGBB of marker kFirstRuleMarker + i

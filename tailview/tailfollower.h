@@ -99,6 +99,8 @@ public:
     // Bytes the last DataAdded jumped over (0 when it read on from where it was).
     qint64 SkippedBytes() const { return m_nSkipped; }
     bool IsReloadPending() const { return m_bReloadPending; }
+    // The file the read position belongs to.
+    CSharedFile::Identity FileIdentity() const { return m_identity; }
     // Why the last poll returned Unavailable; None after one that read the file.
     FileProblem Problem() const { return m_problem; }
 

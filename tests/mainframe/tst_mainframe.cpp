@@ -288,6 +288,8 @@ void TestMainFrame::menusFollowActiveDocument()
                                   QStringLiteral("다른 이름으로 저장...\tCtrl+S(&A)"), QStringLiteral("환경설정"), rules,
                                   QStringLiteral("-"), recent, QStringLiteral("-"), exit},
                                  edit,
+                                 {QStringLiteral("보기(&V)"), QStringLiteral("앞부분 더 읽기(&E)"),
+                                  QStringLiteral("처음부터 모두 읽기(&A)")},
                                  {QStringLiteral("북마크"), QStringLiteral("북마크 설정"), QStringLiteral("이전 북마크"),
                                   QStringLiteral("다음 북마크"), QStringLiteral("북마크 삭제"),
                                   QStringLiteral("모든 북마크 삭제")},
@@ -305,7 +307,7 @@ void TestMainFrame::menusFollowActiveDocument()
         return QKeySequence();
     };
     QCOMPARE(shortcutOf(menus[0], QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
-    QMenu *windowMenu = menus[3];
+    QMenu *windowMenu = menus[4];
     QCOMPARE(windowMenu->title(), QStringLiteral("창(&W)"));
     QCOMPARE(shortcutOf(windowMenu, QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
     QCOMPARE(shortcutOf(windowMenu, QStringLiteral("다음 창")), QKeySequence(Qt::CTRL | Qt::Key_F6));

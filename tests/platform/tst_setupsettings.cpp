@@ -81,6 +81,10 @@ void TestSetupSettings::load_data()
     QTest::addRow("restore session off") << "RESTORESESSION" << "0" << "session" << QVariant(false);
     QTest::addRow("blink on filter") << "BLINKONFILTER" << "1" << "blink" << QVariant(true);
     QTest::addRow("blink on filter not a number") << "BLINKONFILTER" << "only" << "blink" << QVariant(false);
+    QTest::addRow("earlier chunk") << "EARLIERCHUNK" << "64" << "chunk" << QVariant(64);
+    QTest::addRow("earlier chunk below") << "EARLIERCHUNK" << "0" << "chunk" << QVariant(1);
+    QTest::addRow("earlier bound") << "EARLIERBOUND" << "2048" << "bound" << QVariant(2048);
+    QTest::addRow("earlier bound above") << "EARLIERBOUND" << "1e23" << "bound" << QVariant(65536);
 }
 
 void TestSetupSettings::load()
@@ -115,6 +119,10 @@ void TestSetupSettings::load()
         wanted.bRestoreSession = expected.toBool();
     else if (field == QLatin1String("blink"))
         wanted.bBlinkOnFilter = expected.toBool();
+    else if (field == QLatin1String("chunk"))
+        wanted.nEarlierChunkMb = expected.toInt();
+    else if (field == QLatin1String("bound"))
+        wanted.nEarlierBoundMb = expected.toInt();
     else
         wanted.nBufferSize = expected.toInt();
     QCOMPARE(settings, wanted);
@@ -135,6 +143,8 @@ void TestSetupSettings::saveThenLoad()
     settings.bKeepRotated = false; // the default is on
     settings.bRestoreSession = true;
     settings.bBlinkOnFilter = true;
+    settings.nEarlierChunkMb = 4;
+    settings.nEarlierBoundMb = 100;
     settings.Save(&profile);
 
     const QString setup = QStringLiteral("SETUP");
@@ -149,7 +159,9 @@ void TestSetupSettings::saveThenLoad()
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("KEEPROTATED")), QStringLiteral("0"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("RESTORESESSION")), QStringLiteral("1"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("BLINKONFILTER")), QStringLiteral("1"));
-    QCOMPARE(profile.ValueNames(setup).size(), 11);
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("EARLIERCHUNK")), QStringLiteral("4"));
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("EARLIERBOUND")), QStringLiteral("100"));
+    QCOMPARE(profile.ValueNames(setup).size(), 13);
     QCOMPARE(CSetupSettings::Load(&profile), settings);
 
     // Without a profile nothing is written, and nothing breaks.
