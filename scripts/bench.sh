@@ -26,8 +26,13 @@
 #       the time to the first result and to the last, against grep -c over
 #       the same bytes in the same run, and the longest user-interface stall
 #       (bench/bench_findall, offscreen, with and without case).
+#   P12 all of a 400 MB log read back above its tail while 200 lines/s are
+#       appended: the time, against our own reading and decoding of the same
+#       bytes without a display in the same run, the longest user-interface
+#       stall, and resident memory per byte shown (bench/bench_earlier,
+#       offscreen; not in the default set).
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P11,P13,P14,P15] [--seconds N] [--runs N] [--wrap 0|1]
+#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P11,P12,P13,P14,P15] [--seconds N] [--runs N] [--wrap 0|1]
 #                    [--set KEY=VALUE]... [--rules] [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
@@ -78,7 +83,7 @@ big_size=$((4 * 1024 * 1024 * 1024))
 build=${LUMVUE_BUILD_DIR:-$root/build-bench}
 if [[ $build_it == yes ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target lumvue bench_stall bench_highlight bench_findall -j2 >/dev/null
+  cmake --build "$build" --target lumvue bench_stall bench_highlight bench_findall bench_earlier -j2 >/dev/null
 fi
 lumvue=$build/lumvue
 [[ -x "$lumvue" ]] || { echo "No $lumvue; build it or drop --no-build." >&2; exit 1; }
@@ -626,9 +631,18 @@ if wants P11; then
   echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
 
+# ---- P12 ---------------------------------------------------------------------
+if wants P12; then
+  [[ -x "$build/bench/bench_earlier" ]] || { echo "No $build/bench/bench_earlier; build it or drop --no-build." >&2; exit 1; }
+  echo
+  echo "P12 all of a 400 MB log read back (bench_earlier; goal: 200 MB/s from a warm cache, no stall over 100 ms, resident memory per shown byte no worse than 2.5)"
+  QT_QPA_PLATFORM=offscreen "$build/bench/bench_earlier" --mb 400 ${wrap:+--wrap "$wrap"} \
+    || failures+=("P12: the display does not hold the file from its start")
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
+
 if ((${#failures[@]})); then
   echo
-  echo "Not measured or not valid (a wait gave up):"
-  printf '  %s\n' "${failures[@]}"
+  echo "Not measured or not valid (a wait gave up):"  printf '  %s\n' "${failures[@]}"
   exit 1
 fi
