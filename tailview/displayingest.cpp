@@ -215,6 +215,15 @@ void CScintillaWnd::FlushPendingText()
                                - m_nPassBytes;
         const size_t pieces = m_topText.size();
         if (room > 0) {
+            // The buffers grow into memory made ready for them, as for appended text.
+            GrowTextBuffers();
+            const bool wait = m_growth.MustWait(Send(SCI_GETLENGTH), std::min(room, TopTextBytes()));
+            WatchTextGrowth();
+            m_bGrowthHeld = wait;
+            if (wait) {
+                m_bFlushPending = true;
+                return;
+            }
             const qsizetype before = Send(SCI_GETLENGTH);
             InsertTopSlice(room);
             m_nPassBytes += Send(SCI_GETLENGTH) - before;
