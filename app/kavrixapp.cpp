@@ -12,6 +12,8 @@
 #include "res/resource.h"
 #include "res/strings.h"
 #include "res/version.h"
+#include "sources/spooler.h"
+#include "sources/spoolfile.h"
 #include "tailview/kavrixview.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,8 @@ CKavrixApp::~CKavrixApp()
 {
     // Views and documents go before the templates that made them.
     delete m_pMainWnd.data();
+    // The processes of the windows just closed get their time to end.
+    CSpooler::WaitForAll(CSpooler::kKillAfterMs + 500);
 }
 
 CMainFrame *CKavrixApp::MainFrame() const
@@ -45,11 +49,13 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
         SetProfile(std::make_unique<CProfile>(QStringLiteral(LUMVUE_ORGANIZATION), LoadResString(IDS_APP_NAME)));
 
     LoadQtTranslations();
+    // Spools a crashed run left behind.
+    RemoveStaleSpools(DefaultSpoolFolder());
     LoadStdProfileSettings(12);
 
     // Each view takes its settings from the program's and reports to the main window.
     AddDocTemplate(new CMultiDocTemplate(
-        IDR_KAVRIXTYPE, [] { return new CKavrixDoc; }, [] { return new CChildFrame; },
+        IDR_KAVRIXTYPE, [this] { return new CKavrixDoc(&m_sources); }, [] { return new CChildFrame; },
         [this] { return new CKavrixView(GetSettings(), MainFrame()); }));
 
     CFrameContext context;
@@ -110,19 +116,35 @@ void CKavrixApp::RestoreSession(const CSession &session)
 void CKavrixApp::AcceptHandOvers(CInstanceLink &link)
 {
     QObject::connect(&link, &CInstanceLink::openRequested, &m_handOverReceiver,
-                     [this](const QStringList &paths) { OpenHandedOver(paths); });
+                     [this](const QStringList &paths, const QList<int> &descriptors) {
+                         OpenHandedOver(paths, descriptors);
+                     });
 }
 
-void CKavrixApp::OpenHandedOver(const QStringList &paths)
+void CKavrixApp::OpenHandedOver(const QStringList &paths, const QList<int> &descriptors)
 {
     CMainFrame *frame = MainFrame();
-    if (!frame)
+    // Standard input of the second start: read from here on.
+    qsizetype nextDescriptor = 0;
+    const auto takeInput = [&]() -> QString {
+        return nextDescriptor < descriptors.size() ? m_sources.AddInput(descriptors[nextDescriptor++]) : QString();
+    };
+    if (!frame) {
+        for (const QString &path : paths)
+            if (path == QLatin1String(InstanceProtocol::kHandedDescriptor))
+                takeInput(); // closed with the source maker
         return;
+    }
     QStringList refused;
     {
         // The files of one hand-over enter the recent list in one write.
         const CRecentFileList::WriteHold hold(GetRecentFileList());
         for (const QString &path : paths) {
+            if (path == QLatin1String(InstanceProtocol::kHandedDescriptor)) {
+                if (const QString input = takeInput(); !input.isEmpty())
+                    OpenDocumentFile(input);
+                continue;
+            }
             switch (ProblemWithPath(path)) {
             case PathProblem::None:
                 OpenDocumentFile(path);

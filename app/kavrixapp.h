@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sourcemaker.h"
 #include "platform/profile.h"
 #include "platform/winapp.h"
 
@@ -25,12 +26,16 @@ public:
     bool InitInstance(const QStringList &paths);
 
     CMainFrame *MainFrame() const;
+    // Makes the sources of windows that follow a command or standard input.
+    CSourceMaker &Sources() { return m_sources; }
 
     // Files handed over by a second start open here, and the main window
     // comes to the front (also when nothing was handed over). May come
     // before InitInstance: what arrives is taken in this thread's event loop.
     void AcceptHandOvers(CInstanceLink &link);
-    void OpenHandedOver(const QStringList &paths);
+    // descriptors: one for each standard input entry of paths (see
+    // InstanceProtocol::kHandedDescriptor), taken over.
+    void OpenHandedOver(const QStringList &paths, const QList<int> &descriptors = {});
 
 private:
     // Opens the windows of the session, stops those that were stopped and
@@ -42,6 +47,7 @@ private:
     // does not compile) in Korean, like the rest of the program.
     void LoadQtTranslations();
 
+    CSourceMaker m_sources; // before the main window goes, its descriptors stay open
     std::unique_ptr<QTranslator> m_pQtTranslator;
     QObject m_handOverReceiver; // in this thread, for as long as the application
 };

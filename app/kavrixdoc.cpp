@@ -1,18 +1,44 @@
 #include "app/kavrixdoc.h"
 
+#include "app/sourcemaker.h"
+#include "platform/followedsource.h"
 #include "platform/pathname.h"
+#include "sources/processsource.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
-bool CKavrixDoc::OnOpenDocument(const QString &)
+CKavrixDoc::CKavrixDoc(CSourceMaker *sources) : m_pSources(sources) {}
+
+// The source ends its process when it goes.
+CKavrixDoc::~CKavrixDoc() = default;
+
+bool CKavrixDoc::OnOpenDocument(const QString &path)
 {
-    return true;
+    if (!IsSourceText(path))
+        return true;
+    if (m_pSources)
+        m_pSource = m_pSources->Make(path);
+    return m_pSource != nullptr;
+}
+
+void CKavrixDoc::SetPathName(const QString &path, bool addToMRU)
+{
+    CDocument::SetPathName(path, addToMRU && IsStoredText(path));
 }
 
 void CKavrixDoc::SetTitle(const QString &)
 {
+    if (m_pSource) {
+        CDocument::SetTitle(CSourceMaker::Title(GetPathName()));
+        return;
+    }
     // A name that is not valid text shows U+FFFD where its bytes are.
     CDocument::SetTitle(PathForDisplay(GetPathName()));
+}
+
+CFollowedSource *CKavrixDoc::FollowedSource() const
+{
+    return m_pSource.get();
 }
 
 CChildFrame::CChildFrame()

@@ -2,16 +2,36 @@
 
 #include "platform/docview.h"
 
-// One followed file. The document only records the path; the view reads.
+#include <memory>
+
+class CProcessSource;
+class CSourceMaker;
+
+// One followed file, or a source whose output is spooled into one. The
+// document only records the path (or the source's text) and holds the
+// source; the view reads.
 class CKavrixDoc : public CDocument
 {
     Q_OBJECT
 public:
-    CKavrixDoc() = default;
-    // Succeeds without looking at the file: a missing file opens a waiting window.
+    // sources: makes the source of a path that is a source's text; without
+    // one, such a path does not open.
+    explicit CKavrixDoc(CSourceMaker *sources = nullptr);
+    ~CKavrixDoc() override;
+    // Succeeds without looking at the file: a missing file opens a waiting
+    // window. A source's text opens when its source can be made (standard
+    // input only while its descriptor waits).
     bool OnOpenDocument(const QString &path) override;
-    // The title is always the full path.
+    // Standard input never enters the recent files.
+    void SetPathName(const QString &path, bool addToMRU = true) override;
+    // The title is always the full path, or the source's title.
     void SetTitle(const QString &title) override;
+    CFollowedSource *FollowedSource() const override;
+    CProcessSource *Source() const { return m_pSource.get(); }
+
+private:
+    CSourceMaker *m_pSources;
+    std::unique_ptr<CProcessSource> m_pSource;
 };
 
 // The document window; always shown maximised when opened or activated again.

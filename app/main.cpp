@@ -6,16 +6,38 @@
 #include "platform/stallwatchdog.h"
 #include "platform/winapp.h"
 #include "res/version.h"
+#include "sources/sourcetext.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStandardPaths>
 
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+const QCommandLineOption &CommandOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("command"), QStringLiteral("Follow the output of a shell command line."),
+        QStringLiteral("CMD"));
+    return option;
+}
+
+const QCommandLineOption &JournalOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("journal"),
+        QStringLiteral("Follow the system journal (journalctl), of the units given as the arguments."));
+    return option;
+}
 
 const QCommandLineOption &NewInstanceOption()
 {
@@ -30,8 +52,12 @@ void SetUpParser(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral("Follows growing text files, such as logs."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to follow."),
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Files to follow; - for standard input (a pipe). "
+                                                "With --journal, the units."),
                                  QStringLiteral("[FILE...]"));
+    parser.addOption(CommandOption());
+    parser.addOption(JournalOption());
     parser.addOption(NewInstanceOption());
 }
 
@@ -81,7 +107,45 @@ int main(int argc, char **argv)
     // One program per user and display: a start with files while one runs
     // hands them over and ends; a start without files brings it forward.
     QStringList paths;
-    for (const QString &path : parser.positionalArguments()) {
+    QStringList files = parser.positionalArguments();
+    for (const QString &command : parser.values(CommandOption())) {
+        CSourceSpec spec;
+        spec.kind = CSourceSpec::Kind::Command;
+        spec.strCommand = command;
+        if (command.trimmed().isEmpty()) {
+            std::fprintf(stderr, "lumvue: --command needs a command line\n");
+            return 2;
+        }
+        paths << SourceText(spec);
+    }
+    if (parser.isSet(JournalOption())) {
+        if (QStandardPaths::findExecutable(QStringLiteral("journalctl")).isEmpty()) {
+            std::fprintf(stderr, "lumvue: --journal needs journalctl, which is not installed here\n");
+            return 2;
+        }
+        CSourceSpec spec;
+        spec.kind = CSourceSpec::Kind::Journal;
+        spec.units = files;
+        files.clear();
+        paths << SourceText(spec);
+    }
+    // Standard input is taken once, however often "-" is given.
+    int input = -1;
+    if (files.contains(QStringLiteral("-"))) {
+        files.removeAll(QStringLiteral("-"));
+        if (::isatty(0)) {
+            std::fprintf(stderr, "lumvue: standard input is a terminal; pipe something in, such as: "
+                                 "journalctl -f | lumvue -\n");
+            return 2;
+        }
+        input = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+        if (input < 0) {
+            std::fprintf(stderr, "lumvue: no standard input to follow: %s\n", std::strerror(errno));
+            return 2;
+        }
+        paths << QString::fromLatin1(InstanceProtocol::kHandedDescriptor);
+    }
+    for (const QString &path : std::as_const(files)) {
         const QString clean = NormalizeDocumentPath(path);
         switch (ProblemWithPath(clean)) {
         case PathProblem::None:
@@ -98,8 +162,11 @@ int main(int argc, char **argv)
     }
     QString whyNoSocket;
     CInstanceLink link(InstanceSocketPath(&whyNoSocket));
+    if (input >= 0)
+        link.SetDescriptors({input});
     switch (link.Start(paths, !parser.isSet(NewInstanceOption()))) {
     case CInstanceLink::Outcome::HandedOver:
+        // The running program reads the pipe from here on.
         return 0;
     case CInstanceLink::Outcome::Separate:
         if (!parser.isSet(NewInstanceOption()) || !link.ErrorString().isEmpty()) {
@@ -125,6 +192,10 @@ int main(int argc, char **argv)
     }
 
     CKavrixApp app;
+    // Standard input opens as a source of its own.
+    for (QString &path : paths)
+        if (path == QLatin1String(InstanceProtocol::kHandedDescriptor))
+            path = app.Sources().AddInput(input);
     // Answered at once from here on, even while thousands of windows open;
     // what is handed over meanwhile opens once they are open.
     app.AcceptHandOvers(link);

@@ -1,5 +1,7 @@
 #include "instancelink.h"
 
+#include "platform/followedsource.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -15,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace InstanceProtocol {
@@ -85,7 +88,8 @@ Decoded DecodeOpenRequest(const QByteArray &buffer, QStringList &paths)
             path[u] = QChar(qFromBigEndian<quint16>(at));
         // A relative path would be taken from the receiver's working folder,
         // which is not the sender's: the sender makes every path absolute.
-        if (!path.startsWith(QLatin1Char('/')))
+        // Standard input comes only as the descriptor sent along.
+        if (!IsStoredText(path) && path != QLatin1String(kHandedDescriptor))
             return Decoded::Invalid;
         read.append(path);
     }
@@ -96,7 +100,75 @@ Decoded DecodeOpenRequest(const QByteArray &buffer, QStringList &paths)
 }
 } // namespace InstanceProtocol
 
+// One connection of a second start: read with recvmsg, since descriptors
+// may come along with the request (a plain read would drop them).
+class CHandOverConnection : public QObject
+{
+    Q_OBJECT
+public:
+    CHandOverConnection(int fd, QObject *parent) : QObject(parent), m_fd(fd), m_notifier(fd, QSocketNotifier::Read)
+    {
+    }
+    ~CHandOverConnection() override
+    {
+        for (int descriptor : std::as_const(descriptors))
+            ::close(descriptor);
+        ::close(m_fd);
+    }
+    int Fd() const { return m_fd; }
+    QSocketNotifier &Notifier() { return m_notifier; }
+
+    QByteArray buffer;
+    QList<int> descriptors; // received, until handed on
+    bool bDone = false;
+
+private:
+    int m_fd;
+    QSocketNotifier m_notifier;
+};
+
 namespace {
+
+// Sends all of message on a connected socket, with descriptors on its first
+// byte; false when the socket fails or stays full for timeoutMs.
+bool SendWithDescriptors(int fd, const QByteArray &message, const QList<int> &descriptors, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        iovec data{const_cast<char *>(message.constData() + sent), size_t(message.size() - sent)};
+        msghdr header{};
+        header.msg_iov = &data;
+        header.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * InstanceProtocol::kMaxDescriptors)];
+        if (sent == 0 && !descriptors.isEmpty()) {
+            const size_t bytes = sizeof(int) * size_t(descriptors.size());
+            header.msg_control = control;
+            header.msg_controllen = CMSG_SPACE(bytes);
+            cmsghdr *entry = CMSG_FIRSTHDR(&header);
+            entry->cmsg_level = SOL_SOCKET;
+            entry->cmsg_type = SCM_RIGHTS;
+            entry->cmsg_len = CMSG_LEN(bytes);
+            std::memcpy(CMSG_DATA(entry), descriptors.constData(), bytes);
+        }
+        const ssize_t count = ::sendmsg(fd, &header, MSG_NOSIGNAL);
+        if (count > 0) {
+            sent += count;
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const qint64 left = timeoutMs - waited.elapsed();
+            pollfd ready{fd, POLLOUT, 0};
+            if (left > 0 && ::poll(&ready, 1, int(left)) > 0)
+                continue;
+        }
+        return false;
+    }
+    return true;
+}
 
 // The display's name as part of a file name.
 QString DisplayTag()
@@ -159,9 +231,9 @@ CInstanceLink::~CInstanceLink()
 void CInstanceLink::CloseAll()
 {
     // The held connections go without telling a link that is going.
-    for (QLocalSocket *socket : findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly)) {
-        disconnect(socket, nullptr, this, nullptr);
-        delete socket;
+    for (CHandOverConnection *connection : findChildren<CHandOverConnection *>(Qt::FindDirectChildrenOnly)) {
+        disconnect(connection, nullptr, this, nullptr);
+        delete connection;
     }
     m_nHeld = 0;
     StopListening();
@@ -219,12 +291,19 @@ CInstanceLink::Contact CInstanceLink::HandOver(const QStringList &paths, bool ha
     }
     if (!handOver)
         return Contact::Refused; // a separate program was asked for
-    socket.write(InstanceProtocol::EncodeOpenRequest(paths));
     QElapsedTimer waited;
     waited.start();
-    while (socket.bytesToWrite() > 0 && waited.elapsed() < timeoutMs)
-        if (!socket.waitForBytesWritten(int(timeoutMs - waited.elapsed())))
-            break;
+    if (m_descriptors.isEmpty()) {
+        socket.write(InstanceProtocol::EncodeOpenRequest(paths));
+        while (socket.bytesToWrite() > 0 && waited.elapsed() < timeoutMs)
+            if (!socket.waitForBytesWritten(int(timeoutMs - waited.elapsed())))
+                break;
+    } else if (m_descriptors.size() > InstanceProtocol::kMaxDescriptors
+               || !SendWithDescriptors(int(socket.socketDescriptor()), InstanceProtocol::EncodeOpenRequest(paths),
+                                       m_descriptors, timeoutMs)) {
+        m_strError = QStringLiteral("the running Lumvue could not be handed standard input");
+        return Contact::Refused;
+    }
     while (waited.elapsed() < timeoutMs) {
         if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(int(timeoutMs - waited.elapsed()))) {
             char answer = 0;
@@ -324,48 +403,88 @@ void CInstanceLink::ResumeAccepting()
 
 void CInstanceLink::Serve(int fd)
 {
-    auto *socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(fd)) {
-        delete socket;
-        ::close(fd);
-        return;
-    }
+    auto *connection = new CHandOverConnection(fd, this);
     ++m_nHeld;
-    connect(socket, &QObject::destroyed, this, [this] {
+    connect(connection, &QObject::destroyed, this, [this] {
         --m_nHeld;
-        // Called while the socket is deleted: accept the next one afterwards.
+        // Called while the connection is deleted: accept the next one afterwards.
         QMetaObject::invokeMethod(this, &CInstanceLink::ResumeAccepting, Qt::QueuedConnection);
     });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(&connection->Notifier(), &QSocketNotifier::activated, this,
+            [this, connection] { OnReadable(connection); });
     // A sender that never finishes is dropped.
-    QTimer::singleShot(10000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    QTimer::singleShot(10000, connection, [connection] { connection->deleteLater(); });
 }
 
-void CInstanceLink::OnReadyRead(QLocalSocket *socket)
+void CInstanceLink::OnReadable(CHandOverConnection *connection)
 {
-    if (socket->property("done").toBool()) {
-        socket->readAll();
-        return;
+    const int fd = connection->Fd();
+    for (;;) {
+        char bytes[16384];
+        iovec data{bytes, sizeof bytes};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * InstanceProtocol::kMaxDescriptors)];
+        msghdr header{};
+        header.msg_iov = &data;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        const ssize_t count = ::recvmsg(fd, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        for (cmsghdr *entry = CMSG_FIRSTHDR(&header); count > 0 && entry; entry = CMSG_NXTHDR(&header, entry)) {
+            if (entry->cmsg_level != SOL_SOCKET || entry->cmsg_type != SCM_RIGHTS)
+                continue;
+            const size_t n = (entry->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < n; ++i) {
+                int received;
+                std::memcpy(&received, CMSG_DATA(entry) + i * sizeof(int), sizeof received);
+                connection->descriptors.append(received);
+            }
+        }
+        if (count <= 0) {
+            // The sender went (or the connection failed) before a whole request.
+            connection->Notifier().setEnabled(false);
+            connection->deleteLater();
+            return;
+        }
+        if (!connection->bDone)
+            connection->buffer.append(bytes, count);
     }
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    if (connection->bDone)
+        return;
     QStringList paths;
-    switch (InstanceProtocol::DecodeOpenRequest(buffer, paths)) {
+    switch (InstanceProtocol::DecodeOpenRequest(connection->buffer, paths)) {
     case InstanceProtocol::Decoded::NeedMore:
-        socket->setProperty("buffer", buffer);
         return;
     case InstanceProtocol::Decoded::Invalid:
-        socket->abort();
-        socket->deleteLater();
+        connection->Notifier().setEnabled(false);
+        connection->deleteLater();
         return;
     case InstanceProtocol::Decoded::Complete:
         break;
     }
-    socket->setProperty("done", true);
-    socket->setProperty("buffer", QVariant());
+    connection->bDone = true;
+    connection->buffer.clear();
+    // Each descriptor entry takes the next descriptor; one without is dropped.
+    QList<int> handed;
+    QStringList open;
+    for (const QString &path : std::as_const(paths)) {
+        if (path != QLatin1String(InstanceProtocol::kHandedDescriptor)) {
+            open << path;
+        } else if (!connection->descriptors.isEmpty()) {
+            handed << connection->descriptors.takeFirst();
+            open << path;
+        }
+    }
     // Answered at once, so that the sender can end while the files open here.
-    socket->putChar(InstanceProtocol::kAck);
-    socket->flush();
-    socket->disconnectFromServer();
-    emit openRequested(paths);
+    const char ack = InstanceProtocol::kAck;
+    (void)!::send(fd, &ack, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    connection->Notifier().setEnabled(false);
+    connection->deleteLater();
+    emit openRequested(open, handed);
 }
+
+#include "instancelink.moc"

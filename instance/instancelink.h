@@ -14,11 +14,18 @@ class QSocketNotifier;
 class QThread;
 
 // The message a second start sends to the running program: the paths to
-// open, made absolute by the sender, kept exactly (see platform/pathname.h).
+// open, made absolute by the sender, kept exactly (see platform/pathname.h),
+// the texts of sources (see platform/followedsource.h) and kHandedDescriptor.
 // A magic line, a 32-bit big-endian length, then the paths (see
 // instancelink.cpp). The running program answers one byte when it has opened them.
 namespace InstanceProtocol {
 constexpr char kAck = 'K';
+// A request's entry that stands for the next descriptor sent along with it
+// (SCM_RIGHTS): a second start's standard input, which the running program
+// reads from then on.
+constexpr char kHandedDescriptor[] = "stdin:";
+// Descriptors a request may carry.
+constexpr int kMaxDescriptors = 4;
 // Larger requests are refused: a few thousand paths at most.
 constexpr qint64 kMaxPayload = 4 * 1024 * 1024;
 
@@ -65,6 +72,9 @@ public:
     // only when no program listens on it. timeoutMs bounds each wait for the
     // running program.
     Outcome Start(const QStringList &paths, bool handOver, int timeoutMs = 5000);
+    // Sent with the request, one for each kHandedDescriptor entry, in order;
+    // they stay open here (this program ends after a hand-over).
+    void SetDescriptors(const QList<int> &descriptors) { m_descriptors = descriptors; }
     // After a Start that gave Serving, for a link without a parent: takes
     // hand-overs on a thread of its own from then on, so that a second start
     // gets its answer at once however busy this thread is (opening thousands
@@ -83,7 +93,9 @@ public:
 
 signals:
     // A second start handed these paths over (possibly none: come forward).
-    void openRequested(const QStringList &paths);
+    // descriptors: one open descriptor for each kHandedDescriptor entry, in
+    // order, which the receiver takes over (entries without one are dropped).
+    void openRequested(const QStringList &paths, const QList<int> &descriptors);
 
 private:
     enum class Contact { NoProgram, HandedOver, Refused };
@@ -94,7 +106,8 @@ private:
     void AcceptPending();
     void Serve(int fd);
     void ResumeAccepting();
-    void OnReadyRead(QLocalSocket *socket);
+    // Reads what a connection sent, with the descriptors that came along.
+    void OnReadable(class CHandOverConnection *connection);
 
     QString m_strSocketPath;
     QString m_strError;
@@ -104,5 +117,6 @@ private:
     QSocketNotifier *m_pNotifier = nullptr;
     QTimer m_retryTimer{this}; // a child, so that it moves with the link
     int m_nHeld = 0;
+    QList<int> m_descriptors; // sent with the request
     std::unique_ptr<QThread> m_pThread;
 };

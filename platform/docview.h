@@ -17,6 +17,7 @@
 
 class QMdiArea;
 class CDocumentArea;
+class CFollowedSource;
 class CRecentFileList;
 class CView;
 class CMDIChildWnd;
@@ -40,6 +41,10 @@ public:
     virtual void SetPathName(const QString &path, bool addToMRU = true);
     const QString &GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const QString &title);
+
+    // What the document's views follow when it is not the file at its path
+    // (a process's output, standard input); null for a file.
+    virtual CFollowedSource *FollowedSource() const { return nullptr; }
 
     virtual bool IsModified() const { return m_bModified; }
     virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }

@@ -37,3 +37,13 @@ inline bool IsSourceText(QStringView text)
             return true;
     return false;
 }
+
+// Whether a document's path may be kept for a later run (the recent files,
+// favourites, the session) or handed over: an absolute path or a source's
+// text, but never standard input, whose descriptor ends with the run.
+inline bool IsStoredText(QStringView text)
+{
+    if (text.startsWith(QLatin1String("stdin:")))
+        return false;
+    return text.startsWith(QLatin1Char('/')) || IsSourceText(text);
+}

@@ -63,15 +63,17 @@ QDateTime CFreshness::WordsChange(const QDateTime &now) const
 
 QString CFreshness::Describe(const QDateTime &now, const CFreshnessWords &words) const
 {
+    QString text;
     switch (GetState()) {
     case State::Stopped:
-        return words.strStopped;
+        text = words.strStopped;
+        break;
     case State::Waiting:
-        return words.strWaitingSince.arg(m_waitingSince.toLocalTime().toString(QStringLiteral("HH:mm")));
+        text = words.strWaitingSince.arg(m_waitingSince.toLocalTime().toString(QStringLiteral("HH:mm")));
+        break;
     case State::Following:
+        text = m_lastGrowth.isValid() ? words.strGrew.arg(Age(m_lastGrowth, now, words)) : words.strFollowing;
         break;
     }
-    if (!m_lastGrowth.isValid())
-        return words.strFollowing;
-    return words.strGrew.arg(Age(m_lastGrowth, now, words));
+    return m_strNote.isEmpty() ? text : text + QStringLiteral(" \u00b7 ") + m_strNote;
 }

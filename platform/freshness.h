@@ -40,6 +40,15 @@ public:
     // looks at each window again only when this moved, or an age it shows
     // is due to move on (WordsChange).
     static quint64 Changes() { return s_nChanges; }
+    // What the window's source adds to the state ("ended, code 0"); empty for none.
+    void SetNote(const QString &note)
+    {
+        if (note == m_strNote)
+            return;
+        m_strNote = note;
+        ++s_nChanges;
+    }
+    const QString &Note() const { return m_strNote; }
 
     State GetState() const;
     bool IsUnseen() const { return m_bUnseen; }
@@ -48,7 +57,7 @@ public:
     QDateTime WaitingSince() const { return m_waitingSince; }
 
     // The state in words as of now: "following · grew 3 s ago", "following",
-    // "waiting for the file since 10:02", "stopped".
+    // "waiting for the file since 10:02", "stopped"; then " · " and the note, if any.
     QString Describe(const QDateTime &now, const CFreshnessWords &words) const;
     // The first time after now at which Describe reads differently without a
     // poll or a command in between (its age moved on); null when it never does.
@@ -73,6 +82,7 @@ private:
     QDateTime m_lastPoll;
     QDateTime m_lastGrowth;
     QDateTime m_waitingSince;
+    QString m_strNote;
 };
 
 // What the tab bar and the status bar ask of a document window's view.

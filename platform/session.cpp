@@ -1,5 +1,6 @@
 #include "platform/session.h"
 
+#include "platform/followedsource.h"
 #include "platform/profile.h"
 
 #include <QHash>
@@ -23,7 +24,7 @@ CSession CSession::Load(const CProfile &profile)
     for (int n = 1; n <= count; ++n) {
         const CBytePath path = profile.GetProfilePath(kSection, FileKey(n));
         // Only what the program writes: an absolute path it could open.
-        if (path.Problem() != PathProblem::None || !path.IsAbsolute())
+        if (path.Problem() != PathProblem::None || !IsStoredText(path.ToText()))
             continue;
         // A second window of one file reopens as the one window of that file.
         auto it = indexOf.find(path);

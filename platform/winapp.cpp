@@ -1,6 +1,7 @@
 #include "platform/winapp.h"
 
 #include "platform/docview.h"
+#include "platform/followedsource.h"
 #include "platform/pathname.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
@@ -24,7 +25,7 @@ void CRecentFileList::ReadList()
         return;
     for (const CBytePath &path : m_pSettings->RecentFiles()) {
         // Only what Add would have taken.
-        if (path.Problem() == PathProblem::None && path.IsAbsolute() && !m_entries.contains(path))
+        if (path.Problem() == PathProblem::None && IsStoredText(path.ToText()) && !m_entries.contains(path))
             m_entries.append(path);
         if (m_entries.size() == m_nMaxEntries)
             break;
@@ -129,7 +130,8 @@ CDocument *CWinApp::OpenDocumentFile(const QString &path)
 {
     if (!m_pMainWnd || m_templates.empty() || ProblemWithPath(path) != PathProblem::None)
         return nullptr;
-    const QString clean = NormalizeDocumentPath(path);
+    // A source's text is no path to make absolute.
+    const QString clean = IsSourceText(path) ? path : NormalizeDocumentPath(path);
     if (ProblemWithPath(clean) != PathProblem::None)
         return nullptr;
     for (const auto &docTemplate : m_templates) {

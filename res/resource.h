@@ -169,6 +169,18 @@ inline constexpr unsigned IDS_FINDALL_PROGRESS = 0x674B;   // %1 results in %2 w
 inline constexpr unsigned IDS_FINDALL_DONE = 0x674C;       // %1 results in %2 windows
 inline constexpr unsigned IDS_FINDALL_STOPPED = 0x674D;    // %1 results in %2 windows, stopped
 inline constexpr unsigned IDS_FINDALL_BAD_EXPRESSION = 0x674E; // %1 why
+// sources/ from 0x6800 (0x6800 to 0x683F: commands and standard input)
+inline constexpr unsigned IDS_SOURCE_STDIN = 0x6800;         // the title of a window on standard input
+inline constexpr unsigned IDS_SOURCE_STDIN_N = 0x6801;       // ... of the N-th; %1 N
+inline constexpr unsigned IDS_SOURCE_ENDED = 0x6802;         // a command ended; %1 its exit code
+inline constexpr unsigned IDS_SOURCE_SIGNALLED = 0x6803;     // ... by a signal; %1 its number, %2 its name
+inline constexpr unsigned IDS_SOURCE_FAILED = 0x6804;        // could not start; %1 why (the shell's message)
+inline constexpr unsigned IDS_SOURCE_INPUT_ENDED = 0x6805;   // standard input reached its end
+inline constexpr unsigned IDS_SOURCE_RESTARTING = 0x6806;    // %1 how the last run ended; it starts again
+inline constexpr unsigned IDS_COMMAND_TITLE = 0x6810;        // the command dialog's caption
+inline constexpr unsigned IDS_COMMAND_LINE = 0x6811;         // its command line field
+inline constexpr unsigned IDS_COMMAND_MERGE_ERRORS = 0x6812; // its check box: error output into the display
+inline constexpr unsigned IDS_COMMAND_RESTART = 0x6813;      // its check box: start again when it ends
 
 // Framework commands
 inline constexpr unsigned ID_FILE_OPEN = 57601;
@@ -206,6 +218,7 @@ inline constexpr unsigned ID_HIGHLIGHT_RULES = 32806;
 inline constexpr unsigned ID_FIND_ALL = 32840; // shows the find-in-all-windows panel
 inline constexpr unsigned ID_VIEW_EARLIER = 32860;     // reads the chunk of the file above the display
 inline constexpr unsigned ID_VIEW_EARLIER_ALL = 32861; // reads the file above the display to its start
+inline constexpr unsigned ID_FILE_OPEN_COMMAND = 32850; // follows the output of a command the user types
 
 // Status bar panes and filter controls
 inline constexpr unsigned ID_SEPARATOR = 0;

@@ -236,6 +236,19 @@ constexpr Entry kStrings[] = {
     {IDS_SIZE_KB, u"%1 KB"},
     {IDS_SIZE_BYTES, u"%1바이트"},
     {IDS_EARLIER_CAPPED, u"줄 수 제한(MAXLINES)이 있는 창에서는 앞부분을 읽지 않습니다."},
+    // sources/
+    {ID_FILE_OPEN_COMMAND, u"명령을 실행하고 그 출력을 따라갑니다.\n명령 출력 열기"},
+    {IDS_SOURCE_STDIN, u"표준 입력"},
+    {IDS_SOURCE_STDIN_N, u"표준 입력 %1"},
+    {IDS_SOURCE_ENDED, u"끝남 (종료 코드 %1)"},
+    {IDS_SOURCE_SIGNALLED, u"끝남 (시그널 %1 %2)"},
+    {IDS_SOURCE_FAILED, u"시작하지 못함: %1"},
+    {IDS_SOURCE_INPUT_ENDED, u"입력 끝"},
+    {IDS_SOURCE_RESTARTING, u"%1, 다시 시작함"},
+    {IDS_COMMAND_TITLE, u"명령 출력 열기"},
+    {IDS_COMMAND_LINE, u"명령(&C):"},
+    {IDS_COMMAND_MERGE_ERRORS, u"표준 오류도 표시(&E)"},
+    {IDS_COMMAND_RESTART, u"끝나면 다시 시작(&R)"},
 };
 
 // Menu item texts of menus 128 and 129, by command.

@@ -1,5 +1,6 @@
 #include "tailview/kavrixview.h"
 
+#include "platform/followedsource.h"
 #include "platform/pathname.h"
 #include "platform/settings.h"
 #include "res/resource.h"
@@ -99,12 +100,22 @@ void CKavrixView::OnInitialUpdate()
         m_wndEdit.SetHighlightRules(m_pFrame->GetHighlightRules());
     m_bRunning = true;
     ApplySettings(m_pSettings ? m_pSettings->Setup() : CSetupSettings().Clamped());
+    // The display has shown the empty spool: from here on nothing the source
+    // delivers is passed over for being older than the first load.
+    if (CFollowedSource *source = Source())
+        source->Begin();
     emit stateChanged();
 }
 
 void CKavrixView::SetHighlightRules(std::shared_ptr<const CHighlightRules> rules)
 {
     m_wndEdit.SetHighlightRules(std::move(rules));
+}
+
+CFollowedSource *CKavrixView::Source() const
+{
+    const CDocument *doc = GetDocument();
+    return doc ? doc->FollowedSource() : nullptr;
 }
 
 CSetupSettings CKavrixView::CurrentSettings() const
@@ -245,11 +256,13 @@ qint64 CKavrixView::FilterChunk(char *chunk, qint64 length)
 
 void CKavrixView::FollowDocumentPath()
 {
-    const QString path = GetPathName();
+    const CFollowedSource *source = Source();
+    const QString path = source ? source->SpoolPath().ToText() : GetPathName();
     if (path == m_strFollowedPath)
         return;
     m_strFollowedPath = path;
     m_follower.SetPath(CBytePath::FromText(path));
+    m_follower.SetAppendOnly(source != nullptr);
 }
 
 void CKavrixView::ReloadTail(bool fromPoll)
@@ -294,7 +307,10 @@ void CKavrixView::ReadNewData()
     if (IsInert())
         return;
     FollowDocumentPath();
-    const qint64 skipThreshold = qint64(kSkipAfterReads) * m_nBufferSize;
+    qint64 skipThreshold = qint64(kSkipAfterReads) * m_nBufferSize;
+    // A spool keeps only its newest part: a backlog reaching past it is passed over.
+    if (const CFollowedSource *source = Source())
+        skipThreshold = std::max<qint64>(1, std::min(skipThreshold, source->KeepBytes() - m_nBufferSize));
     PollResult result = m_follower.ReadNewData(m_pReadBuf.get(), m_nBufferSize, skipThreshold);
     switch (result) {
     case PollResult::Unavailable:
@@ -359,6 +375,8 @@ bool CKavrixView::IsCurrentWindow() const
 
 void CKavrixView::NotePoll(bool readable, qint64 shownBytes, bool grew)
 {
+    if (const CFollowedSource *source = Source())
+        m_freshness.SetNote(source->StateText());
     m_freshness.OnPoll(QDateTime::currentDateTimeUtc(), readable, grew);
     if (shownBytes > 0 && !IsCurrentWindow())
         m_freshness.OnUnseenData();

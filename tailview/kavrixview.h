@@ -16,6 +16,7 @@
 #include <memory>
 
 class CEarlierBar;
+class CFollowedSource;
 class CFollowerFrame;
 class CSettings;
 
@@ -193,8 +194,10 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    // Hands the follower the document path's bytes when the path changed.
+    // Hands the follower the document path's bytes when the path changed, or
+    // the spool's for a document with a source.
     void FollowDocumentPath();
+    CFollowedSource *Source() const;
     bool IsInert() const { return !m_pReadBuf; }
     // The view's window is the document area's current one.
     bool IsCurrentWindow() const;

@@ -265,7 +265,7 @@ PollResult CTailFollower::ReadNewData(char *buffer, qint64 size, qint64 skipThre
     }
     if (length > m_nReadPos) {
         // Grown, or truncated and written past the read position since.
-        if (!ReadBytesHold(file))
+        if (!m_bAppendOnly && !ReadBytesHold(file))
             return m_bKeepRotated ? Truncation(file, buffer, size) : Replaced(Replacement::Truncated);
         // Too far behind to show all of it: on to the file's last read.
         const qint64 from = skipThreshold > 0 && length - m_nReadPos > skipThreshold

@@ -68,6 +68,10 @@ public:
     // too, after the rest of it from the copy a rotation left beside it, if
     // any; both end with Restarted. Without, both give Truncated.
     void SetKeepRotated(bool keep) { m_bKeepRotated = keep; }
+    // A file that is only ever appended to, whose oldest part its writer may
+    // free (a spool, see CFollowedSource): what was read is not checked
+    // again, since freed bytes read as zeros.
+    void SetAppendOnly(bool appendOnly) { m_bAppendOnly = appendOnly; }
     // Whether a replaced file is still being read to its end.
     bool IsDraining() const { return m_pDraining != nullptr; }
     const CBytePath &Path() const { return m_path; }
@@ -159,6 +163,7 @@ private:
     FileProblem m_problem = FileProblem::None;
     CSharedFile::Identity m_identity; // of the file the read position belongs to
     bool m_bKeepRotated = false;
+    bool m_bAppendOnly = false;
     std::unique_ptr<CSharedFile> m_pDraining; // a replaced file read to its end
     int m_nQuietPolls = 0;                     // polls the draining file did not grow
     bool m_bDrainingCopy = false;              // the draining file is a copy of the truncated one

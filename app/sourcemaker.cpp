@@ -1,0 +1,67 @@
+#include "app/sourcemaker.h"
+
+#include "res/resource.h"
+#include "res/strings.h"
+#include "sources/processsource.h"
+#include "sources/sourcetext.h"
+#include "sources/spoolfile.h"
+
+#include <unistd.h>
+
+CSourceMaker::CSourceMaker() = default;
+
+CSourceMaker::~CSourceMaker()
+{
+    for (int fd : std::as_const(m_inputs))
+        ::close(fd);
+}
+
+QString CSourceMaker::AddInput(int fd)
+{
+    CSourceSpec spec;
+    spec.kind = CSourceSpec::Kind::StandardInput;
+    spec.nInput = m_nNextInput++;
+    m_inputs.insert(spec.nInput, fd);
+    return SourceText(spec);
+}
+
+std::unique_ptr<CProcessSource> CSourceMaker::Make(const QString &text)
+{
+    const CSourceSpec spec = ParseSourceText(text);
+    switch (spec.kind) {
+    case CSourceSpec::Kind::File:
+        break;
+    case CSourceSpec::Kind::StandardInput: {
+        const auto waiting = m_inputs.constFind(spec.nInput);
+        if (waiting == m_inputs.cend())
+            return nullptr; // never restored: its descriptor is gone with the run that had it
+        const int fd = *waiting;
+        m_inputs.erase(waiting);
+        return std::make_unique<CProcessSource>(fd, m_nKeepBytes, DefaultSpoolFolder(), Words());
+    }
+    case CSourceSpec::Kind::Command:
+    case CSourceSpec::Kind::Journal:
+        return std::make_unique<CProcessSource>(SourceArgv(spec), spec.bMergeErrors, spec.bRestart, m_nKeepBytes,
+                                                DefaultSpoolFolder(), Words());
+    }
+    return nullptr;
+}
+
+CSourceWords CSourceMaker::Words()
+{
+    CSourceWords words;
+    words.strEnded = LoadResString(IDS_SOURCE_ENDED);
+    words.strSignalled = LoadResString(IDS_SOURCE_SIGNALLED);
+    words.strFailed = LoadResString(IDS_SOURCE_FAILED);
+    words.strInputEnded = LoadResString(IDS_SOURCE_INPUT_ENDED);
+    words.strRestarting = LoadResString(IDS_SOURCE_RESTARTING);
+    return words;
+}
+
+QString CSourceMaker::Title(const QString &text)
+{
+    const CSourceSpec spec = ParseSourceText(text);
+    if (spec.kind != CSourceSpec::Kind::StandardInput)
+        return text;
+    return spec.nInput == 1 ? LoadResString(IDS_SOURCE_STDIN) : LoadResString(IDS_SOURCE_STDIN_N).arg(spec.nInput);
+}
