@@ -2,6 +2,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/kavrixdoc.h"
+#include "dialogs/dlgcommand.h"
 #include "instance/instancelink.h"
 #include "mainframe/mainframe.h"
 #include "platform/documentarea.h"
@@ -12,6 +13,7 @@
 #include "res/resource.h"
 #include "res/strings.h"
 #include "res/version.h"
+#include "sources/sourcetext.h"
 #include "sources/spooler.h"
 #include "sources/spoolfile.h"
 #include "tailview/kavrixview.h"
@@ -28,6 +30,7 @@ CKavrixApp::CKavrixApp(std::unique_ptr<CProfile> profile)
         SetProfile(std::move(profile));
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(ID_FILE_OPEN_COMMAND, [this] { OnOpenCommand(); });
 }
 
 CKavrixApp::~CKavrixApp()
@@ -51,6 +54,7 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
     LoadQtTranslations();
     // Spools a crashed run left behind.
     RemoveStaleSpools(DefaultSpoolFolder());
+    m_sources.SetKeepBytes(qint64(GetSettings()->Setup().nSpoolMegabytes) * 1024 * 1024);
     LoadStdProfileSettings(12);
 
     // Each view takes its settings from the program's and reports to the main window.
@@ -192,6 +196,20 @@ void CKavrixApp::OnFileOpen()
         return;
     }
     OpenDocumentFile(paths.isEmpty() ? shown : paths.constFirst());
+}
+
+void CKavrixApp::OnOpenCommand()
+{
+    CDlgCommand dialog(m_pMainWnd);
+    dialog.setObjectName(QStringLiteral("commandDialog"));
+    if (dialog.DoModal() != CModalDialog::IDOK)
+        return;
+    CSourceSpec spec;
+    spec.kind = CSourceSpec::Kind::Command;
+    spec.strCommand = dialog.m_strCommand;
+    spec.bMergeErrors = dialog.m_bMergeErrors;
+    spec.bRestart = dialog.m_bRestart;
+    OpenDocumentFile(SourceText(spec));
 }
 
 void CKavrixApp::OnAppAbout()

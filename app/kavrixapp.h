@@ -42,6 +42,8 @@ private:
     // activates the one that was active.
     void RestoreSession(const CSession &session);
     void OnFileOpen();
+    // Asks for a command line and opens a window on its output.
+    void OnOpenCommand();
     void OnAppAbout();
     // Qt's own texts (context menus, dialog buttons, reasons an expression
     // does not compile) in Korean, like the rest of the program.

@@ -5,6 +5,7 @@
 #include "mainframe/commandactions.h"
 #include "platform/bytepath.h"
 #include "platform/fileopener.h"
+#include "platform/followedsource.h"
 #include "platform/settings.h"
 #include "res/resource.h"
 
@@ -29,8 +30,10 @@ void CMainFrame::OnFavoriteAdd()
 {
     // The cache is left alone: the list shows the new favourite when it is
     // next opened.
+    // Standard input cannot be opened again: as if no window were open.
     const CDocument *doc = GetActiveDocument();
-    AddFavoriteFromDialog(this, GetSettings(), doc ? CBytePath::FromText(doc->GetPathName()) : CBytePath());
+    const bool storable = doc && IsStoredText(doc->GetPathName());
+    AddFavoriteFromDialog(this, GetSettings(), storable ? CBytePath::FromText(doc->GetPathName()) : CBytePath());
 }
 
 void CMainFrame::OnFavoriteList()

@@ -2,6 +2,7 @@
 
 #include "mainframe/frameplacement.h"
 #include "platform/bytepath.h"
+#include "platform/followedsource.h"
 #include "platform/settings.h"
 #include "tailview/followerview.h"
 
@@ -31,7 +32,8 @@ CSession CMainFrame::CurrentSession() const
     const CMDIChildWnd *active = MDIGetActive();
     for (CMDIChildWnd *child : ChildFrames()) {
         const CDocument *doc = child->GetActiveDocument();
-        if (!doc || doc->GetPathName().isEmpty())
+        // Standard input ends with the run that had it.
+        if (!doc || !IsStoredText(doc->GetPathName()))
             continue;
         const auto *view = qobject_cast<CFollowerView *>(child->GetActiveView());
         if (child == active)

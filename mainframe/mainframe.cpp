@@ -244,7 +244,7 @@ void CMainFrame::ShowLockState(unsigned state)
 
 void CMainFrame::BuildMenus()
 {
-    for (unsigned id : {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
+    for (unsigned id : {ID_FILE_OPEN, ID_FILE_OPEN_COMMAND, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
                         ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
                         ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE, ID_FIND_ALL,
                         ID_VIEW_EARLIER, ID_VIEW_EARLIER_ALL})
@@ -345,6 +345,7 @@ QMenu *CMainFrame::BuildFileMenu(bool documentMenu)
     CCommandActions &cmd = *m_pCommands;
     auto *menu = new QMenu(LoadResString(IDS_MENU_FILE), this);
     menu->addAction(cmd.Action(ID_FILE_OPEN));
+    menu->addAction(cmd.Action(ID_FILE_OPEN_COMMAND));
     if (documentMenu) {
         menu->addAction(cmd.Action(ID_FILE_CLOSE));
         menu->addAction(cmd.Action(ID_FILE_SAVE_AS));

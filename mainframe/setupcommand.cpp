@@ -47,6 +47,7 @@ void RunSetupCommand(QWidget *parent, CFollowerView &view, CSettings *settings)
     // Not in the dialog: kept as they are.
     chosen.nEarlierChunkMb = current.nEarlierChunkMb;
     chosen.nEarlierBoundMb = current.nEarlierBoundMb;
+    chosen.nSpoolMegabytes = current.nSpoolMegabytes; // not in the dialog
     if (settings) {
         // The user asked for these to be kept: a failure is theirs to know.
         settings->SetSetup(chosen);

@@ -20,6 +20,7 @@ const QString kRestoreSession = QStringLiteral("RESTORESESSION");
 const QString kBlinkOnFilter = QStringLiteral("BLINKONFILTER");
 const QString kEarlierChunk = QStringLiteral("EARLIERCHUNK");
 const QString kEarlierBound = QStringLiteral("EARLIERBOUND");
+const QString kSpoolMegabytes = QStringLiteral("SPOOLMB");
 
 // A number that must lie within [lowest, highest]: brought to the nearest
 // bound, and text that is no number at all counts as 0. A number too large for
@@ -96,6 +97,8 @@ CSetupSettings CSetupSettings::Load(const CProfile *profile)
         IntInRange(*profile, kEarlierChunk, settings.nEarlierChunkMb, kMinEarlierChunkMb, kMaxEarlierChunkMb);
     settings.nEarlierBoundMb =
         IntInRange(*profile, kEarlierBound, settings.nEarlierBoundMb, kMinEarlierBoundMb, kMaxEarlierBoundMb);
+    settings.nSpoolMegabytes =
+        IntInRange(*profile, kSpoolMegabytes, settings.nSpoolMegabytes, kMinSpoolMegabytes, kMaxSpoolMegabytes);
     return settings;
 }
 
@@ -107,6 +110,7 @@ CSetupSettings CSetupSettings::Clamped() const
     settings.nMaxLines = std::clamp(nMaxLines, 0, kMaxMaxLines);
     settings.nEarlierChunkMb = std::clamp(nEarlierChunkMb, kMinEarlierChunkMb, kMaxEarlierChunkMb);
     settings.nEarlierBoundMb = std::clamp(nEarlierBoundMb, kMinEarlierBoundMb, kMaxEarlierBoundMb);
+    settings.nSpoolMegabytes = std::clamp(nSpoolMegabytes, kMinSpoolMegabytes, kMaxSpoolMegabytes);
     return settings;
 }
 
@@ -128,6 +132,7 @@ void CSetupSettings::Save(CProfile *profile) const
     profile->WriteProfileInt(section, kBlinkOnFilter, bBlinkOnFilter ? 1 : 0);
     profile->WriteProfileInt(section, kEarlierChunk, nEarlierChunkMb);
     profile->WriteProfileInt(section, kEarlierBound, nEarlierBoundMb);
+    profile->WriteProfileInt(section, kSpoolMegabytes, nSpoolMegabytes);
 }
 
 int CSetupSettings::IntervalMsFromSeconds(float seconds)

@@ -22,6 +22,8 @@ struct CSetupSettings
     static constexpr int kMaxEarlierChunkMb = 1024;
     static constexpr int kMinEarlierBoundMb = 16;
     static constexpr int kMaxEarlierBoundMb = 65536;
+    static constexpr int kMinSpoolMegabytes = 1;
+    static constexpr int kMaxSpoolMegabytes = 4096;
 
     // "ENCODING": how the bytes of a followed file are read.
     enum class Encoding {
@@ -50,19 +52,22 @@ struct CSetupSettings
     // Two for the whole program rather than a view, read where they act:
     bool bRestoreSession = false;    // "RESTORESESSION": reopen the last run's windows at a start without files
     bool bBlinkOnFilter = false;     // "BLINKONFILTER": with the filter on, blink the tray only for lines let through
+    // And one for the windows that follow a command or standard input, read when one opens:
+    int nSpoolMegabytes = 64;        // "SPOOLMB": the newest output each such window keeps
 
     // The stored values, each absent one at its default (all defaults without
-    // a profile). The interval and the buffer size are brought within their
-    // bounds; stored text that is no number counts as 0 for those two and as
-    // absent for the other numbers. The line cap lies within [0, kMaxMaxLines],
-    // the earlier parts' chunk and bound within theirs.
+    // a profile). The interval, the buffer size and the spool size are brought
+    // within their bounds; stored text that is no number counts as 0 for the
+    // first two and as absent for the other numbers. The line cap lies within
+    // [0, kMaxMaxLines], the earlier parts' chunk and bound within theirs.
     static CSetupSettings Load(const CProfile *profile);
     // The interval, the buffer size, the line cap and the earlier parts'
     // chunk and bound brought to their nearest bounds.
     CSetupSettings Clamped() const;
-    // Writes all thirteen values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
+    // Writes all fourteen values in the order "INTERVAL", "BUFFERSIZE", "FONTNAME",
     // "FONTSIZE", "MSGSHOWWHENFINDEND", "WRAPMODE", "ENCODING", "MAXLINES",
-    // "KEEPROTATED", "RESTORESESSION", "BLINKONFILTER", "EARLIERCHUNK", "EARLIERBOUND".
+    // "KEEPROTATED", "RESTORESESSION", "BLINKONFILTER", "EARLIERCHUNK", "EARLIERBOUND",
+    // "SPOOLMB".
     void Save(CProfile *profile) const;
 
     // A period in seconds, as the settings dialog holds it, in whole

@@ -254,6 +254,7 @@ constexpr Entry kStrings[] = {
 // Menu item texts of menus 128 and 129, by command.
 constexpr Entry kMenuTexts[] = {
     {ID_FILE_OPEN, u"열기...\tCtrl+O(&O)"},
+    {ID_FILE_OPEN_COMMAND, u"명령 출력 열기(&M)..."},
     {ID_FILE_CLOSE, u"닫기(&C)"},
     {ID_FILE_SAVE_AS, u"다른 이름으로 저장...\tCtrl+S(&A)"},
     {ID_FIND_ALL, u"모든 창에서 찾기...\tCtrl+Shift+F(&F)"},

@@ -16,6 +16,10 @@
 #       takes to hand it over to the running program (from its start to its
 #       end) at each count
 #   P15 the same with 1,000 idle files followed
+#   P10 standard input: seq 1 10000000 (about 79 MB) piped into "lumvue -",
+#       against the same bytes appended to a followed file, in the same run:
+#       time from the writer's end until the last line is shown, the longest
+#       user-interface stall, peak RSS and CPU per MB
 #   P7  a 10 MB line appended in 64 KB pieces; P8 Ctrl+Home, Ctrl+End, Page Up
 #       and a typed key in a display of one million lines; P9 50 MB appended
 #       at once: the longest time the user-interface thread was busy, CPU
@@ -32,7 +36,7 @@
 #       stall, and resident memory per byte shown (bench/bench_earlier,
 #       offscreen; not in the default set).
 #
-#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P11,P12,P13,P14,P15] [--seconds N] [--runs N] [--wrap 0|1]
+#   scripts/bench.sh [--only P1,P2,P3,P6,P7,P8,P9,P10,P11,P12,P13,P14,P15] [--seconds N] [--runs N] [--wrap 0|1]
 #                    [--set KEY=VALUE]... [--rules] [--no-build]
 #
 # --wrap writes WRAPMODE into the settings (without it Lumvue's default, 1).
@@ -48,7 +52,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-only="P1,P2,P3,P6,P7,P8,P9,P11,P13"
+only="P1,P2,P3,P6,P7,P8,P9,P10,P11,P13"
 seconds=60
 runs=3
 build_it=yes
@@ -66,7 +70,7 @@ while [[ $# -gt 0 ]]; do
     --set)
       [[ $2 =~ ^[A-Za-z]+=[^[:cntrl:]]*$ ]] || { echo "--set wants KEY=VALUE: $2" >&2; exit 2; }
       setup_values+=("$2"); shift 2 ;;
-    -h|--help) sed -n '2,42p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,46p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -599,6 +603,72 @@ if wants P15; then
   many_windows "${files[@]}" || fail "P15: not measured"
   row "P15 1000 idle files: CPU-s per minute" "$mw_lumvue" "-" "-" ""
   note "X server $mw_xserver CPU-s/min; a second start handed a file over in $mw_early s while the windows opened, $mw_handover s after; main window after $mw_shown s, settled after $mw_start s; load $(cut -d' ' -f1 /proc/loadavg)"
+fi
+
+# ---- P10 ---------------------------------------------------------------------
+# One run of P10: "stdin" pipes seq into "lumvue -", "file" appends seq's
+# output to the file Lumvue follows. The writer waits until Lumvue's window is
+# up and idle; CPU counts from there. Prints "seconds stall-ms rss-kb cpu-s".
+p10_run() {
+  local mode=$1 go=$work/p10.go ended=$work/p10.ended stall=$work/p10.stall log=$work/p10.log
+  local win cpu0 t_end t_last got expected=10000000 deadline t
+  rm -f "$go" "$ended" "$stall" "$log"
+  mkfifo "$go"
+  : >"$log"
+  if [[ $mode == stdin ]]; then
+    { read -r _ <"$go"; seq 1 10000000; now >"$ended"; } | LUMVUE_STALL_REPORT=$stall "$lumvue" --new-instance - \
+      >"$work/lumvue.log" 2>&1 &
+    lumvue_pid=$!
+  else
+    LUMVUE_STALL_REPORT=$stall "$lumvue" --new-instance "$log" >"$work/lumvue.log" 2>&1 &
+    lumvue_pid=$!
+    { read -r _ <"$go"; seq 1 10000000 >>"$log"; now >"$ended"; } &
+  fi
+  pids+=("$lumvue_pid")
+  win=$(wait_window "$lumvue_pid" 20) || { fail "P10 $mode: no window"; stop_pid "$lumvue_pid"; return 1; }
+  wait_idle "$lumvue_pid" 0.3 20 >/dev/null || { fail "P10 $mode: not idle"; stop_pid "$lumvue_pid"; return 1; }
+  kill -USR1 "$lumvue_pid"; nap 0.2 # the start's stalls are not this figure's
+  cpu0=$(cpu_ticks "$lumvue_pid")
+  echo go >"$go"
+  now_us t; deadline=$((t + 120000000))
+  while [[ ! -s $ended ]]; do nap 0.05; now_us t; ((t < deadline)) || { fail "P10 $mode: the writer did not end"; stop_pid "$lumvue_pid"; return 1; }; done
+  t_end=$(<"$ended")
+  # Quiet spells until the display's last line is the writer's last.
+  while :; do
+    t_last=$(wait_idle "$lumvue_pid" 0.3 60) || { fail "P10 $mode: not idle after the writer"; stop_pid "$lumvue_pid"; return 1; }
+    got=$(active_display_text "$win" | last_line)
+    [[ $got == "$expected" ]] && break
+    now_us t; ((t < deadline)) || { fail "P10 $mode: shows '$got', not the last line"; stop_pid "$lumvue_pid"; return 1; }
+  done
+  kill -USR1 "$lumvue_pid"; nap 0.3
+  printf '%s %s %s %s\n' "$(secs "$t_end" "$t_last")" "$(cut -d' ' -f1 "$stall" 2>/dev/null || echo '?')" \
+    "$(status_kb "$lumvue_pid" VmHWM)" \
+    "$(awk -v a="$cpu0" -v b="$(cpu_ticks "$lumvue_pid")" -v hz="$hz" 'BEGIN { printf "%.2f", (b - a) / hz }')"
+  stop_pid "$lumvue_pid"
+  rm -f "$go" "$log"
+}
+if wants P10; then
+  mb=$(seq 1 10000000 | wc -c | awk '{ printf "%.1f", $1 / 1048576 }')
+  declare -A p10
+  for ((r = 0; r < runs; ++r)); do
+    for mode in stdin file; do
+      read -r p10_s p10_stall p10_rss p10_cpu < <(p10_run "$mode") || continue
+      p10[$mode,s]+=" $p10_s"; p10[$mode,stall]+=" $p10_stall"; p10[$mode,rss]+=" $p10_rss"; p10[$mode,cpu]+=" $p10_cpu"
+    done
+  done
+  if [[ -n ${p10[stdin,s]:-} && -n ${p10[file,s]:-} ]]; then
+    # shellcheck disable=SC2086
+    {
+      row "P10 seq | lumvue -: last line after writer (s)" "$(median ${p10[stdin,s]})" "$(median ${p10[file,s]})" "" "<= 3"
+      row "P10 longest stall (ms)" "$(median ${p10[stdin,stall]})" "$(median ${p10[file,stall]})" "" "<= 100"
+      row "P10 peak RSS (MB)" "$(awk -v k="$(median ${p10[stdin,rss]})" 'BEGIN { printf "%.1f", k / 1024 }')" \
+        "$(awk -v k="$(median ${p10[file,rss]})" 'BEGIN { printf "%.1f", k / 1024 }')" "" ""
+      s_cpu=$(median ${p10[stdin,cpu]}); f_cpu=$(median ${p10[file,cpu]})
+      row "P10 CPU per MB (ms)" "$(awk -v c="$s_cpu" -v m="$mb" 'BEGIN { printf "%.1f", c * 1000 / m }')" \
+        "$(awk -v c="$f_cpu" -v m="$mb" 'BEGIN { printf "%.1f", c * 1000 / m }')" "$(ratio "$s_cpu" "$f_cpu")" "<= 1.2x"
+    }
+    note "P10: columns are standard input and the same $mb MB appended to a followed file (not tail); median of $runs runs"
+  fi
 fi
 
 # ---- table -------------------------------------------------------------------

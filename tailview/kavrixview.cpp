@@ -132,10 +132,11 @@ CSetupSettings CKavrixView::CurrentSettings() const
     settings.bKeepRotated = m_bKeepRotated;
     settings.nEarlierChunkMb = m_nEarlierChunkMb;
     settings.nEarlierBoundMb = m_nEarlierBoundMb;
-    // The program's own two are no view's.
+    // The program's own three are no view's.
     const CSetupSettings program = m_pSettings ? m_pSettings->Setup() : CSetupSettings();
     settings.bRestoreSession = program.bRestoreSession;
     settings.bBlinkOnFilter = program.bBlinkOnFilter;
+    settings.nSpoolMegabytes = program.nSpoolMegabytes;
     return settings;
 }
 

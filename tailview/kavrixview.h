@@ -71,7 +71,7 @@ public:
     void MarkSeen() override { m_freshness.MarkSeen(); }
 
     // The view's settings as it uses them now (wrap mode as last applied), with
-    // the program's own two as the program's settings hold them.
+    // the program's own three as the program's settings hold them.
     CSetupSettings CurrentSettings() const override;
     // Takes settings into the view, the one place that does: at the set-up,
     // the read buffer, the display's settings and the first load; later, a

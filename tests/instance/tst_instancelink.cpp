@@ -173,6 +173,8 @@ private slots:
         QTest::addRow("payload does not parse") << garbled;
         QTest::addRow("relative path") << EncodeOpenRequest({QStringLiteral("a.log")});
         QTest::addRow("empty path") << EncodeOpenRequest({QString()});
+        // Standard input comes only as a descriptor sent along, never by number.
+        QTest::addRow("standard input by number") << EncodeOpenRequest({QStringLiteral("stdin:1")});
     }
     void badRequestsAreRefused()
     {
@@ -253,6 +255,43 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(StartElsewhere(socketPath, {}, true), CInstanceLink::Outcome::HandedOver);
+    }
+
+    // A pipe handed over with the request: the running program reads what
+    // is written into it after the second start has ended; a source's text
+    // passes as it is.
+    void descriptorHandedOver()
+    {
+        QTemporaryDir dir;
+        const QString socketPath = dir.filePath(QStringLiteral("lumvue.socket"));
+        CInstanceLink first(socketPath);
+        QCOMPARE(first.Start({}, true), CInstanceLink::Outcome::Serving);
+        QSignalSpy opened(&first, &CInstanceLink::openRequested);
+        int pipe[2];
+        QCOMPARE(::pipe(pipe), 0);
+        const QStringList paths{QStringLiteral("command:tail -f /a.log"),
+                                QString::fromLatin1(InstanceProtocol::kHandedDescriptor)};
+        CInstanceLink::Outcome outcome = CInstanceLink::Outcome::Serving;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            CInstanceLink second(socketPath);
+            second.SetDescriptors({pipe[0]});
+            outcome = second.Start(paths, true);
+        }));
+        thread->start();
+        QTRY_VERIFY(thread->isFinished());
+        QCOMPARE(outcome, CInstanceLink::Outcome::HandedOver);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][0].toStringList(), paths);
+        const QList<int> descriptors = opened[0][1].value<QList<int>>();
+        QCOMPARE(descriptors.size(), 1);
+        ::close(pipe[0]); // the sender's copy: gone with the second start
+        QCOMPARE(::write(pipe[1], "later\n", 6), ssize_t(6));
+        ::close(pipe[1]);
+        char got[16] = {};
+        QCOMPARE(::read(descriptors[0], got, sizeof got), ssize_t(6));
+        QCOMPARE(QByteArray(got, 6), QByteArray("later\n"));
+        QVERIFY((::fcntl(descriptors[0], F_GETFD) & FD_CLOEXEC) != 0);
+        ::close(descriptors[0]);
     }
 
     void staleSocketIsReplaced_data()

@@ -1,5 +1,6 @@
 #include "app/kavrixapp.h"
 #include "app/kavrixdoc.h"
+#include "dialogs/dlgcommand.h"
 #include "instance/instancelink.h"
 #include "mainframe/mainframe.h"
 #include "platform/documentarea.h"
@@ -10,6 +11,11 @@
 
 #include "displaytext.h"
 #include "framefixture.h"
+#include "modaldriver.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -220,6 +226,49 @@ private slots:
         QTRY_COMPARE(shell->state(), QProcess::NotRunning);
         // Never kept for a later run.
         QVERIFY(RecentPaths(*app.GetRecentFileList()).isEmpty());
+    }
+
+    // The File menu's dialog opens a command; the recent files and the
+    // session keep it by its text, standard input never.
+    void commandFromTheMenuKeptByItsText()
+    {
+        CFrameFixture fixture;
+        fixture.Store(QStringLiteral("SETUP"), QStringLiteral("RESTORESESSION"), 1);
+        CKavrixApp &app = fixture.Start();
+        {
+            CModalDriver driver;
+            driver.When<CDlgCommand>([](CDlgCommand *dialog) {
+                auto *line = qobject_cast<QLineEdit *>(dialog->GetDlgItem(CDlgCommand::IDC_COMMAND_LINE));
+                auto *ok = qobject_cast<QPushButton *>(dialog->GetDlgItem(CModalDialog::IDOK));
+                QVERIFY(!ok->isEnabled()); // nothing to run yet
+                line->setText(QStringLiteral("echo \"$((6 * 7))\" >&2"));
+                qobject_cast<QCheckBox *>(dialog->GetDlgItem(CDlgCommand::IDC_COMMAND_MERGE_ERRORS))->setChecked(true);
+                ok->click();
+            });
+            QVERIFY(fixture.Frame()->RouteCommand(ID_FILE_OPEN_COMMAND));
+            QCOMPARE(driver.Problems(), QStringList());
+        }
+        const QString text = QStringLiteral("command+stderr:echo \"$((6 * 7))\" >&2");
+        QCOMPARE(fixture.Frame()->GetActiveDocument()->GetPathName(), text);
+        auto *view = qobject_cast<CKavrixView *>(fixture.Frame()->GetActiveView());
+        QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view->GetEditCtrl()), QByteArray("42\n"), 10000);
+
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        ::close(fds[1]);
+        QVERIFY(app.OpenDocumentFile(app.Sources().AddInput(fds[0])));
+        QCOMPARE(fixture.Frame()->ChildFrames().size(), 2);
+        QCOMPARE(RecentPaths(*app.GetRecentFileList()), QStringList{text});
+
+        fixture.Quit();
+        CKavrixApp &again = fixture.Start();
+        QCOMPARE(fixture.Frame()->ChildFrames().size(), 1);
+        QCOMPARE(fixture.Frame()->GetActiveDocument()->GetPathName(), text);
+        view = qobject_cast<CKavrixView *>(fixture.Frame()->GetActiveView());
+        QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view->GetEditCtrl()), QByteArray("42\n"), 10000);
+        QCOMPARE(RecentPaths(*again.GetRecentFileList()), QStringList{text});
+        // A standard input named in a stored session opens nothing.
+        QVERIFY(!again.OpenDocumentFile(QStringLiteral("stdin:1")));
     }
 
     void terminalRefused()
