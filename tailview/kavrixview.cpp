@@ -376,9 +376,12 @@ bool CKavrixView::IsCurrentWindow() const
 
 void CKavrixView::NotePoll(bool readable, qint64 shownBytes, bool grew)
 {
-    if (const CFollowedSource *source = Source())
+    // A source adds how it runs or ended; one that waits (a connection that
+    // is down) makes the window wait as for a missing file.
+    const CFollowedSource *source = Source();
+    if (source)
         m_freshness.SetNote(source->StateText());
-    m_freshness.OnPoll(QDateTime::currentDateTimeUtc(), readable, grew);
+    m_freshness.OnPoll(QDateTime::currentDateTimeUtc(), readable && !(source && source->IsWaiting()), grew);
     if (shownBytes > 0 && !IsCurrentWindow())
         m_freshness.OnUnseenData();
 }
