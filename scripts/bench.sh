@@ -626,19 +626,23 @@ p10_run() {
   fi
   pids+=("$lumvue_pid")
   win=$(wait_window "$lumvue_pid" 20) || { fail "P10 $mode: no window"; stop_pid "$lumvue_pid"; return 1; }
-  wait_idle "$lumvue_pid" 0.3 20 >/dev/null || { fail "P10 $mode: not idle"; stop_pid "$lumvue_pid"; return 1; }
+  # The stall watchdog keeps the program from ever being idle: a second's rest instead.
+  nap 1
   kill -USR1 "$lumvue_pid"; nap 0.2 # the start's stalls are not this figure's
   cpu0=$(cpu_ticks "$lumvue_pid")
   echo go >"$go"
   now_us t; deadline=$((t + 120000000))
   while [[ ! -s $ended ]]; do nap 0.05; now_us t; ((t < deadline)) || { fail "P10 $mode: the writer did not end"; stop_pid "$lumvue_pid"; return 1; }; done
   t_end=$(<"$ended")
-  # Quiet spells until the display's last line is the writer's last.
+  # Read the display until its last line is the writer's last (each look
+  # costs a select-all and a copy: the figure is the time of the first look
+  # that found it, so at most one look late).
   while :; do
-    t_last=$(wait_idle "$lumvue_pid" 0.3 60) || { fail "P10 $mode: not idle after the writer"; stop_pid "$lumvue_pid"; return 1; }
     got=$(active_display_text "$win" | last_line)
+    t_last=$(now)
     [[ $got == "$expected" ]] && break
     now_us t; ((t < deadline)) || { fail "P10 $mode: shows '$got', not the last line"; stop_pid "$lumvue_pid"; return 1; }
+    nap 0.1
   done
   kill -USR1 "$lumvue_pid"; nap 0.3
   printf '%s %s %s %s\n' "$(secs "$t_end" "$t_last")" "$(cut -d' ' -f1 "$stall" 2>/dev/null || echo '?')" \
