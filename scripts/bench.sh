@@ -70,7 +70,7 @@ while [[ $# -gt 0 ]]; do
     --set)
       [[ $2 =~ ^[A-Za-z]+=[^[:cntrl:]]*$ ]] || { echo "--set wants KEY=VALUE: $2" >&2; exit 2; }
       setup_values+=("$2"); shift 2 ;;
-    -h|--help) sed -n '2,46p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,51p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
