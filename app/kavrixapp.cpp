@@ -4,6 +4,7 @@
 #include "app/kavrixdoc.h"
 #include "dialogs/dlgcommand.h"
 #include "instance/instancelink.h"
+#include "mainframe/commandaction.h"
 #include "mainframe/mainframe.h"
 #include "platform/documentarea.h"
 #include "platform/pathname.h"
@@ -18,6 +19,7 @@
 #include "sources/spoolfile.h"
 #include "tailview/kavrixview.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLibraryInfo>
@@ -28,9 +30,13 @@ CKavrixApp::CKavrixApp(std::unique_ptr<CProfile> profile)
 {
     if (profile)
         SetProfile(std::move(profile));
-    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
-    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    OnCommand(ID_FILE_OPEN_COMMAND, [this] { OnOpenCommand(); });
+    // The application's commands; the main window shows them.
+    m_pFileOpenAction.reset(NewCommandAction(ID_FILE_OPEN, nullptr));
+    QObject::connect(m_pFileOpenAction.get(), &QAction::triggered, &m_handOverReceiver, [this] { OnFileOpen(); });
+    m_pAboutAction.reset(NewCommandAction(ID_APP_ABOUT, nullptr));
+    QObject::connect(m_pAboutAction.get(), &QAction::triggered, &m_handOverReceiver, [this] { OnAppAbout(); });
+    m_pOpenCommandAction.reset(NewCommandAction(ID_FILE_OPEN_COMMAND, nullptr));
+    QObject::connect(m_pOpenCommandAction.get(), &QAction::triggered, &m_handOverReceiver, [this] { OnOpenCommand(); });
 }
 
 CKavrixApp::~CKavrixApp()
@@ -66,8 +72,10 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
     context.pSettings = GetSettings();
     context.pOpener = this;
     context.pRecentFiles = GetRecentFileList();
+    context.pFileOpen = m_pFileOpenAction.get();
+    context.pAppAbout = m_pAboutAction.get();
+    context.pOpenCommand = m_pOpenCommandAction.get();
     auto *frame = new CMainFrame(context);
-    frame->SetAppCmdTarget(this);
     m_pMainWnd = frame;
     if (!frame->Create()) {
         delete frame;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CInstanceLink;
+class QAction;
 class QTranslator;
 class CMainFrame;
 struct CSession;
@@ -52,4 +53,7 @@ private:
     CSourceMaker m_sources; // before the main window goes, its descriptors stay open
     std::unique_ptr<QTranslator> m_pQtTranslator;
     QObject m_handOverReceiver; // in this thread, for as long as the application
+    std::unique_ptr<QAction> m_pFileOpenAction; // File > Open and its button
+    std::unique_ptr<QAction> m_pAboutAction;    // Help > About
+    std::unique_ptr<QAction> m_pOpenCommandAction; // File > a command's output
 };

@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     CKavrixView *view = app.Open(path);
     if (!view)
         return 1;
-    view->OnCmdMsg(ID_START);
+    view->OnStart();
 
     long written = 0;
     QElapsedTimer clock;

@@ -173,7 +173,7 @@ void BenchLongLine(int wrapMode)
     const QString path = app.Path(QStringLiteral("long.log"));
     AppendToFile(path, LogText(20000));
     CKavrixView *view = app.Open(path);
-    view->OnCmdMsg(ID_START);
+    view->OnStart();
     Settle();
     CStallWatchdog watchdog;
     {
@@ -334,7 +334,7 @@ void BenchBurst(int wrapMode)
     const QString path = app.Path(QStringLiteral("burst.log"));
     AppendToFile(path, LogText(1 << 20));
     CKavrixView *view = app.Open(path);
-    view->OnCmdMsg(ID_START);
+    view->OnStart();
     Settle();
     CStallWatchdog watchdog;
     std::string burst = LogText(50000000, 3000000);

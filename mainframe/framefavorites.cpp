@@ -2,7 +2,6 @@
 
 #include "favorites/dlgfavorite.h"
 #include "favorites/favoritepopuphost.h"
-#include "mainframe/commandactions.h"
 #include "platform/bytepath.h"
 #include "platform/fileopener.h"
 #include "platform/followedsource.h"
@@ -43,7 +42,7 @@ void CMainFrame::OnFavoriteList()
         return;
     }
     LoadFavorites();
-    QWidget *anchor = m_wndFavoritesBar->widgetForAction(m_pCommands->Action(ID_FAVORITE_LIST));
+    QWidget *anchor = m_wndFavoritesBar->widgetForAction(m_actions[ID_FAVORITE_LIST]);
     m_pFavoritePopups->Show(m_mapFavorites, GetSettings(), anchor);
 }
 

@@ -1,12 +1,10 @@
 #include "mainframe/frametoolbars.h"
 
-#include "mainframe/commandactions.h"
-
 #include <QAction>
 #include <QMainWindow>
 #include <QToolBar>
 
-QToolBar *AddFrameToolBar(QMainWindow *frame, CCommandActions &commands, const QString &objectName,
+QToolBar *AddFrameToolBar(QMainWindow *frame, const QHash<unsigned, QAction *> &actions, const QString &objectName,
                           QSize iconSize, std::initializer_list<ToolBarButton> buttons)
 {
     auto *bar = new QToolBar(frame);
@@ -22,7 +20,7 @@ QToolBar *AddFrameToolBar(QMainWindow *frame, CCommandActions &commands, const Q
             bar->addSeparator();
             continue;
         }
-        QAction *action = commands.Action(button.nID);
+        QAction *action = actions.value(button.nID);
         action->setIcon(QIcon(QStringLiteral(":/lumvue/icons/%1.svg").arg(QLatin1String(button.pszIcon))));
         action->setIconVisibleInMenu(false);
         bar->addAction(action);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QSize>
 #include <QString>
 
 #include <initializer_list>
 
-class CCommandActions;
+class QAction;
 class QMainWindow;
 class QToolBar;
 
@@ -22,5 +23,5 @@ inline constexpr ToolBarButton kToolBarSeparator{0, nullptr};
 // the same row as the toolbars before it. Buttons take their tool tips and
 // accessible names from the command strings; their pictures do not appear in
 // menus.
-QToolBar *AddFrameToolBar(QMainWindow *frame, CCommandActions &commands, const QString &objectName,
+QToolBar *AddFrameToolBar(QMainWindow *frame, const QHash<unsigned, QAction *> &actions, const QString &objectName,
                           QSize iconSize, std::initializer_list<ToolBarButton> buttons);

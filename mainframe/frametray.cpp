@@ -1,7 +1,6 @@
 #include "mainframe/mainframe.h"
 
 #include "favorites/favoritepopuphost.h"
-#include "mainframe/commandactions.h"
 #include "platform/settings.h"
 #include "res/resource.h"
 #include "res/strings.h"
@@ -45,6 +44,7 @@ void CMainFrame::OnMoveToTray()
             popup->hide();
     m_wndTrayIcon->HideFrameToTray(this, false);
     m_bInTray = 1;
+    ShowTrayCommandState();
 }
 
 void CMainFrame::OnTrayNotify(QSystemTrayIcon::ActivationReason reason)
@@ -54,6 +54,7 @@ void CMainFrame::OnTrayNotify(QSystemTrayIcon::ActivationReason reason)
         return;
     m_wndTrayIcon->RestoreFrameFromTray(this, false);
     m_bInTray = 0;
+    ShowTrayCommandState();
 }
 
 void CMainFrame::BringToFront()
@@ -61,6 +62,7 @@ void CMainFrame::BringToFront()
     if (m_bInTray && m_wndTrayIcon) {
         m_wndTrayIcon->RestoreFrameFromTray(this, false);
         m_bInTray = 0;
+        ShowTrayCommandState();
     }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -78,5 +80,5 @@ void CMainFrame::OnTrayAvailability(bool available)
         m_wndTrayIcon->RestoreFrameFromTray(this, false);
         m_bInTray = 0;
     }
-    m_pCommands->UpdateAll();
+    ShowTrayCommandState();
 }

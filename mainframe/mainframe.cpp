@@ -4,7 +4,6 @@
 #include "favorites/dlgfavorite.h"
 #include "favorites/favoritepopuphost.h"
 #include "findall/findallcontroller.h"
-#include "mainframe/commandactions.h"
 #include "mainframe/controlstatusbar.h"
 #include "mainframe/frameplacement.h"
 #include "mainframe/frametoolbars.h"
@@ -51,52 +50,8 @@
 CMainFrame::CMainFrame(const CFrameContext &context) : m_context(context)
 {
     setObjectName(QStringLiteral("mainFrame"));
-    m_pCommands = new CCommandActions(this);
-
-    OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
-    OnCommand(ID_FILE_CLOSE, [this] {
-        if (CMDIChildWnd *child = MDIGetActive())
-            child->close();
-    });
-    OnCommand(ID_WINDOW_NEW, [this] { OnWindowNew(); });
-    OnCommand(ID_WINDOW_CASCADE, [this] { MdiArea()->cascadeSubWindows(); });
-    OnCommand(ID_WINDOW_TILE_HORZ, [this] { MdiArea()->tileSubWindows(); });
-    OnCommand(ID_WINDOW_ARRANGE, [this] {
-        // Lines the minimised document windows up along the bottom edge.
-        int x = 0;
-        const int bottom = MdiArea()->viewport()->height();
-        for (QMdiSubWindow *window : MdiArea()->subWindowList()) {
-            if (!window->isMinimized())
-                continue;
-            window->move(x, bottom - window->height());
-            x += window->width();
-        }
-    });
-    OnCommand(ID_NEXT_PANE, [this] { MdiArea()->activateNextSubWindow(); });
-    OnCommand(ID_PREV_PANE, [this] { MdiArea()->activatePreviousSubWindow(); });
-    OnCommand(ID_ALWAYS_ON_TOP, [this] { OnAlwaysOnTop(); });
-    OnUpdateCommand(ID_ALWAYS_ON_TOP, [this](CCmdUI &ui) { ui.SetCheck(m_bAlwaysOnTop != 0); });
-    OnCommand(ID_CLEAR_ALL, [this] { OnClearAll(); });
-    OnCommand(ID_HIGHLIGHT_RULES, [this] { OnHighlightRules(); });
-    // The settings of the active document window; the dialog is the frame's.
-    OnCommand(ID_SETUP, [this] {
-        if (auto *view = qobject_cast<CFollowerView *>(GetActiveView()))
-            RunSetupCommand(this, *view, Settings());
-    });
-    OnUpdateCommand(ID_SETUP, [this](CCmdUI &ui) {
-        const auto *view = qobject_cast<const CFollowerView *>(GetActiveView());
-        ui.Enable(view && view->HasDisplay());
-    });
-    OnUpdateCommand(ID_CLEAR_ALL, [this](CCmdUI &ui) { ui.Enable(GetActiveDocument() != nullptr); });
-    OnCommand(ID_FAVORITE_ADD, [this] { OnFavoriteAdd(); });
-    OnCommand(ID_FAVORITE_LIST, [this] { OnFavoriteList(); });
     m_pFavoritePopups = new CFavoritePopupHost(this);
     connect(m_pFavoritePopups, &CFavoritePopupHost::openFavorite, this, &CMainFrame::OnFavoriteOpen);
-    OnCommand(ID_MOVE_TO_TRAY, [this] { OnMoveToTray(); });
-    // Hiding needs a notification area to come back from.
-    OnUpdateCommand(ID_MOVE_TO_TRAY, [this](CCmdUI &ui) {
-        ui.Enable(!m_bInTray && m_wndTrayIcon && m_wndTrayIcon->IsTrayAvailable());
-    });
 }
 
 CMainFrame::~CMainFrame()
@@ -116,7 +71,7 @@ bool CMainFrame::Create()
     setWindowIcon(LoadResIcon(IDR_MAINFRAME));
     m_arrAnimIcons = {LoadResIcon(IDR_MAINFRAME), LoadResIcon(IDI_NEWDATA)};
     m_pFindAll = new CFindAllController(this, Settings());
-    OnCommand(ID_FIND_ALL, [this] { m_pFindAll->ShowPanel(); });
+    BuildCommands();
     BuildMenus();
     BuildAccelerators();
     BuildWindowKeys();
@@ -152,9 +107,10 @@ bool CMainFrame::Create()
     }
     CreateTrayIcon();
 
-    connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::SwitchMenu);
     connect(DocumentArea(), &CDocumentArea::documentWindowActivated, this, &CMainFrame::OnDocumentActivated);
-    SwitchMenu();
+    ShowCommandStates();
+    ShowTrayCommandState();
+    m_actions[ID_ALWAYS_ON_TOP]->setChecked(m_bAlwaysOnTop != 0);
     setAcceptDrops(true);
     if (m_pFilterEdit)
         m_pFilterEdit->installEventFilter(this);
@@ -189,7 +145,7 @@ bool CMainFrame::Create()
 
 void CMainFrame::BuildToolBars()
 {
-    m_wndToolBar = AddFrameToolBar(this, *m_pCommands, QStringLiteral("toolBar"), QSize(17, 15),
+    m_wndToolBar = AddFrameToolBar(this, m_actions, QStringLiteral("toolBar"), QSize(17, 15),
                                    {{ID_FILE_OPEN, "tb_open"},
                                     kToolBarSeparator,
                                     {ID_BOOKMARK_SET, "tb_bookmark_set"},
@@ -204,7 +160,7 @@ void CMainFrame::BuildToolBars()
                                     {ID_CLEAR, "tb_clear"},
                                     {ID_CLEAR_ALL, "tb_clearall"}});
     // Added right after the main bar, so it sits on the same row, to its right.
-    m_wndFavoritesBar = AddFrameToolBar(this, *m_pCommands, QStringLiteral("favoritesBar"), QSize(15, 15),
+    m_wndFavoritesBar = AddFrameToolBar(this, m_actions, QStringLiteral("favoritesBar"), QSize(15, 15),
                                         {{ID_FAVORITE_LIST, "tb_favorite_list"},
                                          {ID_FAVORITE_ADD, "tb_favorite_add"},
                                          kToolBarSeparator,
@@ -242,92 +198,6 @@ void CMainFrame::ShowLockState(unsigned state)
     }
 }
 
-void CMainFrame::BuildMenus()
-{
-    for (unsigned id : {ID_FILE_OPEN, ID_FILE_OPEN_COMMAND, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_SETUP, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_APP_ABOUT,
-                        ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL,
-                        ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE, ID_FIND_ALL,
-                        ID_VIEW_EARLIER, ID_VIEW_EARLIER_ALL})
-        m_pCommands->Action(id, LoadMenuText(id));
-
-    // Menus belong to the frame; the menu bar only shows one set at a time.
-    auto submenu = [this](unsigned titleId, std::initializer_list<unsigned> ids) {
-        auto *menu = new QMenu(LoadResString(titleId), this);
-        for (unsigned id : ids)
-            menu->addAction(m_pCommands->Action(id));
-        return menu;
-    };
-    m_menus128 = {BuildFileMenu(false), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}), submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
-    m_pWindowMenu = submenu(IDS_MENU_WINDOW, {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE});
-    m_menus129 = {BuildFileMenu(true), submenu(IDS_MENU_EDIT, {ID_FIND_ALL}),
-                  submenu(IDS_MENU_VIEW, {ID_VIEW_EARLIER, ID_VIEW_EARLIER_ALL}),
-                  submenu(IDS_MENU_BOOKMARK, {ID_BOOKMARK_SET, ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT,
-                                              ID_BOOKMARK_DELETE, ID_BOOKMARK_DELETEALL}),
-                  m_pWindowMenu, submenu(IDS_MENU_HELP, {ID_APP_ABOUT})};
-    for (QMenu *menu : m_menus128 + m_menus129)
-        connect(menu, &QMenu::aboutToShow, m_pCommands, &CCommandActions::UpdateAll);
-    // Below the Window menu's commands, the document windows.
-    m_pWindowList = new CWindowMenuList(m_pWindowMenu, MdiArea());
-}
-
-void CMainFrame::BuildAccelerators()
-{
-    // Accelerator table 128. Shortcuts of commands nobody handles are
-    // disabled with their actions, so those keys reach the focused control.
-    const std::pair<unsigned, QList<QKeySequence>> table[] = {
-        {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-        {ID_EDIT_CUT, {QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}},
-        {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-        {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-        {ID_FILE_SAVE_AS, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-        {ID_FIND_ALL, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}},
-        {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
-        {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
-    };
-    for (const auto &[id, keys] : table) {
-        QAction *action = m_pCommands->Action(id);
-        action->setShortcuts(keys);
-        addAction(action);
-    }
-}
-
-void CMainFrame::BuildWindowKeys()
-{
-    // The document windows' own keys, as in every MDI program: close the
-    // active one, step to the next or previous one. The frame holds them, so
-    // they work whatever the desktop binds for a window of its own, and the
-    // menus show them.
-    QAction *close = m_pCommands->Action(ID_FILE_CLOSE);
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-    addAction(close);
-    OnUpdateCommand(ID_FILE_CLOSE, [this](CCmdUI &ui) { ui.Enable(MDIGetActive() != nullptr); });
-    const std::tuple<unsigned, QKeySequence, std::function<void()>> keys[] = {
-        {IDS_MENU_WINDOW_NEXT, QKeySequence(Qt::CTRL | Qt::Key_F6), [this] { MdiArea()->activateNextSubWindow(); }},
-        {IDS_MENU_WINDOW_PREV, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
-         [this] { MdiArea()->activatePreviousSubWindow(); }},
-    };
-    QMenu *windowMenu = m_pWindowMenu;
-    windowMenu->addSeparator();
-    for (const auto &[textId, key, handler] : keys) {
-        auto *action = new QAction(LoadResString(textId), this);
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, handler);
-        addAction(action);
-        windowMenu->addAction(action);
-    }
-    windowMenu->addAction(close);
-    // A document window's own menu binds the desktop's close keys, which can
-    // be Ctrl+F4 too; two bindings of one key would leave it doing nothing.
-    connect(DocumentArea(), &CDocumentArea::documentWindowAdded, this, [](CMDIChildWnd *child) {
-        const QKeySequence frameKey(Qt::CTRL | Qt::Key_F4);
-        for (QAction *action : child->actions()) {
-            QList<QKeySequence> shortcuts = action->shortcuts();
-            if (shortcuts.removeAll(frameKey) > 0)
-                action->setShortcuts(shortcuts);
-        }
-    });
-}
-
 void CMainFrame::OnDocumentActivated(CMDIChildWnd *child)
 {
     // A window brought forward shows what it held back while covered at
@@ -338,74 +208,6 @@ void CMainFrame::OnDocumentActivated(CMDIChildWnd *child)
     }
     if (CDocTabCtrl *tabs = m_wndMdiClient.TabCtrl())
         tabs->ShowFreshness();
-}
-
-QMenu *CMainFrame::BuildFileMenu(bool documentMenu)
-{
-    CCommandActions &cmd = *m_pCommands;
-    auto *menu = new QMenu(LoadResString(IDS_MENU_FILE), this);
-    menu->addAction(cmd.Action(ID_FILE_OPEN));
-    menu->addAction(cmd.Action(ID_FILE_OPEN_COMMAND));
-    if (documentMenu) {
-        menu->addAction(cmd.Action(ID_FILE_CLOSE));
-        menu->addAction(cmd.Action(ID_FILE_SAVE_AS));
-    }
-    menu->addAction(cmd.Action(ID_SETUP));
-    menu->addAction(cmd.Action(ID_HIGHLIGHT_RULES));
-    menu->addSeparator();
-    QAction *placeholder = menu->addAction(LoadResString(IDS_MENU_RECENT_FILES));
-    placeholder->setEnabled(false);
-    placeholder->setData(ID_FILE_MRU_FILE1);
-    menu->addSeparator();
-    menu->addAction(cmd.Action(ID_APP_EXIT));
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, placeholder] { FillRecentFiles(menu, placeholder); });
-    return menu;
-}
-
-void CMainFrame::FillRecentFiles(QMenu *menu, QAction *placeholder)
-{
-    // The entries stand between the placeholder and the next separator.
-    for (QAction *action : menu->actions())
-        if (action->property("recentFile").isValid())
-            delete action;
-    const QList<CBytePath> entries = m_context.pRecentFiles ? m_context.pRecentFiles->Entries() : QList<CBytePath>();
-    placeholder->setVisible(entries.isEmpty());
-    QAction *before = nullptr;
-    const QList<QAction *> actions = menu->actions();
-    const qsizetype at = actions.indexOf(placeholder);
-    if (at + 1 < actions.size())
-        before = actions[at + 1];
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString path = entries[i].ToText();
-        QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(entries[i].ToDisplay());
-        label.replace(QStringLiteral("&"), QStringLiteral("&&")).replace(0, 2, QStringLiteral("&"));
-        auto *action = new QAction(label, menu);
-        action->setProperty("recentFile", path);
-        connect(action, &QAction::triggered, this, [this, path] {
-            if (CFileOpener *opener = Opener())
-                opener->OpenDocumentFile(path);
-        });
-        menu->insertAction(before, action);
-    }
-}
-
-void CMainFrame::SwitchMenu()
-{
-    const unsigned wanted = MDIGetActive() ? IDR_KAVRIXTYPE : IDR_MAINFRAME;
-    if (wanted == m_nCurrentMenu)
-        return;
-    m_nCurrentMenu = wanted;
-    QMenuBar *bar = menuBar();
-    bar->clear();
-    for (QMenu *menu : wanted == IDR_KAVRIXTYPE ? m_menus129 : m_menus128)
-        bar->addMenu(menu);
-}
-
-void CMainFrame::OnWindowNew()
-{
-    CDocument *doc = GetActiveDocument();
-    if (doc && doc->GetDocTemplate())
-        doc->GetDocTemplate()->CreateNewFrame(doc, this);
 }
 
 void CMainFrame::SetHighlightRules(const QList<CHighlightRule> &rules)
@@ -496,6 +298,7 @@ void CMainFrame::OnAlwaysOnTop()
     CSettings *settings = Settings();
     m_bAlwaysOnTop = (settings ? settings->ReadAlwaysOnTop() : m_bAlwaysOnTop) == 0 ? 1 : 0;
     FramePlacement::SetStaysOnTop(this, m_bAlwaysOnTop != 0);
+    m_actions[ID_ALWAYS_ON_TOP]->setChecked(m_bAlwaysOnTop != 0);
     if (settings) {
         CWindowSettings window = settings->Window();
         window.nAlwaysOnTop = m_bAlwaysOnTop;

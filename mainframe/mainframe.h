@@ -10,16 +10,19 @@
 #include "tailview/highlightrules.h"
 #include "tailview/pollscheduler.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <array>
 
+class QAction;
 class QMenu;
 class QToolBar;
-class CCommandActions;
+class CFollowerView;
 class CControlStatusBar;
 class CDlgFavoriteList;
 class CFindAllController;
@@ -39,11 +42,17 @@ struct CFrameContext
     CSettings *pSettings = nullptr;                 // the program's settings and the profile they are kept in
     CFileOpener *pOpener = nullptr;                 // opens documents: drops, recent files, favourites
     const CRecentFileList *pRecentFiles = nullptr;  // the File menu's recent files
+    // The application's commands, which the menus and the toolbar offer
+    // (greyed items stand in without them).
+    QAction *pFileOpen = nullptr;
+    QAction *pAppAbout = nullptr;
+    QAction *pOpenCommand = nullptr;
 };
 
-// The main window: the document area, two toolbars, menus 128 (no document)
-// and 129 (a document window active), the status bar, the stored placement
-// and always-on-top state, and what the tail views ask of the main window.
+// The main window: the document area, two toolbars, the menus (those of a
+// document window shown while one is active), the status bar, the stored
+// placement and always-on-top state, and what the tail views ask of the main
+// window.
 class CMainFrame : public CMDIFrameWnd, public CFollowerFrame, protected FilterControls
 {
     Q_OBJECT
@@ -64,10 +73,11 @@ public:
     void SetHideOnClose(bool hide) { m_bHideOnClose = hide; }
     bool HidesOnClose() const { return m_bHideOnClose; }
 
-    CCommandActions *Commands() const { return m_pCommands; }
-    // The menu bar now shown: 128 or 129.
-    unsigned CurrentMenuId() const { return m_nCurrentMenu; }
-    const QList<QMenu *> &Menus(unsigned menuId) const { return menuId == 129 ? m_menus129 : m_menus128; }
+    // The action of a command (null for an id that is no command of the
+    // frame); menus, toolbars and keys share it.
+    QAction *CommandAction(unsigned id) const { return m_actions.value(id); }
+    QMenu *FileMenu() const { return m_pFileMenu; }
+    QMenu *WindowMenu() const { return m_pWindowMenu; }
     CControlStatusBar *StatusBar() const { return m_wndStatusBar; }
     QToolBar *ToolBar() const { return m_wndToolBar; }
     QToolBar *FavoritesBar() const { return m_wndFavoritesBar; }
@@ -159,15 +169,28 @@ private:
     void OnFilterEditMenu(const QPoint &pos);
     // The highlight rules dialog; on OK the rules are stored and applied.
     void OnHighlightRules();
+    // The commands' actions, connected to their handlers; action is the
+    // application's, or null for a new one of the frame's.
+    QAction *AddCommand(unsigned id, QAction *action = nullptr);
+    void BuildCommands();
     void BuildMenus();
     void BuildAccelerators();
-    QMenu *BuildFileMenu(bool documentMenu);
+    QMenu *BuildFileMenu();
     void FillRecentFiles(QMenu *menu, QAction *placeholder);
+    // The view of the active document window, if any.
+    CFollowerView *ActiveFollowerView() const;
+    void OnActiveChildChanged();
+    // Enables the commands by the active window and its view's state, and
+    // shows the document's menus and items while a document window is active.
+    void ShowCommandStates();
+    void ShowTrayCommandState();
     void BuildToolBars();
     bool BuildStatusBar();
     void ShowLockState(unsigned state);
-    void SwitchMenu();
+    void OnFileClose();
+    void OnSetup();
     void OnWindowNew();
+    void OnWindowArrange();
     void BuildWindowKeys();
     void OnDocumentActivated(CMDIChildWnd *child);
     void OnAlwaysOnTop();
@@ -187,7 +210,8 @@ private:
     std::array<QIcon, 2> m_arrAnimIcons;
     bool m_bHideOnClose = false;
     bool m_bExiting = false;
-    CCommandActions *m_pCommands = nullptr;
+    QHash<unsigned, QAction *> m_actions; // the frame's commands, by id
+    QPointer<CFollowerView> m_pCommandView; // whose state the commands show
     CControlStatusBar *m_wndStatusBar = nullptr;
     QToolBar *m_wndToolBar = nullptr;
     QToolBar *m_wndFavoritesBar = nullptr;
@@ -199,10 +223,10 @@ private:
     bool m_bFilterSaved = false;
     bool m_bSessionSaved = false;
     QTimer *m_pFreshnessTimer = nullptr;
-    QList<QMenu *> m_menus128;
-    QList<QMenu *> m_menus129;
-    unsigned m_nCurrentMenu = 0;
-    QMenu *m_pWindowMenu = nullptr; // the Window menu of menu 129
+    QMenu *m_pFileMenu = nullptr;
+    QMenu *m_pViewMenu = nullptr;     // a document window's
+    QMenu *m_pBookmarkMenu = nullptr; // a document window's
+    QMenu *m_pWindowMenu = nullptr;   // a document window's
     CWindowMenuList *m_pWindowList = nullptr;
     FavoriteMap m_mapFavorites;
     std::shared_ptr<const CHighlightRules> m_pHighlightRules;

@@ -346,24 +346,6 @@ CDocument *CMDIFrameWnd::GetActiveDocument() const
     return child ? child->GetActiveDocument() : nullptr;
 }
 
-bool CMDIFrameWnd::RouteCommand(unsigned id)
-{
-    CMDIChildWnd *child = MDIGetActive();
-    CView *view = child ? child->GetActiveView() : nullptr;
-    CDocument *doc = view ? view->GetDocument() : nullptr;
-    CMultiDocTemplate *tmpl = doc ? doc->GetDocTemplate() : nullptr;
-    return ::RouteCommand({view, doc, tmpl, child, this, m_pAppCmdTarget}, id);
-}
-
-CCmdUI CMDIFrameWnd::RouteUpdate(unsigned id)
-{
-    CMDIChildWnd *child = MDIGetActive();
-    CView *view = child ? child->GetActiveView() : nullptr;
-    CDocument *doc = view ? view->GetDocument() : nullptr;
-    CMultiDocTemplate *tmpl = doc ? doc->GetDocTemplate() : nullptr;
-    return ::RouteUpdate({view, doc, tmpl, child, this, m_pAppCmdTarget}, id);
-}
-
 void CMDIFrameWnd::SetFrameTitle(const QString &title)
 {
     m_strTitle = title;

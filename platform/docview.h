@@ -1,10 +1,8 @@
 #pragma once
 
 // A small document/view layer on Qt: a document per opened path, a child
-// frame (an MDI sub-window) and a view per document window, a template that
-// binds the three, and command routing from the active view outwards.
-
-#include "platform/cmdtarget.h"
+// frame (an MDI sub-window) and a view per document window, and a template
+// that binds the three.
 
 #include <QList>
 #include <QMainWindow>
@@ -24,7 +22,7 @@ class CMDIChildWnd;
 class CMDIFrameWnd;
 class CMultiDocTemplate;
 
-class CDocument : public QObject, public CCmdTarget
+class CDocument : public QObject
 {
     Q_OBJECT
 public:
@@ -71,7 +69,7 @@ private:
     CMultiDocTemplate *m_pTemplate = nullptr;
 };
 
-class CView : public QWidget, public CCmdTarget
+class CView : public QWidget
 {
     Q_OBJECT
 public:
@@ -88,7 +86,7 @@ private:
     QPointer<CDocument> m_pDocument;
 };
 
-class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget
+class CMDIChildWnd : public QMdiSubWindow
 {
     Q_OBJECT
 public:
@@ -119,7 +117,7 @@ private:
     int m_nWindow = 0;
 };
 
-class CMultiDocTemplate : public CCmdTarget
+class CMultiDocTemplate
 {
 public:
     using DocFactory = std::function<CDocument *()>;
@@ -127,7 +125,7 @@ public:
     using ViewFactory = std::function<CView *()>;
 
     CMultiDocTemplate(unsigned resourceId, DocFactory doc, FrameFactory frame, ViewFactory view);
-    ~CMultiDocTemplate() override;
+    ~CMultiDocTemplate();
 
     unsigned GetResourceId() const { return m_nResourceId; }
     const QList<CDocument *> &GetDocuments() const { return m_documents; }
@@ -154,7 +152,7 @@ private:
     CRecentFileList *m_pRecentFileList = nullptr;
 };
 
-class CMDIFrameWnd : public QMainWindow, public CCmdTarget
+class CMDIFrameWnd : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -172,12 +170,6 @@ public:
     // Closes every document window without asking.
     void CloseAllDocuments();
 
-    // The last target of the command route, after this frame: the application.
-    void SetAppCmdTarget(CCmdTarget *target) { m_pAppCmdTarget = target; }
-    // Routes a command from the active view outwards to the application.
-    bool RouteCommand(unsigned id);
-    CCmdUI RouteUpdate(unsigned id);
-
     // The caption: the frame's title, then " - " and the active document's title.
     void SetFrameTitle(const QString &title);
     void OnUpdateFrameTitle();
@@ -192,7 +184,6 @@ signals:
 
 private:
     CDocumentArea *m_pDocumentArea;
-    CCmdTarget *m_pAppCmdTarget = nullptr;
     QString m_strTitle;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/bytepath.h"
-#include "platform/cmdtarget.h"
 #include "platform/fileopener.h"
 
 #include <QPointer>
@@ -71,7 +70,7 @@ QString NormalizeDocumentPath(const QString &path);
 // The application object: owns the profile, the settings read from it, the
 // document templates and the recent-file list, and knows the main window. Nothing finds it by itself:
 // whoever needs one of its parts is handed that part.
-class CWinApp : public CCmdTarget, public CFileOpener
+class CWinApp : public CFileOpener
 {
 public:
     // profile may be null until SetProfile.

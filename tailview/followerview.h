@@ -43,6 +43,11 @@ public:
     virtual void OnClear() = 0;
     // Writes what the display shows into a file the user chooses.
     virtual void OnFileSaveAs() = 0;
+    // Reads the part of the file above what is shown: the next chunk, or all
+    // of it; possible while there is such a part and no reading runs.
+    virtual void OnViewEarlier() = 0;
+    virtual void OnViewEarlierAll() = 0;
+    virtual bool CanReadEarlier() const = 0;
     // Reloads the tail at once (the filter changed); false without a display.
     virtual bool OnReloadRequest() = 0;
     // Clears the display; "clear all" posts it to every view.
@@ -81,7 +86,8 @@ public:
 
 signals:
     // What the window's commands can do changed: it started or stopped,
-    // its display was made, a "save as" began or ended.
+    // its display was made, a "save as" began or ended, reading the part
+    // above became possible or impossible.
     void stateChanged();
     // UTF-8 text came in at the end (also while held back), as the file has
     // it; its first byte belongs to line firstLine.

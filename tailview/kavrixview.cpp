@@ -45,26 +45,6 @@ CKavrixView::CKavrixView(CSettings *settings, CFollowerFrame *frame) : m_pSettin
     connect(&m_wndEdit, &CScintillaWnd::textReset, this, &CFollowerView::textReset);
     connect(&m_wndEdit, &CScintillaWnd::topTrimmed, this, &CFollowerView::topTrimmed);
     connect(&m_saver, &CShownTextSaver::finished, this, &CFollowerView::stateChanged);
-
-    OnCommand(ID_BOOKMARK_SET, [this] { OnBookmarkSet(); });
-    OnCommand(ID_BOOKMARK_PREV, [this] { OnBookmarkPrev(); });
-    OnCommand(ID_BOOKMARK_NEXT, [this] { OnBookmarkNext(); });
-    OnCommand(ID_BOOKMARK_DELETE, [this] { OnBookmarkDelete(); });
-    OnCommand(ID_BOOKMARK_DELETEALL, [this] { OnBookmarkDeleteAll(); });
-    OnCommand(ID_CLEAR, [this] { OnClear(); });
-    OnCommand(ID_VIEW_EARLIER, [this] { ReadEarlier(false); });
-    OnCommand(ID_VIEW_EARLIER_ALL, [this] { ReadEarlier(true); });
-    for (const unsigned id : {ID_VIEW_EARLIER, ID_VIEW_EARLIER_ALL})
-        OnUpdateCommand(id, [this](CCmdUI &ui) { ui.Enable(!IsInert() && EarlierBytes() > 0 && !IsReadingEarlier()); });
-    OnCommand(ID_START, [this] { OnStart(); });
-    OnCommand(ID_STOP, [this] { OnStop(); });
-    OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
-    OnUpdateCommand(ID_FILE_SAVE_AS, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_saver.IsSaving()); });
-    OnUpdateCommand(ID_START, [this](CCmdUI &ui) { ui.Enable(!IsInert() && !m_bRunning); });
-    OnUpdateCommand(ID_STOP, [this](CCmdUI &ui) { ui.Enable(m_bRunning); });
-    // The display copies Ctrl+C itself; the copy command only has to be taken
-    // here so that Ctrl+Insert does nothing else.
-    OnCommand(ID_EDIT_COPY, [] {});
 }
 
 CKavrixView::~CKavrixView()

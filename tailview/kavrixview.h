@@ -64,6 +64,9 @@ public:
     void OnBookmarkDeleteAll() override;
     void OnClear() override;
     void OnFileSaveAs() override;
+    void OnViewEarlier() override { ReadEarlier(false); }
+    void OnViewEarlierAll() override { ReadEarlier(true); }
+    bool CanReadEarlier() const override { return !IsInert() && EarlierBytes() > 0 && !IsReadingEarlier(); }
 
     // Following, waiting or stopped, last poll and growth, unseen data.
     const CFreshness &Freshness() const override { return m_freshness; }
@@ -293,5 +296,6 @@ private:
     std::unique_ptr<CEarlierReader> m_pEarlierReader;
     CEarlierBar *m_pEarlierBar = nullptr;
     bool m_bReadingEarlier = false; // from the start of a reading until its end is taken in
+    bool m_bCouldReadEarlier = false; // CanReadEarlier() as last told through stateChanged
     CEarlierReader::End m_earlierEnd = CEarlierReader::End::Done;
 };

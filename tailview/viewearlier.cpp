@@ -178,6 +178,10 @@ void CKavrixView::OnEarlierFinished(CEarlierReader::End end, quint64 serial)
 
 void CKavrixView::ShowEarlierState()
 {
+    if (CanReadEarlier() != m_bCouldReadEarlier) {
+        m_bCouldReadEarlier = !m_bCouldReadEarlier;
+        emit stateChanged();
+    }
     if (!m_pEarlierBar)
         return;
     if (IsReadingEarlier()) {

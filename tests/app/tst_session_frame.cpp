@@ -43,7 +43,7 @@ private:
     // Exits through the File menu's exit command, as a user would.
     static void Exit(std::unique_ptr<CKavrixApp> &app)
     {
-        QVERIFY(app->MainFrame()->RouteCommand(ID_APP_EXIT));
+        app->MainFrame()->CommandAction(ID_APP_EXIT)->trigger();
         app.reset();
     }
 
@@ -73,7 +73,7 @@ private slots:
         CMainFrame *frame = app->MainFrame();
         // b stopped and read as CP949, a active at exit.
         app->OpenDocumentFile(b);
-        QVERIFY(frame->RouteCommand(ID_STOP));
+        frame->CommandAction(ID_STOP)->trigger();
         CSetupSettings cp949 = ViewOf(*frame, 1)->CurrentSettings();
         cp949.encoding = CSetupSettings::Encoding::Cp949;
         ViewOf(*frame, 1)->ApplySettings(cp949);

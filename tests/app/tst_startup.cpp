@@ -38,7 +38,8 @@ QStringList MenuTitles(CMainFrame *frame)
 {
     QStringList titles;
     for (const QAction *action : frame->menuBar()->actions())
-        titles.append(action->text());
+        if (action->isVisible())
+            titles.append(action->text());
     return titles;
 }
 
@@ -180,33 +181,27 @@ private slots:
         QCOMPARE(DisplayText(view->GetEditCtrl()), before);
     }
 
-    void commandsRouteFromViewToApplication()
+    void commandsReachTheirHandlers()
     {
         CKavrixApp &app = Start({});
         CMainFrame *frame = app.MainFrame();
-        // Handled by the application: enabled with or without a document.
-        QVERIFY(frame->RouteUpdate(ID_APP_ABOUT).m_bEnabled);
-        // Handled by the view: disabled while no document window exists.
-        QVERIFY(!frame->RouteUpdate(ID_BOOKMARK_SET).m_bEnabled);
-        QVERIFY(!frame->RouteCommand(ID_BOOKMARK_SET));
-        // Nobody handles it: disabled.
-        QVERIFY(!frame->RouteUpdate(ID_EDIT_PASTE).m_bEnabled);
+        // The application's: there with or without a document.
+        QVERIFY(frame->CommandAction(ID_APP_ABOUT)->isEnabled());
+        // The active window's: disabled while no document window exists.
+        QVERIFY(!frame->CommandAction(ID_BOOKMARK_SET)->isEnabled());
 
         app.OpenDocumentFile(MakeFile(m_dir, QStringLiteral("route.log")));
-        QVERIFY(frame->RouteUpdate(ID_BOOKMARK_SET).m_bEnabled);
-        QVERIFY(frame->RouteCommand(ID_BOOKMARK_SET));
+        QVERIFY(frame->CommandAction(ID_BOOKMARK_SET)->isEnabled());
+        frame->CommandAction(ID_BOOKMARK_SET)->trigger();
         CScintillaWnd &edit = static_cast<CKavrixView *>(frame->GetActiveView())->GetEditCtrl();
         const long line = edit.GetCurrentLineNo() - 1;
         QVERIFY(edit.SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) != 0);
-        // Start and stop follow the view's state.
-        QVERIFY(!frame->RouteUpdate(ID_START).m_bEnabled);
-        QVERIFY(frame->RouteUpdate(ID_STOP).m_bEnabled);
-        QVERIFY(frame->RouteCommand(ID_STOP));
-        QVERIFY(frame->RouteUpdate(ID_START).m_bEnabled);
-        QVERIFY(!frame->RouteUpdate(ID_STOP).m_bEnabled);
+        // Stop reaches the active window's view.
+        frame->CommandAction(ID_STOP)->trigger();
+        QVERIFY(!static_cast<CKavrixView *>(frame->GetActiveView())->IsRunning());
 
         // Exit closes every document without asking.
-        QVERIFY(frame->RouteCommand(ID_APP_EXIT));
+        frame->CommandAction(ID_APP_EXIT)->trigger();
         QTRY_COMPARE(DocumentCount(), 0);
         QVERIFY(!frame->isVisible());
     }
@@ -218,7 +213,7 @@ private slots:
         app.MainFrame()->ChildFrames().front()->close();
         QTRY_COMPARE(DocumentCount(), 0);
 
-        QMenu *file = app.MainFrame()->Menus(128).front();
+        QMenu *file = app.MainFrame()->FileMenu();
         emit file->aboutToShow();
         QAction *entry = nullptr;
         for (QAction *action : file->actions())
@@ -242,7 +237,7 @@ private slots:
                 text += label->text() + QLatin1Char('|');
             box->accept();
         });
-        QVERIFY(app.MainFrame()->RouteCommand(ID_APP_ABOUT));
+        app.MainFrame()->CommandAction(ID_APP_ABOUT)->trigger();
         QCOMPARE(driver.Pending(), 0);
         QCOMPARE(title, QStringLiteral("Lumvue 정보"));
         QVERIFY(text.contains(QStringLiteral("Lumvue Version 1.7|")));

@@ -6,7 +6,6 @@
 
 #include "favorites/dlgfavoritelist.h"
 #include "favorites/iconlistbox.h"
-#include "mainframe/commandactions.h"
 #include "platform/settings.h"
 
 #include <QAction>
@@ -98,7 +97,7 @@ void TestFavoriteButtonX11::init()
     m_fixture->Store(QStringLiteral("SETUP"), QStringLiteral("INTERVAL"), 10000);
     m_frame = m_fixture->Start().MainFrame();
     QVERIFY(QTest::qWaitForWindowActive(m_frame));
-    QAction *list = m_frame->Commands()->Find(ID_FAVORITE_LIST);
+    QAction *list = m_frame->CommandAction(ID_FAVORITE_LIST);
     m_button = qobject_cast<QToolButton *>(m_frame->FavoritesBar()->widgetForAction(list));
     QVERIFY(m_button);
 }

@@ -6,7 +6,6 @@
 #include "favorites/dlgfavorite.h"
 #include "favorites/dlgfavoritelist.h"
 #include "favorites/iconlistbox.h"
-#include "mainframe/commandactions.h"
 #include "platform/settings.h"
 
 #include <QAction>
@@ -45,8 +44,7 @@ private slots:
     {
         CFrameFixture fixture;
         CMainFrame *frame = fixture.Start().MainFrame();
-        QAction *add = frame->Commands()->Find(ID_FAVORITE_ADD);
-        frame->Commands()->UpdateAll();
+        QAction *add = frame->CommandAction(ID_FAVORITE_ADD);
         QVERIFY(add->isEnabled());
 
         // No document: a message and no dialog.
@@ -79,7 +77,7 @@ private slots:
         // Stored at once, in the cache only once the list is opened.
         QCOMPARE(CProfile(fixture.IniPath()).GetProfileString(QStringLiteral("즐겨찾기"), QStringLiteral("앱 로그")), path);
         QVERIFY(frame->FavoriteCache().empty());
-        frame->Commands()->Find(ID_FAVORITE_LIST)->trigger();
+        frame->CommandAction(ID_FAVORITE_LIST)->trigger();
         QCOMPARE(frame->FavoriteCache().size(), size_t(1));
     }
 
@@ -99,7 +97,7 @@ private slots:
         CMainFrame *frame = fixture.Start().MainFrame();
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QAction *list = frame->Commands()->Find(ID_FAVORITE_LIST);
+        QAction *list = frame->CommandAction(ID_FAVORITE_LIST);
         QWidget *button = frame->FavoritesBar()->widgetForAction(list);
 
         // The button toggles the popup, shown under its bottom-left corner.

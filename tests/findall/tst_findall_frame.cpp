@@ -6,8 +6,8 @@
 #include "findall/findallpanel.h"
 
 #include "framefixture.h"
-#include "mainframe/commandactions.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -121,7 +121,7 @@ void TestFindAllFrame::heightComesBack()
     fixture.Store(section, QStringLiteral("BOTTOM"), 580);
     CMainFrame *frame = fixture.Start().MainFrame();
     QVERIFY(QTest::qWaitForWindowExposed(frame));
-    frame->Commands()->Find(ID_FIND_ALL)->trigger();
+    frame->CommandAction(ID_FIND_ALL)->trigger();
     QDockWidget *dock = frame->FindAll()->Dock();
     QTRY_VERIFY(dock->isVisible());
     frame->resizeDocks({dock}, {height}, Qt::Vertical);

@@ -5,13 +5,13 @@
 
 #include "dialogs/dlghighlight.h"
 #include "displaytext.h"
-#include "mainframe/commandactions.h"
 #include "modaldriver.h"
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "tailview/filtermode.h"
 #include "tailview/kavrixview.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -323,7 +323,7 @@ private slots:
 
         // The toolbar button opens the stored rules; the edit recolours both displays.
         QToolBar *bar = frame->FavoritesBar();
-        auto *button = bar->widgetForAction(frame->Commands()->Find(ID_HIGHLIGHT_RULES));
+        auto *button = bar->widgetForAction(frame->CommandAction(ID_HIGHLIGHT_RULES));
         QVERIFY(button && button->isVisible());
         {
             CModalDriver driver;

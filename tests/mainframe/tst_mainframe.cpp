@@ -2,7 +2,6 @@
 
 #include "dialogs/dlgfind.h"
 #include "dialogs/dlgsetup.h"
-#include "mainframe/commandactions.h"
 #include "mainframe/frameplacement.h"
 #include "modaldriver.h"
 #include "platform/fileopener.h"
@@ -28,21 +27,34 @@ namespace {
 const QString kWindow = QStringLiteral("윈도우");
 const QString kOnTop = QStringLiteral("Always on Top");
 
-QStringList ItemTexts(const QMenu *menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu->actions())
-        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    return texts;
-}
-
 // The menu bar as shown: each menu's title, then its items.
 QList<QStringList> ShownMenus(CMainFrame *frame)
 {
     QList<QStringList> menus;
-    for (QAction *action : frame->menuBar()->actions())
-        menus.append(QStringList{action->text()} + ItemTexts(action->menu()));
+    for (QAction *action : frame->menuBar()->actions()) {
+        if (!action->isVisible())
+            continue;
+        QStringList items{action->text()};
+        for (const QAction *item : action->menu()->actions())
+            if (item->isVisible())
+                items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+        menus.append(items);
+    }
     return menus;
+}
+
+// Commands whose state depends on the active document window.
+constexpr unsigned kWindowCommands[] = {ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_SETUP, ID_CLEAR_ALL, ID_BOOKMARK_SET,
+                                        ID_BOOKMARK_PREV, ID_BOOKMARK_NEXT, ID_BOOKMARK_DELETE,
+                                        ID_BOOKMARK_DELETEALL, ID_CLEAR, ID_START, ID_STOP};
+
+QList<unsigned> EnabledWindowCommands(const CMainFrame *frame)
+{
+    QList<unsigned> enabled;
+    for (unsigned id : kWindowCommands)
+        if (frame->CommandAction(id)->isEnabled())
+            enabled.append(id);
+    return enabled;
 }
 
 // Ids of a toolbar's buttons, 0 for a separator.
@@ -93,6 +105,8 @@ private slots:
     void alwaysOnTop();
     void toolBars();
     void menusFollowActiveDocument();
+    void commandStatesFollowActiveWindow_data();
+    void commandStatesFollowActiveWindow();
     void clearAll();
     void settingsAndFindInActiveDocument();
     void fileInfoPane();
@@ -182,8 +196,7 @@ void TestMainFrame::alwaysOnTop()
     if (atStart >= 0)
         fixture.Store(kWindow, kOnTop, atStart);
     CMainFrame *frame = fixture.Start().MainFrame();
-    QAction *action = frame->Commands()->Find(ID_ALWAYS_ON_TOP);
-    frame->Commands()->UpdateAll();
+    QAction *action = frame->CommandAction(ID_ALWAYS_ON_TOP);
     const bool onTopAtStart = atStart > 0;
     QCOMPARE(frame->IsAlwaysOnTop(), onTopAtStart);
     QCOMPARE(FramePlacement::StaysOnTop(frame), onTopAtStart);
@@ -194,7 +207,6 @@ void TestMainFrame::alwaysOnTop()
     const QRect before = frame->geometry();
     const QWindow *window = frame->windowHandle();
     action->trigger();
-    frame->Commands()->UpdateAll();
     QCOMPARE(frame->IsAlwaysOnTop(), onTopAfter);
     QCOMPARE(FramePlacement::StaysOnTop(frame), onTopAfter);
     QCOMPARE(frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTopAfter);
@@ -240,25 +252,24 @@ void TestMainFrame::toolBars()
                      action->toolTip());
         }
     }
-    QCOMPARE(frame->Commands()->Find(ID_FILE_OPEN)->toolTip(), QStringLiteral("열기"));
-    QCOMPARE(frame->Commands()->Find(ID_CLEAR_ALL)->toolTip(), QStringLiteral("열린 모든 문서의 화면을 지운다."));
-    QCOMPARE(frame->Commands()->Find(ID_ALWAYS_ON_TOP)->toolTip(), QStringLiteral("항상 위에 보이게 합니다."));
+    QCOMPARE(frame->CommandAction(ID_FILE_OPEN)->toolTip(), QStringLiteral("열기"));
+    QCOMPARE(frame->CommandAction(ID_CLEAR_ALL)->toolTip(), QStringLiteral("열린 모든 문서의 화면을 지운다."));
+    QCOMPARE(frame->CommandAction(ID_ALWAYS_ON_TOP)->toolTip(), QStringLiteral("항상 위에 보이게 합니다."));
 
     // Without a notification area the move to the tray stays disabled; the favourites buttons work.
-    frame->Commands()->UpdateAll();
     for (unsigned id : {ID_MOVE_TO_TRAY})
-        QVERIFY(!frame->Commands()->Find(id)->isEnabled());
+        QVERIFY(!frame->CommandAction(id)->isEnabled());
     for (unsigned id : {ID_FAVORITE_LIST, ID_FAVORITE_ADD})
-        QVERIFY(frame->Commands()->Find(id)->isEnabled());
-    QVERIFY(frame->Commands()->Find(ID_ALWAYS_ON_TOP)->isEnabled());
+        QVERIFY(frame->CommandAction(id)->isEnabled());
+    QVERIFY(frame->CommandAction(ID_ALWAYS_ON_TOP)->isEnabled());
 
     // Prompts in the message pane: only the open command has one; idle is " ".
     CControlStatusBar *bar = frame->StatusBar();
     const int message = bar->CommandToIndex(ID_SEPARATOR);
     QCOMPARE(bar->GetPaneText(message), QStringLiteral(" "));
-    frame->Commands()->Find(ID_FILE_OPEN)->showStatusText(main);
+    frame->CommandAction(ID_FILE_OPEN)->showStatusText(main);
     QCOMPARE(bar->GetPaneText(message), QStringLiteral("기존 문서를 엽니다."));
-    frame->Commands()->Find(ID_CLEAR)->showStatusText(main);
+    frame->CommandAction(ID_CLEAR)->showStatusText(main);
     QCOMPARE(bar->GetPaneText(message), QStringLiteral(" "));
 }
 
@@ -299,15 +310,14 @@ void TestMainFrame::menusFollowActiveDocument()
                                  {help, about}}));
     // The menus show the keys of their commands, as Qt shows an action's
     // shortcut.
-    const QList<QMenu *> &menus = frame->Menus(129);
     const auto shortcutOf = [](QMenu *menu, const QString &text) {
         for (QAction *action : menu->actions())
             if (action->text() == text)
                 return action->shortcut();
         return QKeySequence();
     };
-    QCOMPARE(shortcutOf(menus[0], QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
-    QMenu *windowMenu = menus[4];
+    QCOMPARE(shortcutOf(frame->FileMenu(), QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    QMenu *windowMenu = frame->WindowMenu();
     QCOMPARE(windowMenu->title(), QStringLiteral("창(&W)"));
     QCOMPARE(shortcutOf(windowMenu, QStringLiteral("닫기(&C)")), QKeySequence(Qt::CTRL | Qt::Key_F4));
     QCOMPARE(shortcutOf(windowMenu, QStringLiteral("다음 창")), QKeySequence(Qt::CTRL | Qt::Key_F6));
@@ -324,22 +334,93 @@ void TestMainFrame::menusFollowActiveDocument()
     }
 
     // A second view of the same document, then F6 moves between the two.
-    frame->Commands()->Find(ID_WINDOW_NEW)->trigger();
+    frame->CommandAction(ID_WINDOW_NEW)->trigger();
     QCOMPARE(frame->ChildFrames().size(), 2);
     CMDIChildWnd *second = frame->MDIGetActive();
     QCOMPARE(second->GetActiveDocument(), frame->ChildFrames().front()->GetActiveDocument());
     QVERIFY(second->GetActiveView() != frame->ChildFrames().front()->GetActiveView());
-    frame->Commands()->UpdateAll();
-    frame->Commands()->Find(ID_NEXT_PANE)->trigger();
+    frame->CommandAction(ID_NEXT_PANE)->trigger();
     QVERIFY(frame->MDIGetActive() != second);
-    frame->Commands()->Find(ID_PREV_PANE)->trigger();
+    frame->CommandAction(ID_PREV_PANE)->trigger();
     QCOMPARE(frame->MDIGetActive(), second);
 
     // Exit closes every document without asking; the menus are those without
     // documents again.
-    frame->Commands()->Find(ID_APP_EXIT)->trigger();
+    frame->CommandAction(ID_APP_EXIT)->trigger();
     QVERIFY(frame->ChildFrames().isEmpty());
     QCOMPARE(ShownMenus(frame), withoutDocuments);
+}
+
+enum class WindowsState { None, Following, Stopped, OtherActive, BackToStopped, FilterOn, StartedAgain, LastClosed };
+
+void TestMainFrame::commandStatesFollowActiveWindow_data()
+{
+    QTest::addColumn<WindowsState>("state");
+    QTest::addColumn<QList<unsigned>>("enabled");
+    const QList<unsigned> all(std::begin(kWindowCommands), std::end(kWindowCommands));
+    const auto without = [&all](unsigned id) {
+        QList<unsigned> ids = all;
+        ids.removeOne(id);
+        return ids;
+    };
+    QTest::addRow("no window") << WindowsState::None << QList<unsigned>();
+    QTest::addRow("following") << WindowsState::Following << without(ID_START);
+    QTest::addRow("stopped") << WindowsState::Stopped << without(ID_STOP);
+    QTest::addRow("another, following, active") << WindowsState::OtherActive << without(ID_START);
+    QTest::addRow("the stopped one active again") << WindowsState::BackToStopped << without(ID_STOP);
+    QTest::addRow("filter switched on") << WindowsState::FilterOn << without(ID_START);
+    QTest::addRow("started again") << WindowsState::StartedAgain << without(ID_START);
+    QTest::addRow("last window closed") << WindowsState::LastClosed << QList<unsigned>();
+}
+
+void TestMainFrame::commandStatesFollowActiveWindow()
+{
+    QFETCH(WindowsState, state);
+    QFETCH(QList<unsigned>, enabled);
+    CFrameFixture fixture;
+    CKavrixApp &app = fixture.Start();
+    CMainFrame *frame = app.MainFrame();
+    const auto trigger = [frame](unsigned id) {
+        QVERIFY(frame->CommandAction(id)->isEnabled());
+        frame->CommandAction(id)->trigger();
+    };
+    if (state != WindowsState::None)
+        app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("a.log"), "a\n"));
+    switch (state) {
+    case WindowsState::Stopped:
+    case WindowsState::StartedAgain:
+        trigger(ID_STOP);
+        if (state == WindowsState::StartedAgain)
+            trigger(ID_START);
+        break;
+    case WindowsState::OtherActive:
+    case WindowsState::BackToStopped:
+        trigger(ID_STOP);
+        app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("b.log"), "b\n"));
+        if (state == WindowsState::BackToStopped)
+            frame->MdiArea()->setActiveSubWindow(frame->ChildFrames().front());
+        break;
+    case WindowsState::FilterOn: {
+        const FilterControls &filter = frame->FilterBarControls();
+        filter.m_pFilterCheck->click();
+        QVERIFY(filter.m_pFilterCheck->isChecked());
+        break;
+    }
+    case WindowsState::LastClosed:
+        trigger(ID_FILE_CLOSE);
+        QTRY_VERIFY(frame->ChildFrames().isEmpty());
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(EnabledWindowCommands(frame), enabled);
+    // The document's menus are there while a window is.
+    const bool document = state != WindowsState::None && state != WindowsState::LastClosed;
+    QCOMPARE(ShownMenus(frame).size(), document ? 5 : 3);
+    // The program's own commands are there whatever the windows.
+    for (unsigned id : {ID_FILE_OPEN, ID_APP_ABOUT, ID_FIND_ALL, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_ALWAYS_ON_TOP,
+                        ID_FAVORITE_LIST, ID_FAVORITE_ADD})
+        QVERIFY2(frame->CommandAction(id)->isEnabled(), qPrintable(QString::number(id)));
 }
 
 void TestMainFrame::clearAll()
@@ -347,21 +428,19 @@ void TestMainFrame::clearAll()
     CFrameFixture fixture;
     CKavrixApp &app = fixture.Start();
     CMainFrame *frame = app.MainFrame();
-    QAction *clearAll = frame->Commands()->Find(ID_CLEAR_ALL);
-    frame->Commands()->UpdateAll();
+    QAction *clearAll = frame->CommandAction(ID_CLEAR_ALL);
     QVERIFY(!clearAll->isEnabled());
 
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("one.log"), "first\nsecond\n"));
-    frame->RouteCommand(ID_STOP); // one view stopped
+    frame->CommandAction(ID_STOP)->trigger(); // one view stopped
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("two.log"), "third\n"));
-    frame->RouteCommand(ID_WINDOW_NEW); // and a second view of that document
+    frame->CommandAction(ID_WINDOW_NEW)->trigger(); // and a second view of that document
     const QList<CKavrixView *> views = AllViews(app);
     QCOMPARE(views.size(), 3);
     QCOMPARE(std::count_if(views.begin(), views.end(), [](CKavrixView *v) { return !v->IsRunning(); }), 1);
     for (CKavrixView *view : views)
         QTRY_VERIFY(DisplayLength(view) > 0);
 
-    frame->Commands()->UpdateAll();
     QVERIFY(clearAll->isEnabled());
     clearAll->trigger();
     // Posted, not sent: nothing is cleared before the event loop runs.
@@ -376,8 +455,7 @@ void TestMainFrame::settingsAndFindInActiveDocument()
     CFrameFixture fixture;
     CKavrixApp &app = fixture.Start();
     CMainFrame *frame = app.MainFrame();
-    QAction *setup = frame->Commands()->Find(ID_SETUP);
-    frame->Commands()->UpdateAll();
+    QAction *setup = frame->CommandAction(ID_SETUP);
     QVERIFY(!setup->isEnabled());
 
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("first.log"), "a needle in the first\n"));
@@ -385,7 +463,6 @@ void TestMainFrame::settingsAndFindInActiveDocument()
     auto *first = static_cast<CKavrixView *>(frame->ChildFrames().front()->GetActiveView());
     auto *active = static_cast<CKavrixView *>(frame->GetActiveView());
     QVERIFY(first && active && first != active);
-    frame->Commands()->UpdateAll();
     QVERIFY(setup->isEnabled());
 
     // The menu item runs the settings on the active document's view alone.
@@ -431,7 +508,6 @@ void TestMainFrame::settingsAndFindInActiveDocument()
     for (CMDIChildWnd *child : frame->ChildFrames())
         child->close();
     QTRY_VERIFY(frame->ChildFrames().isEmpty());
-    frame->Commands()->UpdateAll();
     QVERIFY(!setup->isEnabled());
 }
 
@@ -556,7 +632,7 @@ void TestMainFrame::frameWithoutApplication()
     QApplication::sendEvent(&frame, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&frame, &drop);
-    QMenu *file = frame.Menus(128).front();
+    QMenu *file = frame.FileMenu();
     emit file->aboutToShow();
     for (QAction *action : file->actions())
         if (action->property("recentFile").isValid())
@@ -611,7 +687,7 @@ void TestMainFrame::closeEndsOrHides()
     QSignalSpy closed(frame, &CMainFrame::frameClosed);
 
     if (byExit)
-        QVERIFY(frame->RouteCommand(ID_APP_EXIT));
+        frame->CommandAction(ID_APP_EXIT)->trigger();
     else
         frame->close();
     QVERIFY(!frame->isVisible());

@@ -2,7 +2,6 @@
 #include "framefixture.h"
 
 #include "dialogs/dlgfind.h"
-#include "mainframe/commandactions.h"
 #include "modaldriver.h"
 #include "tailview/kavrixview.h"
 
@@ -118,7 +117,7 @@ void TestMainFrameX11::alwaysOnTopSetsAbove()
     QVERIFY(!NetWmState(frame).contains(QLatin1String("_NET_WM_STATE_ABOVE")));
     const QRect frameRect = frame->frameGeometry();
     const QRect client = frame->geometry();
-    QAction *toggle = frame->Commands()->Find(ID_ALWAYS_ON_TOP);
+    QAction *toggle = frame->CommandAction(ID_ALWAYS_ON_TOP);
 
     for (bool on : {true, false, true}) {
         toggle->trigger();

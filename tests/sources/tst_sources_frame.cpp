@@ -123,17 +123,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(DisplayText(edit), Seq(1, 2000), 10000);
 
         // Stopped: the output is taken in, and shown once started again.
-        QVERIFY(fixture.Frame()->RouteCommand(ID_STOP));
+        QVERIFY(fixture.Frame()->CommandAction(ID_STOP)->isEnabled());
+        fixture.Frame()->CommandAction(ID_STOP)->trigger();
         auto *source = static_cast<CKavrixDoc *>(doc)->Source();
         const qint64 before = source->BytesIn();
         MakeFile(m_dir, QStringLiteral("a"), {});
         QTRY_COMPARE_WITH_TIMEOUT(source->BytesIn(), before + Seq(2001, 30000).size(), 10000);
         QCOMPARE(DisplayText(edit), Seq(1, 2000));
-        QVERIFY(fixture.Frame()->RouteCommand(ID_START));
+        QVERIFY(fixture.Frame()->CommandAction(ID_START)->isEnabled());
+        fixture.Frame()->CommandAction(ID_START)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(DisplayText(edit), Seq(1, 30000), 10000);
 
         // Cleared: what comes after is shown alone, binary bytes and an unended line too.
-        QVERIFY(fixture.Frame()->RouteCommand(ID_CLEAR));
+        QVERIFY(fixture.Frame()->CommandAction(ID_CLEAR)->isEnabled());
+        fixture.Frame()->CommandAction(ID_CLEAR)->trigger();
         QCOMPARE(DisplayText(edit), QByteArray());
         MakeFile(m_dir, QStringLiteral("b"), {});
         // (a byte that is no text shows as U+FFFD)
@@ -154,11 +157,13 @@ private slots:
         auto *view = qobject_cast<CKavrixView *>(doc->GetViews().constFirst());
         CScintillaWnd &edit = view->GetEditCtrl();
         QTRY_COMPARE_WITH_TIMEOUT(DisplayText(edit), QByteArray("first\n"), 10000);
-        QVERIFY(fixture.Frame()->RouteCommand(ID_STOP));
+        QVERIFY(fixture.Frame()->CommandAction(ID_STOP)->isEnabled());
+        fixture.Frame()->CommandAction(ID_STOP)->trigger();
         MakeFile(m_dir, QStringLiteral("bound"), {});
         auto *source = static_cast<CKavrixDoc *>(doc)->Source();
         QTRY_VERIFY_WITH_TIMEOUT(source->Run().phase == CSpoolRun::Phase::Ended, 20000);
-        QVERIFY(fixture.Frame()->RouteCommand(ID_START));
+        QVERIFY(fixture.Frame()->CommandAction(ID_START)->isEnabled());
+        fixture.Frame()->CommandAction(ID_START)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(DisplayText(edit).endsWith("999999\n1000000\nlast\n"), 10000);
         const QByteArray shown = DisplayText(edit);
         QVERIFY(shown.startsWith("first\n"));
@@ -245,7 +250,8 @@ private slots:
                 qobject_cast<QCheckBox *>(dialog->GetDlgItem(CDlgCommand::IDC_COMMAND_MERGE_ERRORS))->setChecked(true);
                 ok->click();
             });
-            QVERIFY(fixture.Frame()->RouteCommand(ID_FILE_OPEN_COMMAND));
+            QVERIFY(fixture.Frame()->CommandAction(ID_FILE_OPEN_COMMAND)->isEnabled());
+            fixture.Frame()->CommandAction(ID_FILE_OPEN_COMMAND)->trigger();
             QCOMPARE(driver.Problems(), QStringList());
         }
         const QString text = QStringLiteral("command+stderr:echo \"$((6 * 7))\" >&2");

@@ -103,7 +103,7 @@ public:
             return nullptr;
         auto *view = qobject_cast<CKavrixView *>(doc->GetViews().constFirst());
         if (view && !keepTimer)
-            view->OnCmdMsg(ID_STOP);
+            view->OnStop();
         return view;
     }
 

@@ -4,7 +4,6 @@
 #include "displaytext.h"
 #include "modaldriver.h"
 
-#include "mainframe/commandactions.h"
 #include "platform/documentarea.h"
 #include "res/strings.h"
 #include "tabbar/doctabctrl.h"
@@ -195,7 +194,7 @@ private slots:
     {
         const QStringList paths = StartWith({QStringLiteral("a.log"), QStringLiteral("b.log")});
         Frame()->MdiArea()->setActiveSubWindow(Frame()->ChildFrames().constFirst());
-        QVERIFY(Frame()->RouteCommand(ID_WINDOW_NEW));
+        Frame()->CommandAction(ID_WINDOW_NEW)->trigger();
         QList<CMDIChildWnd *> children = Frame()->ChildFrames();
         QCOMPARE(children.size(), 3);
         QCOMPARE(children[0]->windowTitle(), paths[0] + QStringLiteral(":1"));

@@ -96,7 +96,7 @@ private slots:
         Frame()->MdiArea()->setActiveSubWindow(Frame()->ChildFrames()[0]);
         QTRY_VERIFY(!Row()->tabToolTip(0).endsWith(QStringLiteral(" · 새 데이터")));
         QCOMPARE(MarkImage(Row(), 0), following);
-        QVERIFY(Frame()->RouteCommand(ID_STOP));
+        Frame()->CommandAction(ID_STOP)->trigger();
         QTRY_VERIFY(Row()->tabToolTip(0).endsWith(QStringLiteral("\n중지됨")));
         QTRY_COMPARE(Frame()->FreshnessText(), QStringLiteral("중지됨"));
         const QImage stopped = MarkImage(Row(), 0);

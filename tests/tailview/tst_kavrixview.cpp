@@ -573,13 +573,13 @@ void TestKavrixView::bookmarks()
     const auto caretLine = [&] { return LineOf(edit, CaretPos(edit)); };
 
     gotoLine(1);
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_SET));
+    view->OnBookmarkSet();
     gotoLine(3);
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_SET));
+    view->OnBookmarkSet();
     QCOMPARE(edit.GetCurrentLineNo(), 4);
 
     gotoLine(0);
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_NEXT));
+    view->OnBookmarkNext();
     QCOMPARE(caretLine(), 1);
     QTest::keyClick(&edit, Qt::Key_F2); // on the first bookmark: stays
     QCOMPARE(caretLine(), 1);
@@ -588,19 +588,19 @@ void TestKavrixView::bookmarks()
     QTest::keyClick(&edit, Qt::Key_F4); // on the last bookmark: stays
     QCOMPARE(caretLine(), 3);
     gotoLine(4);
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_PREV));
+    view->OnBookmarkPrev();
     QCOMPARE(caretLine(), 3);
 
     // Deleting where there is none changes nothing.
     gotoLine(2);
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_DELETE));
+    view->OnBookmarkDelete();
     gotoLine(1);
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_DELETE));
+    view->OnBookmarkDelete();
     gotoLine(0);
     QTest::keyClick(&edit, Qt::Key_F4);
     QCOMPARE(caretLine(), 3);
 
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_DELETEALL));
+    view->OnBookmarkDeleteAll();
     gotoLine(0);
     QTest::keyClick(&edit, Qt::Key_F4);
     QCOMPARE(caretLine(), 0);
@@ -620,7 +620,7 @@ void TestKavrixView::escapeThenNewData()
     CViewFixture::Tick(view);
     QCOMPARE(DisplayText(view), QByteArray("new\n"));
 
-    QVERIFY(view->OnCmdMsg(ID_CLEAR));
+    view->OnClear();
     QCOMPARE(DisplayText(view), QByteArray());
 }
 
@@ -650,24 +650,15 @@ void TestKavrixView::stopThenStartCatchesUp()
     CKavrixView *view = f.Open(f.Path("log"));
     QVERIFY(!view->IsRunning());
     QVERIFY(!view->PollTimer().isActive());
-    CCmdUI start(ID_START);
-    CCmdUI stop(ID_STOP);
-    view->OnUpdateCmdMsg(start);
-    view->OnUpdateCmdMsg(stop);
-    QVERIFY(start.m_bEnabled);
-    QVERIFY(!stop.m_bEnabled);
+    QSignalSpy stateChanged(view, &CFollowerView::stateChanged);
 
     const QByteArray grown = Pattern(2500, 'A');
     QVERIFY(AppendFile(f.Path("log"), grown));
-    QVERIFY(view->OnCmdMsg(ID_START));
+    view->OnStart();
     QCOMPARE(DisplayText(view), QByteArray("start\n")); // no read before the first tick
     QCOMPARE(view->PollTimer().interval(), 500);
-    start = CCmdUI(ID_START);
-    stop = CCmdUI(ID_STOP);
-    view->OnUpdateCmdMsg(start);
-    view->OnUpdateCmdMsg(stop);
-    QVERIFY(!start.m_bEnabled);
-    QVERIFY(stop.m_bEnabled);
+    QVERIFY(view->IsRunning());
+    QCOMPARE(stateChanged.size(), 1); // the commands' states follow
 
     QTRY_COMPARE_WITH_TIMEOUT(DisplayText(view), "start\n" + grown, 10000);
 
@@ -777,7 +768,7 @@ void TestKavrixView::applySettingsToOpenView()
     QVERIFY(WriteFile(f.Path("log"), content));
     CKavrixView *view = f.Open(f.Path("log"), true);
     if (!running)
-        QVERIFY(view->OnCmdMsg(ID_STOP));
+        view->OnStop();
     CKavrixView *other = f.Open(f.Path("log"), true);
     const CSetupSettings before = other->CurrentSettings();
     QCOMPARE(before, f.Settings()->Setup());
@@ -822,14 +813,16 @@ void TestKavrixView::inertWithoutDisplay()
 
     QVERIFY(!view->OnReloadRequest());
     CViewFixture::Tick(view);
-    QVERIFY(view->OnCmdMsg(ID_START));
+    view->OnStart();
     QVERIFY(!view->PollTimer().isActive());
-    CCmdUI start(ID_START);
-    view->OnUpdateCmdMsg(start);
-    QVERIFY(!start.m_bEnabled);
-    for (unsigned id : {ID_BOOKMARK_SET, ID_BOOKMARK_NEXT, ID_BOOKMARK_PREV, ID_BOOKMARK_DELETE,
-                        ID_BOOKMARK_DELETEALL, ID_CLEAR, ID_STOP})
-        view->OnCmdMsg(id); // nothing to act on, and nothing breaks
+    QVERIFY(!view->IsRunning());
+    QVERIFY(!view->HasDisplay());
+    // Nothing to act on, and nothing breaks.
+    for (void (CFollowerView::*command)() : {&CFollowerView::OnBookmarkSet, &CFollowerView::OnBookmarkNext,
+                                             &CFollowerView::OnBookmarkPrev, &CFollowerView::OnBookmarkDelete,
+                                             &CFollowerView::OnBookmarkDeleteAll, &CFollowerView::OnClear,
+                                             &CFollowerView::OnStop, &CFollowerView::OnFileSaveAs})
+        (view->*command)();
     QMetaObject::invokeMethod(view, &CKavrixView::ClearDisplay, Qt::QueuedConnection);
     QCoreApplication::sendPostedEvents(view);
 

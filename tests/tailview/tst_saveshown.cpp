@@ -161,7 +161,7 @@ void TestSaveShown::followedFileRefused()
         message = box->text();
         box->accept();
     });
-    view->OnCmdMsg(ID_FILE_SAVE_AS);
+    view->OnFileSaveAs();
     QVERIFY2(driver.Problems().isEmpty(), qPrintable(driver.Problems().join(u'\n')));
     QVERIFY(message.contains(link));
     QCOMPARE(ReadAll(path), QByteArray("kept as it is\nmore\n"));

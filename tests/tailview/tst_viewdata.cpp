@@ -163,7 +163,7 @@ void TestViewData::lineCapWithBookmarksAndSelection()
 
     // A bookmark on "l5" and "l6" selected.
     edit.SendScintilla(Sci::SCI_GOTOLINE, 2);
-    QVERIFY(view->OnCmdMsg(ID_BOOKMARK_SET));
+    view->OnBookmarkSet();
     edit.SetSelection(9, 11);
     QCOMPARE(edit.GetSelectedText(), QStringLiteral("l6"));
 

@@ -323,8 +323,10 @@ void TestViewEarlier::keys()
     QVERIFY(view);
     CScintillaWnd &edit = view->GetEditCtrl();
     // The commands of the View menu.
-    QVERIFY(view->OnCmdMsg(ID_VIEW_EARLIER_ALL));
+    QVERIFY(view->CanReadEarlier());
+    view->OnViewEarlierAll();
     QVERIFY(view->IsReadingEarlier());
+    QVERIFY(!view->CanReadEarlier());
     // Esc stops the reading (the reader waits for the display, which has
     // not run yet) and clears nothing.
     QTest::keyClick(&edit, Qt::Key_Escape);

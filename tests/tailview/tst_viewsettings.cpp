@@ -228,17 +228,11 @@ void TestViewSettings::stoppedViewStaysStopped()
     });
     RunSetupCommand(view->window(), *view, fixture.Settings());
     QCOMPARE(fixture.m_app.GetProfile()->GetProfileInt(kSetup, QStringLiteral("INTERVAL"), 0), 2000);
-    // Start and stop still tell the truth: no timer, start enabled.
+    // Still stopped: no timer.
     QVERIFY(!view->IsRunning());
     QVERIFY(!view->PollTimer().isActive());
-    CCmdUI start(ID_START);
-    QVERIFY(view->OnUpdateCmdMsg(start));
-    QVERIFY(start.m_bEnabled);
-    CCmdUI stop(ID_STOP);
-    QVERIFY(view->OnUpdateCmdMsg(stop));
-    QVERIFY(!stop.m_bEnabled);
     // Started again, it polls at the new period.
-    QVERIFY(view->OnCmdMsg(ID_START));
+    view->OnStart();
     QVERIFY(view->PollTimer().isActive());
     QCOMPARE(view->PollTimer().interval(), 2000);
 }

@@ -5,7 +5,6 @@
 #include "trayprobe.h"
 
 #include "displaytext.h"
-#include "mainframe/commandactions.h"
 #include "tailview/kavrixview.h"
 #include "favorites/dlgfavoritelist.h"
 #include "tray/systemtray.h"
@@ -136,12 +135,11 @@ void TestTrayFrameX11::hideToTrayAndRestore()
     QTRY_VERIFY(trayprobe::IsEmbedded());
     QTRY_VERIFY(!tray->TrayIcon()->geometry().isEmpty());
 
-    QAction *moveToTray = frame->Commands()->Find(ID_MOVE_TO_TRAY);
+    QAction *moveToTray = frame->CommandAction(ID_MOVE_TO_TRAY);
     QVERIFY(moveToTray);
-    frame->Commands()->UpdateAll();
     QVERIFY(moveToTray->isEnabled());
     // The favourites list and a menu are open: they go with the window.
-    frame->OnCmdMsg(ID_FAVORITE_LIST);
+    frame->CommandAction(ID_FAVORITE_LIST)->trigger();
     QVERIFY(frame->FavoritePopup());
     QVERIFY(QTest::qWaitForWindowExposed(frame->FavoritePopup()));
     QMenu *menu = frame->menuBar()->actions().constFirst()->menu();

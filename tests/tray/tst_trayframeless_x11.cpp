@@ -5,7 +5,6 @@
 #include "privatedisplay.h"
 #include "trayprobe.h"
 
-#include "mainframe/commandactions.h"
 #include "tray/systemtray.h"
 
 #include <QAction>
@@ -27,12 +26,11 @@ void TestTrayFramelessX11::hideNeedsANotificationArea()
     CSystemTray *tray = frame->TrayIcon();
     QVERIFY(tray);
     QVERIFY(!tray->IsTrayAvailable());
-    QAction *moveToTray = frame->Commands()->Find(ID_MOVE_TO_TRAY);
+    QAction *moveToTray = frame->CommandAction(ID_MOVE_TO_TRAY);
     QVERIFY(moveToTray);
-    frame->Commands()->UpdateAll();
     QVERIFY(!moveToTray->isEnabled());
-    // Even when asked directly, the window stays where it can be reached.
-    frame->OnCmdMsg(ID_MOVE_TO_TRAY);
+    // Even when triggered, the window stays where it can be reached.
+    moveToTray->trigger();
     QVERIFY(frame->isVisible());
     QVERIFY(!frame->IsInTray());
 
@@ -45,7 +43,6 @@ void TestTrayFramelessX11::hideNeedsANotificationArea()
     moveToTray->trigger();
     QVERIFY(frame->IsInTray());
     QTRY_VERIFY(!frame->isVisible());
-    frame->Commands()->UpdateAll();
     QVERIFY(!moveToTray->isEnabled());
 
     // The notification area goes away with the window in it: the window

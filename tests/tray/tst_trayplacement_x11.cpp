@@ -9,7 +9,6 @@
 #include "privatedisplay.h"
 #include "trayprobe.h"
 
-#include "mainframe/commandactions.h"
 #include "tray/systemtray.h"
 
 #include <QAction>
@@ -149,8 +148,7 @@ void TestTrayPlacementX11::comesBackWhereItWas()
     QTRY_VERIFY(!tray->TrayIcon()->geometry().isEmpty());
     // Again and again: a window that walks does so a little each time.
     for (int round = 0; round < 4; ++round) {
-        frame->Commands()->UpdateAll();
-        frame->Commands()->Find(ID_MOVE_TO_TRAY)->trigger();
+        frame->CommandAction(ID_MOVE_TO_TRAY)->trigger();
         QVERIFY(frame->IsInTray());
         QTRY_VERIFY(!frame->isVisible());
         // As when the user comes back later: the window manager is done with it.
@@ -180,8 +178,7 @@ void TestTrayPlacementX11::comesBackWhereItWas()
 
     // Ended while in the notification area (the session ends): the next start
     // puts the window where it was.
-    frame->Commands()->UpdateAll();
-    frame->Commands()->Find(ID_MOVE_TO_TRAY)->trigger();
+    frame->CommandAction(ID_MOVE_TO_TRAY)->trigger();
     QTRY_VERIFY(!frame->isVisible());
     fixture.Quit();
     const QString section = QStringLiteral("윈도우");
