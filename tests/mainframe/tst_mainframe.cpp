@@ -281,13 +281,14 @@ void TestMainFrame::menusFollowActiveDocument()
     const QString help = QStringLiteral("도움말(&H)");
     const QString about = QStringLiteral("Lumvue 정보(&A)...");
     const QString open = QStringLiteral("열기...\tCtrl+O(&O)");
+    const QString command = QStringLiteral("명령 출력 열기(&M)...");
     const QString recent = QStringLiteral("최근에 사용한 파일");
     const QString exit = QStringLiteral("끝내기(&X)");
     const QString rules = QStringLiteral("강조 규칙...");
     const QStringList edit{QStringLiteral("편집(&E)"), QStringLiteral("모든 창에서 찾기...\tCtrl+Shift+F(&F)")};
 
     const QList<QStringList> withoutDocuments{
-        {QStringLiteral("파일(&F)"), open, QStringLiteral("환경설정"), rules, QStringLiteral("-"), recent,
+        {QStringLiteral("파일(&F)"), open, command, QStringLiteral("환경설정"), rules, QStringLiteral("-"), recent,
          QStringLiteral("-"), exit},
         edit,
         {help, about}};
@@ -295,7 +296,7 @@ void TestMainFrame::menusFollowActiveDocument()
 
     app.OpenDocumentFile(fixture.MakeFile(QStringLiteral("menu.log"), "x\n"));
     QCOMPARE(ShownMenus(frame),
-             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, QStringLiteral("닫기(&C)"),
+             (QList<QStringList>{{QStringLiteral("파일(&F)"), open, command, QStringLiteral("닫기(&C)"),
                                   QStringLiteral("다른 이름으로 저장...\tCtrl+S(&A)"), QStringLiteral("환경설정"), rules,
                                   QStringLiteral("-"), recent, QStringLiteral("-"), exit},
                                  edit,
