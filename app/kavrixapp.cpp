@@ -2,6 +2,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/kavrixdoc.h"
+#include "app/opendialog.h"
 #include "dialogs/dlgcommand.h"
 #include "instance/instancelink.h"
 #include "mainframe/commandaction.h"
@@ -21,7 +22,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
@@ -189,11 +189,14 @@ void CKavrixApp::OpenHandedOver(const QStringList &paths, const QList<int> &desc
 
 void CKavrixApp::OnFileOpen()
 {
-    QFileDialog dialog(m_pMainWnd, LoadResString(IDS_OPEN_TITLE));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(LoadResString(IDS_ALL_FILES_FILTER));
-    dialog.setObjectName(QStringLiteral("openFileDialog"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    COpenDialog dialog(m_pMainWnd);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!dialog.RemoteText().isEmpty()) {
+        OpenDocumentFile(dialog.RemoteText());
+        return;
+    }
+    if (dialog.selectedFiles().isEmpty())
         return;
     // The dialog knows names only as shown; find the file the shown name
     // stands for, and open nothing rather than a look-alike.
