@@ -5,6 +5,7 @@
 #include "platform/pathname.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
+#include "platform/sshlocation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +86,11 @@ QString NormalizeDocumentPath(const QString &path)
 {
     if (path.isEmpty())
         return path;
+    // A file on another machine: its path is the remote shell's to read.
+    if (CSshLocation::IsSshText(path)) {
+        const CSshLocation location = CSshLocation::Parse(path);
+        return location.IsValid() ? location.ToText() : path;
+    }
     // Made absolute by hand: the working folder's name may hold bytes that
     // QDir::currentPath() would not keep.
     const QString absolute =

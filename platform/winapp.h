@@ -65,6 +65,8 @@ private:
 };
 
 // A path made absolute and lexically clean ("a/../b" is "b"); links are kept.
+// An ssh:// text stays one (see CSshLocation::ToText), and so does one that
+// names no location, for its window to say why.
 QString NormalizeDocumentPath(const QString &path);
 
 // The application object: owns the profile, the settings read from it, the

@@ -63,6 +63,8 @@ private slots:
     void profileKeepsTheBytes();
     void droppedUrlKeepsTheBytes();
     void relativePathInOddFolder();
+    void remoteTextStaysRemote_data();
+    void remoteTextStaysRemote();
     void commandLineKeepsTheBytes();
 
 private:
@@ -248,6 +250,22 @@ void TestPathName::relativePathInOddFolder()
     QVERIFY(::chdir(saved) == 0);
     QCOMPARE(PathToBytes(path), folder + "/in.log");
     QCOMPARE(ReadVia(path), QByteArray("inside\n"));
+}
+
+void TestPathName::remoteTextStaysRemote_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalized");
+    QTest::addRow("plain") << "ssh://h/var/log/../x" << "ssh://h/var/log/../x";
+    QTest::addRow("written another way") << "SSH://u@h:022/x" << "ssh://u@h:22/x";
+    QTest::addRow("bytes kept") << PathFromBytes("ssh://h/a\xff b") << PathFromBytes("ssh://h/a\xff b");
+    QTest::addRow("no location: kept for its window to say why") << "ssh://h;id/x" << "ssh://h;id/x";
+}
+
+void TestPathName::remoteTextStaysRemote()
+{
+    QFETCH(QString, text);
+    QTEST(NormalizeDocumentPath(text), "normalized");
 }
 
 void TestPathName::commandLineKeepsTheBytes()
