@@ -181,6 +181,14 @@ inline constexpr unsigned IDS_COMMAND_TITLE = 0x6810;        // the command dial
 inline constexpr unsigned IDS_COMMAND_LINE = 0x6811;         // its command line field
 inline constexpr unsigned IDS_COMMAND_MERGE_ERRORS = 0x6812; // its check box: error output into the display
 inline constexpr unsigned IDS_COMMAND_RESTART = 0x6813;      // its check box: start again when it ends
+// sources/ 0x6840 to 0x685F: files on other machines (ssh://)
+inline constexpr unsigned IDS_SSH_RETRYING = 0x6840;    // the connection ended; %1 why, %2 when the next try comes
+inline constexpr unsigned IDS_SSH_BAD_ADDRESS = 0x6841; // the text names no file on another machine; %1 which part is wrong
+inline constexpr unsigned IDS_SSH_BAD_USER = 0x6842;
+inline constexpr unsigned IDS_SSH_BAD_HOST = 0x6843;
+inline constexpr unsigned IDS_SSH_BAD_PORT = 0x6844;
+inline constexpr unsigned IDS_SSH_NO_PATH = 0x6845;
+inline constexpr unsigned IDS_SSH_BAD_PATH = 0x6846;
 
 // Framework commands
 inline constexpr unsigned ID_FILE_OPEN = 57601;

@@ -249,6 +249,15 @@ constexpr Entry kStrings[] = {
     {IDS_COMMAND_LINE, u"명령(&C):"},
     {IDS_COMMAND_MERGE_ERRORS, u"표준 오류도 표시(&E)"},
     {IDS_COMMAND_RESTART, u"끝나면 다시 시작(&R)"},
+
+    // sources/: files on other machines
+    {IDS_SSH_RETRYING, u"%1 · %2에 다시 연결"},
+    {IDS_SSH_BAD_ADDRESS, u"ssh:// 주소가 잘못됨: %1"},
+    {IDS_SSH_BAD_USER, u"사용자 이름에는 영문자, 숫자, '.', '_', '-'만 쓸 수 있습니다"},
+    {IDS_SSH_BAD_HOST, u"호스트는 영문자, 숫자, '.', '_', '-'로 된 이름이나 [IPv6 주소]여야 합니다"},
+    {IDS_SSH_BAD_PORT, u"포트는 1에서 65535 사이의 수여야 합니다"},
+    {IDS_SSH_NO_PATH, u"호스트 뒤에 파일 경로가 없습니다"},
+    {IDS_SSH_BAD_PATH, u"경로에 NUL 바이트가 있거나 경로가 너무 깁니다"},
 };
 
 // Menu item texts of menus 128 and 129, by command.
