@@ -62,6 +62,8 @@ bool CKavrixApp::InitInstance(const QStringList &paths)
     RemoveStaleSpools(DefaultSpoolFolder());
     m_sources.SetKeepBytes(qint64(GetSettings()->Setup().nSpoolMegabytes) * 1024 * 1024);
     LoadStdProfileSettings(12);
+    // A file on another machine shows as much of its end at first as a file here.
+    m_sources.SetRemoteTailBytes(GetSettings()->Setup().nBufferSize);
 
     // Each view takes its settings from the program's and reports to the main window.
     AddDocTemplate(new CMultiDocTemplate(

@@ -3,7 +3,9 @@
 #include "app/sourcemaker.h"
 #include "platform/followedsource.h"
 #include "platform/pathname.h"
+#include "platform/sshlocation.h"
 #include "sources/processsource.h"
+#include "sources/sshsource.h"
 #include "res/icons.h"
 #include "res/resource.h"
 
@@ -14,6 +16,11 @@ CKavrixDoc::~CKavrixDoc() = default;
 
 bool CKavrixDoc::OnOpenDocument(const QString &path)
 {
+    if (CSshLocation::IsSshText(path)) {
+        if (m_pSources)
+            m_pRemote = m_pSources->MakeRemote(path);
+        return m_pRemote != nullptr;
+    }
     if (!IsSourceText(path))
         return true;
     if (m_pSources)
@@ -38,6 +45,8 @@ void CKavrixDoc::SetTitle(const QString &)
 
 CFollowedSource *CKavrixDoc::FollowedSource() const
 {
+    if (m_pRemote)
+        return m_pRemote.get();
     return m_pSource.get();
 }
 

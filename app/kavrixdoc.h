@@ -6,6 +6,7 @@
 
 class CProcessSource;
 class CSourceMaker;
+class CSshSource;
 
 // One followed file, or a source whose output is spooled into one. The
 // document only records the path (or the source's text) and holds the
@@ -20,7 +21,8 @@ public:
     ~CKavrixDoc() override;
     // Succeeds without looking at the file: a missing file opens a waiting
     // window. A source's text opens when its source can be made (standard
-    // input only while its descriptor waits).
+    // input only while its descriptor waits); an ssh:// text always opens,
+    // also one that names no location, whose window says why.
     bool OnOpenDocument(const QString &path) override;
     // Standard input never enters the recent files.
     void SetPathName(const QString &path, bool addToMRU = true) override;
@@ -32,6 +34,7 @@ public:
 private:
     CSourceMaker *m_pSources;
     std::unique_ptr<CProcessSource> m_pSource;
+    std::unique_ptr<CSshSource> m_pRemote; // a file on another machine
 };
 
 // The document window; always shown maximised when opened or activated again.

@@ -5,6 +5,7 @@
 #include "sources/processsource.h"
 #include "sources/sourcetext.h"
 #include "sources/spoolfile.h"
+#include "sources/sshsource.h"
 
 #include <unistd.h>
 
@@ -64,4 +65,24 @@ QString CSourceMaker::Title(const QString &text)
     if (spec.kind != CSourceSpec::Kind::StandardInput)
         return text;
     return spec.nInput == 1 ? LoadResString(IDS_SOURCE_STDIN) : LoadResString(IDS_SOURCE_STDIN_N).arg(spec.nInput);
+}
+
+std::unique_ptr<CSshSource> CSourceMaker::MakeRemote(const QString &text)
+{
+    return std::make_unique<CSshSource>(text, m_nRemoteTailBytes, m_nKeepBytes, DefaultSpoolFolder(), RemoteWords());
+}
+
+CSshWords CSourceMaker::RemoteWords()
+{
+    CSshWords words;
+    words.strRetrying = LoadResString(IDS_SSH_RETRYING);
+    words.strEnded = LoadResString(IDS_SOURCE_ENDED);
+    words.strSignalled = LoadResString(IDS_SOURCE_SIGNALLED);
+    words.strBadAddress = LoadResString(IDS_SSH_BAD_ADDRESS);
+    words.strBadUser = LoadResString(IDS_SSH_BAD_USER);
+    words.strBadHost = LoadResString(IDS_SSH_BAD_HOST);
+    words.strBadPort = LoadResString(IDS_SSH_BAD_PORT);
+    words.strNoPath = LoadResString(IDS_SSH_NO_PATH);
+    words.strBadPath = LoadResString(IDS_SSH_BAD_PATH);
+    return words;
 }

@@ -6,7 +6,9 @@
 #include <memory>
 
 class CProcessSource;
+class CSshSource;
 struct CSourceWords;
+struct CSshWords;
 
 // Makes the source of a document whose path is a source's text (see
 // sources/sourcetext.h), and keeps the descriptors of standard input (the
@@ -28,9 +30,14 @@ public:
     // source, or standard input that is not (or no longer) waiting here.
     std::unique_ptr<CProcessSource> Make(const QString &text);
     void SetKeepBytes(qint64 bytes) { m_nKeepBytes = bytes; }
+    // The source for an ssh:// text (one that names no location too: its
+    // window says why); it shows the remote file's last tailBytes first.
+    std::unique_ptr<CSshSource> MakeRemote(const QString &text);
+    void SetRemoteTailBytes(qint64 bytes) { m_nRemoteTailBytes = bytes; }
 
     // The program's words for a source's state.
     static CSourceWords Words();
+    static CSshWords RemoteWords();
     // A window's title for text: "표준 입력", "표준 입력 2", or the text itself.
     static QString Title(const QString &text);
 
@@ -38,4 +45,5 @@ private:
     QHash<int, int> m_inputs; // number -> descriptor
     int m_nNextInput = 1;
     qint64 m_nKeepBytes = kDefaultKeepBytes;
+    qint64 m_nRemoteTailBytes = 50000;
 };
