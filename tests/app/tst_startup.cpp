@@ -31,7 +31,8 @@ namespace {
 // with one the bookmark and window menus too.
 const QStringList kMenusWithoutDocuments{QStringLiteral("파일(&F)"), QStringLiteral("편집(&E)"),
                                          QStringLiteral("도움말(&H)")};
-const QStringList kMenusWithDocuments{QStringLiteral("파일(&F)"), QStringLiteral("편집(&E)"), QStringLiteral("북마크"),
+const QStringList kMenusWithDocuments{QStringLiteral("파일(&F)"), QStringLiteral("편집(&E)"), QStringLiteral("보기(&V)"),
+                                      QStringLiteral("북마크"),
                                       QStringLiteral("창(&W)"), QStringLiteral("도움말(&H)")};
 
 QStringList MenuTitles(CMainFrame *frame)

@@ -417,9 +417,9 @@ void TestMainFrame::commandStatesFollowActiveWindow()
     QCOMPARE(EnabledWindowCommands(frame), enabled);
     // The document's menus are there while a window is.
     const bool document = state != WindowsState::None && state != WindowsState::LastClosed;
-    QCOMPARE(ShownMenus(frame).size(), document ? 5 : 3);
+    QCOMPARE(ShownMenus(frame).size(), document ? 6 : 3);
     // The program's own commands are there whatever the windows.
-    for (unsigned id : {ID_FILE_OPEN, ID_APP_ABOUT, ID_FIND_ALL, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_ALWAYS_ON_TOP,
+    for (unsigned id : {ID_FILE_OPEN, ID_FILE_OPEN_COMMAND, ID_APP_ABOUT, ID_FIND_ALL, ID_HIGHLIGHT_RULES, ID_APP_EXIT, ID_ALWAYS_ON_TOP,
                         ID_FAVORITE_LIST, ID_FAVORITE_ADD})
         QVERIFY2(frame->CommandAction(id)->isEnabled(), qPrintable(QString::number(id)));
 }
