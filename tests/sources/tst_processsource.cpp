@@ -2,6 +2,8 @@
 #include "sources/processsource.h"
 #include "sources/spoolfile.h"
 
+#include "processprobe.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -30,30 +32,6 @@ QByteArray ReadAll(const CBytePath &path)
 {
     QFile file(path.ToText());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-// Running, and not a zombie waiting for a parent that does not reap.
-bool IsRunning(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
-
-QList<qint64> PidsIn(const QString &path)
-{
-    QList<qint64> pids;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                pids << line.trimmed().toLongLong();
-    return pids;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "displaytext.h"
 #include "framefixture.h"
 #include "modaldriver.h"
+#include "processprobe.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -36,28 +37,6 @@ QByteArray Seq(int from, int to)
     return text;
 }
 
-bool IsRunning(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
-
-QList<qint64> PidsIn(const QString &path)
-{
-    QList<qint64> pids;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                pids << line.trimmed().toLongLong();
-    return pids;
-}
 
 QString FreshnessOf(CKavrixView *view)
 {
