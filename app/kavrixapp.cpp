@@ -217,12 +217,12 @@ void CKavrixApp::OnOpenCommand()
     dialog.setObjectName(QStringLiteral("commandDialog"));
     if (dialog.DoModal() != CModalDialog::IDOK)
         return;
-    CSourceSpec spec;
-    spec.kind = CSourceSpec::Kind::Command;
-    spec.strCommand = dialog.m_strCommand;
-    spec.bMergeErrors = dialog.m_bMergeErrors;
-    spec.bRestart = dialog.m_bRestart;
-    OpenDocumentFile(SourceText(spec));
+    CSourceSpec what;
+    what.kind = CSourceSpec::Kind::Command;
+    what.strCommand = dialog.m_strCommand;
+    what.bMergeErrors = dialog.m_bMergeErrors;
+    what.bRestart = dialog.m_bRestart;
+    OpenDocumentFile(SourceText(what));
 }
 
 void CKavrixApp::OnAppAbout()

@@ -109,25 +109,25 @@ int main(int argc, char **argv)
     QStringList paths;
     QStringList files = parser.positionalArguments();
     for (const QString &command : parser.values(CommandOption())) {
-        CSourceSpec spec;
-        spec.kind = CSourceSpec::Kind::Command;
-        spec.strCommand = command;
+        CSourceSpec what;
+        what.kind = CSourceSpec::Kind::Command;
+        what.strCommand = command;
         if (command.trimmed().isEmpty()) {
             std::fprintf(stderr, "lumvue: --command needs a command line\n");
             return 2;
         }
-        paths << SourceText(spec);
+        paths << SourceText(what);
     }
     if (parser.isSet(JournalOption())) {
         if (QStandardPaths::findExecutable(QStringLiteral("journalctl")).isEmpty()) {
             std::fprintf(stderr, "lumvue: --journal needs journalctl, which is not installed here\n");
             return 2;
         }
-        CSourceSpec spec;
-        spec.kind = CSourceSpec::Kind::Journal;
-        spec.units = files;
+        CSourceSpec what;
+        what.kind = CSourceSpec::Kind::Journal;
+        what.units = files;
         files.clear();
-        paths << SourceText(spec);
+        paths << SourceText(what);
     }
     // Standard input is taken once, however often "-" is given.
     int input = -1;

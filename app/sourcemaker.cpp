@@ -19,21 +19,21 @@ CSourceMaker::~CSourceMaker()
 
 QString CSourceMaker::AddInput(int fd)
 {
-    CSourceSpec spec;
-    spec.kind = CSourceSpec::Kind::StandardInput;
-    spec.nInput = m_nNextInput++;
-    m_inputs.insert(spec.nInput, fd);
-    return SourceText(spec);
+    CSourceSpec what;
+    what.kind = CSourceSpec::Kind::StandardInput;
+    what.nInput = m_nNextInput++;
+    m_inputs.insert(what.nInput, fd);
+    return SourceText(what);
 }
 
 std::unique_ptr<CProcessSource> CSourceMaker::Make(const QString &text)
 {
-    const CSourceSpec spec = ParseSourceText(text);
-    switch (spec.kind) {
+    const CSourceSpec what = ParseSourceText(text);
+    switch (what.kind) {
     case CSourceSpec::Kind::File:
         break;
     case CSourceSpec::Kind::StandardInput: {
-        const auto waiting = m_inputs.constFind(spec.nInput);
+        const auto waiting = m_inputs.constFind(what.nInput);
         if (waiting == m_inputs.cend())
             return nullptr; // never restored: its descriptor is gone with the run that had it
         const int fd = *waiting;
@@ -42,7 +42,7 @@ std::unique_ptr<CProcessSource> CSourceMaker::Make(const QString &text)
     }
     case CSourceSpec::Kind::Command:
     case CSourceSpec::Kind::Journal:
-        return std::make_unique<CProcessSource>(SourceArgv(spec), spec.bMergeErrors, spec.bRestart, m_nKeepBytes,
+        return std::make_unique<CProcessSource>(SourceArgv(what), what.bMergeErrors, what.bRestart, m_nKeepBytes,
                                                 DefaultSpoolFolder(), Words());
     }
     return nullptr;
@@ -61,10 +61,10 @@ CSourceWords CSourceMaker::Words()
 
 QString CSourceMaker::Title(const QString &text)
 {
-    const CSourceSpec spec = ParseSourceText(text);
-    if (spec.kind != CSourceSpec::Kind::StandardInput)
+    const CSourceSpec what = ParseSourceText(text);
+    if (what.kind != CSourceSpec::Kind::StandardInput)
         return text;
-    return spec.nInput == 1 ? LoadResString(IDS_SOURCE_STDIN) : LoadResString(IDS_SOURCE_STDIN_N).arg(spec.nInput);
+    return what.nInput == 1 ? LoadResString(IDS_SOURCE_STDIN) : LoadResString(IDS_SOURCE_STDIN_N).arg(what.nInput);
 }
 
 std::unique_ptr<CSshSource> CSourceMaker::MakeRemote(const QString &text)

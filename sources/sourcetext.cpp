@@ -10,11 +10,11 @@ const QLatin1String kStdin("stdin:");
 
 CSourceSpec ParseSourceText(const QString &text)
 {
-    CSourceSpec spec;
+    CSourceSpec what;
     if (text.startsWith(kCommand)) {
         const qsizetype colon = text.indexOf(QLatin1Char(':'));
         if (colon < 0)
-            return spec;
+            return what;
         const QStringList options = text.mid(kCommand.size(), colon - kCommand.size()).split(QLatin1Char('+'));
         CSourceSpec command;
         command.kind = CSourceSpec::Kind::Command;
@@ -27,65 +27,65 @@ CSourceSpec ParseSourceText(const QString &text)
             else if (option == QLatin1String("restart") && !command.bRestart)
                 command.bRestart = true;
             else
-                return spec;
+                return what;
         }
         command.strCommand = text.mid(colon + 1);
         if (command.strCommand.trimmed().isEmpty())
-            return spec;
+            return what;
         return command;
     }
     if (text.startsWith(kJournal)) {
-        spec.kind = CSourceSpec::Kind::Journal;
-        spec.units = text.mid(kJournal.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return spec;
+        what.kind = CSourceSpec::Kind::Journal;
+        what.units = text.mid(kJournal.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return what;
     }
     if (text.startsWith(kStdin)) {
         bool ok = false;
         const int number = text.mid(kStdin.size()).toInt(&ok);
         if (ok && number > 0) {
-            spec.kind = CSourceSpec::Kind::StandardInput;
-            spec.nInput = number;
+            what.kind = CSourceSpec::Kind::StandardInput;
+            what.nInput = number;
         }
     }
-    return spec;
+    return what;
 }
 
-QString SourceText(const CSourceSpec &spec)
+QString SourceText(const CSourceSpec &what)
 {
-    switch (spec.kind) {
+    switch (what.kind) {
     case CSourceSpec::Kind::File:
         break;
     case CSourceSpec::Kind::StandardInput:
-        return kStdin + QString::number(spec.nInput);
+        return kStdin + QString::number(what.nInput);
     case CSourceSpec::Kind::Command: {
         QString text = kCommand;
-        if (spec.bMergeErrors)
+        if (what.bMergeErrors)
             text += QLatin1String("+stderr");
-        if (spec.bRestart)
+        if (what.bRestart)
             text += QLatin1String("+restart");
-        return text + QLatin1Char(':') + spec.strCommand;
+        return text + QLatin1Char(':') + what.strCommand;
     }
     case CSourceSpec::Kind::Journal:
-        return kJournal + spec.units.join(QLatin1Char(' '));
+        return kJournal + what.units.join(QLatin1Char(' '));
     }
     return QString();
 }
 
-bool IsRestorable(const CSourceSpec &spec)
+bool IsRestorable(const CSourceSpec &what)
 {
-    return spec.kind != CSourceSpec::Kind::StandardInput;
+    return what.kind != CSourceSpec::Kind::StandardInput;
 }
 
-QList<QByteArray> SourceArgv(const CSourceSpec &spec)
+QList<QByteArray> SourceArgv(const CSourceSpec &what)
 {
-    switch (spec.kind) {
+    switch (what.kind) {
     case CSourceSpec::Kind::Command:
-        return {QByteArrayLiteral("/bin/sh"), QByteArrayLiteral("-c"), spec.strCommand.toLocal8Bit()};
+        return {QByteArrayLiteral("/bin/sh"), QByteArrayLiteral("-c"), what.strCommand.toLocal8Bit()};
     case CSourceSpec::Kind::Journal: {
         QList<QByteArray> argv = {QByteArrayLiteral("journalctl"), QByteArrayLiteral("--follow"),
                                   "--lines=" + QByteArray::number(kJournalLines),
                                   QByteArrayLiteral("--output=short-iso")};
-        for (const QString &unit : spec.units)
+        for (const QString &unit : what.units)
             argv << "--unit=" + unit.toLocal8Bit();
         return argv;
     }

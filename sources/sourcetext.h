@@ -29,11 +29,11 @@ struct CSourceSpec
 // The source text names; a File for any other text (also "command:" with
 // no command, or an unknown option).
 CSourceSpec ParseSourceText(const QString &text);
-QString SourceText(const CSourceSpec &spec);
+QString SourceText(const CSourceSpec &what);
 // Whether a window of this source may be reopened later (standard input never).
-bool IsRestorable(const CSourceSpec &spec);
+bool IsRestorable(const CSourceSpec &what);
 
 // The journal's lines shown when it starts following.
 inline constexpr int kJournalLines = 1000;
 // The program and arguments a Command or Journal runs; empty for the others.
-QList<QByteArray> SourceArgv(const CSourceSpec &spec);
+QList<QByteArray> SourceArgv(const CSourceSpec &what);

@@ -31,10 +31,10 @@ void TestSourceText::roundTrip()
     QFETCH(QString, text);
     QFETCH(int, kind);
     QVERIFY(IsSourceText(text));
-    const CSourceSpec spec = ParseSourceText(text);
-    QCOMPARE(int(spec.kind), kind);
-    QCOMPARE(SourceText(spec), text);
-    QCOMPARE(IsRestorable(spec), spec.kind != CSourceSpec::Kind::StandardInput);
+    const CSourceSpec what = ParseSourceText(text);
+    QCOMPARE(int(what.kind), kind);
+    QCOMPARE(SourceText(what), text);
+    QCOMPARE(IsRestorable(what), what.kind != CSourceSpec::Kind::StandardInput);
 }
 
 void TestSourceText::notASource_data()
