@@ -145,6 +145,7 @@ void TestSetupSettings::saveThenLoad()
     settings.bBlinkOnFilter = true;
     settings.nEarlierChunkMb = 4;
     settings.nEarlierBoundMb = 100;
+    settings.nSpoolMegabytes = 32;
     settings.Save(&profile);
 
     const QString setup = QStringLiteral("SETUP");
@@ -161,7 +162,8 @@ void TestSetupSettings::saveThenLoad()
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("BLINKONFILTER")), QStringLiteral("1"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("EARLIERCHUNK")), QStringLiteral("4"));
     QCOMPARE(profile.GetProfileString(setup, QStringLiteral("EARLIERBOUND")), QStringLiteral("100"));
-    QCOMPARE(profile.ValueNames(setup).size(), 13);
+    QCOMPARE(profile.GetProfileString(setup, QStringLiteral("SPOOLMB")), QStringLiteral("32"));
+    QCOMPARE(profile.ValueNames(setup).size(), 14);
     QCOMPARE(CSetupSettings::Load(&profile), settings);
 
     // Without a profile nothing is written, and nothing breaks.
