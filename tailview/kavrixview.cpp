@@ -262,6 +262,7 @@ void CKavrixView::ReloadTail(bool fromPoll)
     qint64 length = 0;
     char *chunk = ChunkText(length);
     NoteTail(chunk, length, m_follower.ChunkOffset());
+    m_nLoadedTop = m_nTop;
     length = FilterChunk(chunk, length);
     m_wndEdit.SetAllText(chunk, length);
     ShowEarlierState();
@@ -540,10 +541,13 @@ bool CKavrixView::OnReloadRequest()
 {
     if (IsInert())
         return false;
-    // Earlier parts that were read are read again, the new way.
+    // Earlier parts the user had read are read again, the new way. Text that
+    // only came in at the end since the tail was loaded is not: a file that
+    // was small when it was opened and grew large would be read back whole.
     const qint64 top = m_nTop;
+    const bool readAbove = top >= 0 && m_nLoadedTop >= 0 && top < m_nLoadedTop;
     ReloadTail();
-    if (top >= 0 && m_nTop > top)
+    if (readAbove && m_nTop > top)
         ReadEarlierTo(top);
     return true;
 }

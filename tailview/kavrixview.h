@@ -289,6 +289,7 @@ private:
     int m_nEarlierChunkMb = 16;
     int m_nEarlierBoundMb = 512;
     qint64 m_nTop = 0;              // the display's first whole line is at this file offset; < 0 unknown
+    qint64 m_nLoadedTop = -1;       // m_nTop as the last load of the tail left it
     bool m_bTopPartialShown = false; // the line cut at the tail's start is shown, to be replaced
     QByteArray m_topAnchor;         // the file's bytes from m_nTop on, as read
     qint64 m_nTopHead = -1;         // the filter ran from here (the tail's start) over m_nTop's lines
