@@ -111,10 +111,13 @@ void TestSshSource::reconnectsAfterADropWithAMarker()
 
     QVERIFY(m_sshd.DropConnections() > 0);
     // Waiting, in ssh's words, until the next try.
+    // ssh's words come before ssh has ended; the time of the next try once
+    // it has.
     QTRY_VERIFY_WITH_TIMEOUT(source->IsWaiting(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        source->StateText().contains(QRegularExpression(QStringLiteral(" / again at \\d\\d:\\d\\d:\\d\\d$"))),
+        qPrintable(source->StateText()), 20000);
     QVERIFY2(source->StateText().contains(QLatin1String("closed by remote host")), qPrintable(source->StateText()));
-    QVERIFY2(source->StateText().contains(QRegularExpression(QStringLiteral(" / again at \\d\\d:\\d\\d:\\d\\d$"))),
-             qPrintable(source->StateText()));
     const QByteArray before = ReadAll(source->SpoolPath());
     QVERIFY2(QRegularExpression(QStringLiteral("^one\ntwo\nthree\n── disconnected \\d\\d:\\d\\d:\\d\\d ──\n$"))
                  .match(QString::fromUtf8(before))
